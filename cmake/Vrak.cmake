@@ -1,0 +1,55 @@
+# Shared compile settings and helpers for every target of the project.
+
+# Program text is GBK; sources are UTF-8.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-finput-charset=UTF-8 -fexec-charset=GBK)
+endif()
+add_compile_options(-Wall -Wextra)
+
+if(VRAK_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -g -O1)
+  add_link_options(-fsanitize=address,undefined)
+elseif(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# vrak_library(<name> <sources>...): one static library per folder, named after its path.
+# Its folder's include/ (when present) and the project root are public include paths.
+function(vrak_library name)
+  add_library(${name} STATIC ${ARGN})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  endif()
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# vrak_test(<name> SOURCES <files>... LIBS <targets>... [ENV <VAR=value>...])
+# A GoogleTest executable whose cases are discovered one by one for ctest.
+function(vrak_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  set(props TIMEOUT 300)
+  if(T_ENV)
+    list(APPEND props ENVIRONMENT "${T_ENV}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
+
+# vrak_fuzz(<name> SOURCES <files>... LIBS <targets>... CORPUS <dir>)
+# Fuzz build: a libFuzzer binary. Normal build: a short run over the corpus is a ctest case,
+# driven by the fuzz build that test.sh makes beside the main one.
+function(vrak_fuzz name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(VRAK_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  elseif(VRAK_FUZZ_BIN_DIR)
+    add_test(NAME fuzz.${name}
+      COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-fuzz.sh ${VRAK_FUZZ_BIN_DIR}/${name} ${F_CORPUS})
+    set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 120)
+  endif()
+endfunction()

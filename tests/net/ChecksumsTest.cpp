@@ -85,7 +85,7 @@ TEST(Crc32, NoBytesGiveZero)
 TEST(Crc32, MatchesZlibOverRandomBuffers)
 {
   COskCrc32 crc;
-  const size_t lengths[] = {1, 2, 7, 63, 1000, 1023, 1024, 1025, 1029, 4096, 6000, 65537, 1 << 20};
+  const size_t lengths[] = {1, 2, 7, 31, 32, 33, 63, 255, 256, 257, 1000, 1500, 2047, 2048, 2049, 6000, 65537, 1 << 20};
   unsigned seed = 1;
   for (size_t n : lengths) {
     auto data = random_bytes(n, seed++);

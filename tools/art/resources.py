@@ -18,7 +18,7 @@ def program_icon(size):
     d.rounded_rectangle((0, 0, size * s - 1, size * s - 1), size * s // 5, fill=A.FELT + (255,),
                         outline=A.WOOD_DARK + (255,), width=max(1, size // 16) * s)
     # Two fanned cards.
-    cw, ch = size * 0.42, size * 0.6
+    cw, ch = size * 0.34, size * 0.5
     for i, (dx, colour) in enumerate(((-0.13, A.BLACK), (0.13, A.RED))):
         card = Image.new("RGBA", (int(cw * s), int(ch * s)), (0, 0, 0, 0))
         cd = ImageDraw.Draw(card)

@@ -173,7 +173,7 @@ BYTE CxImage::GetNearestIndex(COLORREF cr) const {
 
 BOOL CxImage::IsTransparent() const { return IsPalettised() ? m_nTransIndex >= 0 : m_bTransColor; }
 
-void CxImage::SetTransIndex(long nIndex) {
+void CxImage::SetTransIndex(LONG nIndex) {
   ReleaseDrawCache();
   if (!IsPalettised()) {
     if (nIndex < 0)
@@ -196,7 +196,7 @@ void CxImage::SetTransColor(COLORREF cr) {
     m_nTransIndex = -1;
     for (DWORD i = 0; i < m_nPaletteCount; ++i) {
       if (m_aPalette[i] == m_crTrans) {
-        m_nTransIndex = long(i);
+        m_nTransIndex = LONG(i);
         break;
       }
     }
@@ -205,7 +205,7 @@ void CxImage::SetTransColor(COLORREF cr) {
   m_bTransColor = TRUE;
 }
 
-BYTE CxImage::GetAlpha(long x, long y) const {
+BYTE CxImage::GetAlpha(LONG x, LONG y) const {
   if (x < 0 || y < 0 || DWORD(x) >= m_nWidth || DWORD(y) >= m_nHeight)
     return 0;
   if (!m_bAlpha)
@@ -214,13 +214,13 @@ BYTE CxImage::GetAlpha(long x, long y) const {
   return IsPalettised() ? m_pAlpha[at] : m_pBits[at * 4 + 3];
 }
 
-BYTE CxImage::GetPixelIndex(long x, long y) const {
+BYTE CxImage::GetPixelIndex(LONG x, LONG y) const {
   if (!IsPalettised() || x < 0 || y < 0 || DWORD(x) >= m_nWidth || DWORD(y) >= m_nHeight)
     return 0;
   return m_pBits[size_t(y) * m_nWidth + size_t(x)];
 }
 
-COLORREF CxImage::GetPixelColor(long x, long y) const {
+COLORREF CxImage::GetPixelColor(LONG x, LONG y) const {
   if (x < 0 || y < 0 || DWORD(x) >= m_nWidth || DWORD(y) >= m_nHeight)
     return 0;
   size_t at = size_t(y) * m_nWidth + size_t(x);

@@ -133,7 +133,7 @@ BOOL CxImage::Draw(HDC hdc, const RECT& rcDest, const RECT* pClip) const {
   return Draw(hdc, rcDest.left, rcDest.top, rcDest.right - rcDest.left, rcDest.bottom - rcDest.top, pClip);
 }
 
-BOOL CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClip) const {
+BOOL CxImage::Draw(HDC hdc, LONG x, LONG y, LONG cx, LONG cy, const RECT* pClip) const {
   if (!hdc || !IsValid())
     return FALSE;
   const LONG w = LONG(m_nWidth), h = LONG(m_nHeight);

@@ -3,6 +3,6 @@
 
 void CxImage::ReleaseDrawCache() const {}
 BOOL CxImage::Draw(HDC, const RECT&, const RECT*) const { return FALSE; }
-BOOL CxImage::Draw(HDC, long, long, long, long, const RECT*) const { return FALSE; }
+BOOL CxImage::Draw(HDC, LONG, LONG, LONG, LONG, const RECT*) const { return FALSE; }
 BOOL CxImage::CreateFromHBITMAP(HBITMAP) { return FALSE; }
 HBITMAP CxImage::MakeBitmap(HDC) const { return NULL; }

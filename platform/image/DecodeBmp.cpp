@@ -1,7 +1,7 @@
 // BMP and ICO: our own reader of device-independent bitmaps (1, 4, 8, 16, 24 and 32 bits, RLE4
 // and RLE8, bit fields, top-down and bottom-up) and of the icon directory around them.
 #include <bit>
-#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "ByteReader.h"
@@ -155,7 +155,7 @@ bool decode_dib(const BYTE* data, size_t size, size_t bits_offset, bool icon, Cx
   DibHeader h;
   if (!read_dib_header(r, h))
     return false;
-  if (h.width <= 0 || h.height == 0 || h.height == LONG_MIN)
+  if (h.width <= 0 || h.height == 0 || h.height == INT32_MIN)
     return false;
   bool top_down = h.height < 0;
   DWORD width = DWORD(h.width);

@@ -80,16 +80,16 @@ class CxImage {
   // Transparency. An index of -1 means none; SetTransColor on a palettised image picks the
   // entry equal to the colour, if any.
   BOOL IsTransparent() const;
-  long GetTransIndex() const { return m_nTransIndex; }
-  void SetTransIndex(long nIndex);
+  LONG GetTransIndex() const { return m_nTransIndex; }
+  void SetTransIndex(LONG nIndex);
   COLORREF GetTransColor() const;
   void SetTransColor(COLORREF cr);
 
   // Pixels and alpha; y counts from the bottom row. Outside the image: 0.
   BOOL HasAlpha() const { return m_bAlpha; }
-  BYTE GetAlpha(long x, long y) const;
-  BYTE GetPixelIndex(long x, long y) const;
-  COLORREF GetPixelColor(long x, long y) const;
+  BYTE GetAlpha(LONG x, LONG y) const;
+  BYTE GetPixelIndex(LONG x, LONG y) const;
+  COLORREF GetPixelColor(LONG x, LONG y) const;
 
   // Quarter turns in place, lossless; right is clockwise.
   BOOL RotateRight();
@@ -98,7 +98,7 @@ class CxImage {
 
   // Drawing with transparency and alpha. cx/cy of -1 mean the natural size; another size
   // stretches (nearest pixels). Only the part inside pClip (when given) is drawn.
-  BOOL Draw(HDC hdc, long x, long y, long cx = -1, long cy = -1, const RECT* pClip = NULL) const;
+  BOOL Draw(HDC hdc, LONG x, LONG y, LONG cx = -1, LONG cy = -1, const RECT* pClip = NULL) const;
   BOOL Draw(HDC hdc, const RECT& rcDest, const RECT* pClip = NULL) const;
 
   // GDI bitmaps: take the pixels of a bitmap; hand out a new 32-bit DIB section of the
@@ -121,7 +121,7 @@ class CxImage {
   COLORREF m_aPalette[256] = {};
   DWORD m_nPaletteCount = 0;
   BOOL m_bAlpha = FALSE;
-  long m_nTransIndex = -1;
+  LONG m_nTransIndex = -1;
   BOOL m_bTransColor = FALSE;
   COLORREF m_crTrans = 0;
   int m_nFrameCount = 0;

@@ -7,6 +7,7 @@
 
 #include "afx/CString.h"
 #include "win/base.h"
+#include "win/kernel.h"
 
 // Operating-system flag word bits (GetOsFlags).
 #define OSF_WIN32S 0x1
@@ -78,24 +79,19 @@ BOOL GenerateRandomBytes(BYTE* buffer, int n);
 // source failed.
 BOOL MakeRandomId(char* text);
 
+namespace net {
+// For tests: the source of UUIDs that GenerateRandomBytes uses; NULL restores UuidCreate.
+using UuidSource = RPC_STATUS (*)(UUID* uuid);
+void set_uuid_source(UuidSource source);
+} // namespace net
+
 // floor(log2 n) for n > 1, 0 for n <= 1.
 int IntLog2(int n);
 // 1 << n, and 1 for n <= 0.
 int PowerOfTwo(int n);
 
-// The version record that RtlGetVersion fills: 276 bytes (five words and 128 UTF-16 units).
-struct OskRtlVersion {
-  DWORD dwOSVersionInfoSize;
-  DWORD dwMajorVersion;
-  DWORD dwMinorVersion;
-  DWORD dwBuildNumber;
-  DWORD dwPlatformId;
-  WORD szCSDVersion[128];
-};
-static_assert(sizeof(OskRtlVersion) == 276);
-
 // Asks ntdll's RtlGetVersion, when it is there; TRUE when it answered success.
-BOOL GetRtlVersion(OskRtlVersion* record);
+BOOL GetRtlVersion(RTL_OSVERSIONINFOW* record);
 
 // From the registry value ProductType: "WINNT" gives OSF_WORKSTATION, "SERVERNT" OSF_SERVER,
 // anything else 0.

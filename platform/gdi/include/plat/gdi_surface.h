@@ -49,6 +49,11 @@ BOOL set_surface_dc_visible(HDC dc, POINT origin, HRGN visible);
 BOOL set_dc_window(HDC dc, HWND window);
 HWND dc_window(HDC dc);
 
+// System colours for FillRect's (HBRUSH)(COLOR_xxx + 1) form and for DrawEdge. GDI starts with
+// the classic Windows colours; the window layer hands in its GetSysColor.
+void set_system_colour_source(COLORREF (*colour)(int index));
+COLORREF system_colour(int index);
+
 // The screen size every module uses: the environment variable VRAK_SCREEN as "<w>x<h>"
 // (e.g. "1366x768"), else 1366 x 768. Read once.
 SIZE screen_size();

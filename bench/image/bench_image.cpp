@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/CxImage.h"
+#include "win/gdi.h"
 
 namespace {
 
@@ -141,6 +142,41 @@ void BM_Load216SkinCardFiles(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Load216SkinCardFiles)->Unit(benchmark::kMillisecond);
+
+// A card with alpha drawn onto a table-sized off-screen bitmap, at natural size and stretched
+// (the drawing section is made on the first draw and kept).
+void draw_card(benchmark::State& state, bool stretched) {
+  CxImage img;
+  if (!img.Decode(card().data(), DWORD(card().size()), CXIMAGE_FORMAT_PNG)) {
+    state.SkipWithError("no card");
+    return;
+  }
+  HDC screen = CreateCompatibleDC(NULL);
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = 1024;
+  bmi.bmiHeader.biHeight = -768;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  void* bits = NULL;
+  HBITMAP target = CreateDIBSection(screen, &bmi, DIB_RGB_COLORS, &bits, NULL, 0);
+  HGDIOBJ old = SelectObject(screen, target);
+  int x = 0;
+  for (auto _ : state) {
+    x = (x + 17) % 900;
+    if (!(stretched ? img.Draw(screen, x, 300, 82, 110) : img.Draw(screen, x, 300))) {
+      state.SkipWithError("draw failed");
+      break;
+    }
+  }
+  SelectObject(screen, old);
+  DeleteObject(target);
+  DeleteDC(screen);
+}
+void BM_DrawCardWithAlpha(benchmark::State& s) { draw_card(s, false); }
+void BM_DrawCardWithAlphaStretched(benchmark::State& s) { draw_card(s, true); }
+BENCHMARK(BM_DrawCardWithAlpha);
+BENCHMARK(BM_DrawCardWithAlphaStretched);
 
 }  // namespace
 

@@ -55,15 +55,32 @@ void read_row(const Bitmap& b, int x, int y, int n, uint32_t* out) {
     }
     break;
   case 1:
-    for (int i = 0; i < n; ++i) {
-      int xx = x + i;
-      bool bit = (row[xx >> 3] >> (7 - (xx & 7))) & 1;
-      out[i] = b.dib ? index_colour(b, bit) : mono_word(bit);
-    }
+    if (b.dib)
+      read_mono_row(b, x, y, n, index_colour(b, 0), index_colour(b, 1), out);
+    else
+      read_mono_row(b, x, y, n, 0u, 0xFFFFFFFFu, out);
     break;
   default:
     std::fill(out, out + n, 0u);
   }
+}
+
+void read_mono_row(const Bitmap& b, int x, int y, int n, uint32_t zero, uint32_t one, uint32_t* out) {
+  const BYTE* row = b.row(y);
+  int i = 0;
+  // Leading bits up to a byte boundary, then whole bytes, then the tail.
+  for (; i < n && ((x + i) & 7); ++i) out[i] = ((row[(x + i) >> 3] >> (7 - ((x + i) & 7))) & 1) ? one : zero;
+  for (; i + 8 <= n; i += 8) {
+    BYTE v = row[(x + i) >> 3];
+    if (v == 0) {
+      std::fill(out + i, out + i + 8, zero);
+    } else if (v == 0xFF) {
+      std::fill(out + i, out + i + 8, one);
+    } else {
+      for (int k = 0; k < 8; ++k) out[i + k] = (v & (0x80 >> k)) ? one : zero;
+    }
+  }
+  for (; i < n; ++i) out[i] = ((row[(x + i) >> 3] >> (7 - ((x + i) & 7))) & 1) ? one : zero;
 }
 
 void write_row(Bitmap& b, int x, int y, int n, const uint32_t* in) {
@@ -297,6 +314,18 @@ int SpanWalker::source_y(int y) const {
   int i = y - m_dst.top;
   int j = m_stretch ? int((long long)i * hs / hd) : i;
   return m_src->mirror_y ? m_src->rect.bottom - 1 - j : m_src->rect.top + j;
+}
+
+const uint32_t* SpanWalker::source_span(int y, int x, int n) {
+  const Bitmap& sb = *m_src->bitmap;
+  if (!m_stretch && (m_raw || m_convert == Convert::None) && sb.bpp == 32)
+    return reinterpret_cast<const uint32_t*>(sb.row(source_y(y))) + (m_src->rect.left + (x - m_dst.left));
+  if (!m_stretch && !m_raw && m_convert == Convert::MonoToColour) {
+    read_mono_row(sb, m_src->rect.left + (x - m_dst.left), source_y(y), n, m_text_pixel, m_bk_pixel, m_sbuf.data());
+    return m_sbuf.data();
+  }
+  source_row(y, x, n, m_sbuf.data());
+  return m_sbuf.data();
 }
 
 void SpanWalker::source_row(int y, int x, int n, uint32_t* out) {

@@ -17,6 +17,8 @@ namespace plat::gdi {
 // Row access. Colour layouts read as 0xAARRGGBB (24-bit and indexed ones with alpha 0), a
 // monochrome DDB as 0 / all ones. Writing maps back (nearest colour-table entry for indexed DIBs).
 void read_row(const Bitmap& b, int x, int y, int n, uint32_t* out);
+// A monochrome row with each bit turned into `zero` or `one`.
+void read_mono_row(const Bitmap& b, int x, int y, int n, uint32_t zero, uint32_t one, uint32_t* out);
 void write_row(Bitmap& b, int x, int y, int n, const uint32_t* in);
 inline uint32_t* direct_row(Bitmap& b, int x, int y) {
   return b.bpp == 32 ? reinterpret_cast<uint32_t*>(b.row(y)) + x : nullptr;
@@ -72,6 +74,8 @@ private:
 public:
   int source_y(int y) const;
   void source_row(int y, int x, int n, uint32_t* out);
+  // The source words for a run: straight from a 32-bit source when no conversion is needed.
+  const uint32_t* source_span(int y, int x, int n);
   // Pass source words as the source bitmap holds them; converted() turns one into the
   // destination's kind.
   void set_raw(bool raw) { m_raw = raw; }
@@ -96,11 +100,8 @@ void SpanWalker::run(F&& f) {
     if (m_dbuf.size() < size_t(n)) m_dbuf.resize(n);
     if (m_sbuf.size() < size_t(n)) m_sbuf.resize(n);
     for (int y = r.top; y < r.bottom; ++y) {
-      uint32_t* s = nullptr;
-      if (m_src) {
-        source_row(y, r.left, n, m_sbuf.data());
-        s = m_sbuf.data();
-      }
+      const uint32_t* s = nullptr;
+      if (m_src) s = source_span(y, r.left, n);
       uint32_t* d = direct_row(*m_target, r.left, y);
       if (d) {
         f(d, s, r.left, y, n);

@@ -52,13 +52,12 @@ struct Frame {
   }
 };
 
+// d + (c - d) * a / 255 on all four channels, two at a time (a / 255 as (a + (a >> 7)) / 256).
 inline uint32_t blend(uint32_t d, uint32_t c, uint32_t a) {
-  uint32_t out = 0;
-  for (int s = 0; s < 32; s += 8) {
-    uint32_t dc = (d >> s) & 0xFF, cc = (c >> s) & 0xFF;
-    out |= ((cc * a + dc * (255 - a) + 127) / 255) << s;
-  }
-  return out;
+  uint32_t w = a + (a >> 7), iw = 256 - w;
+  uint32_t rb = (((c & 0x00FF00FF) * w + (d & 0x00FF00FF) * iw) >> 8) & 0x00FF00FF;
+  uint32_t ag = ((((c >> 8) & 0x00FF00FF) * w + ((d >> 8) & 0x00FF00FF) * iw) >> 8) & 0x00FF00FF;
+  return rb | (ag << 8);
 }
 
 void fill_colour_in(Dc& dc, const RECT& surface_rect, const Region& clip, COLORREF colour) {
@@ -79,11 +78,17 @@ void draw_run(Dc& dc, int x, int y, const TextChar* chars, int n, const INT* dx,
   const LOGFONTA& lf = font.logfont;
   Frame fr{dc.sx(x), dc.sy(y), quarter_turns(lf)};
 
-  Region clip = dc.clip();
+  // The DC's clip, narrowed to the rectangle only for ETO_CLIPPED (a copy is made only then).
+  const Region* clip = &dc.clip();
+  Region narrowed;
   if (rect) {
     RECT r = rect_normalized(dc.sx(rect->left), dc.sy(rect->top), dc.sx(rect->right), dc.sy(rect->bottom));
-    if (options & ETO_OPAQUE) fill_colour_in(dc, r, clip, dc.state.bk_color);
-    if (options & ETO_CLIPPED) clip.intersect_rect(r);
+    if (options & ETO_OPAQUE) fill_colour_in(dc, r, *clip, dc.state.bk_color);
+    if (options & ETO_CLIPPED) {
+      narrowed = *clip;
+      narrowed.intersect_rect(r);
+      clip = &narrowed;
+    }
   }
   if (n <= 0) return;
 
@@ -99,7 +104,7 @@ void draw_run(Dc& dc, int x, int y, const TextChar* chars, int n, const INT* dx,
   int base = vt + face.ascent;
 
   if (dc.state.bk_mode == OPAQUE && !(options & ETO_OPAQUE))
-    fill_colour_in(dc, fr.to_surface(u0, vt, u0 + width, vt + face.height), clip, dc.state.bk_color);
+    fill_colour_in(dc, fr.to_surface(u0, vt, u0 + width, vt + face.height), *clip, dc.state.bk_color);
 
   uint32_t colour = color_for_target(dc, dc.state.text_color);
   bool mono = target->is_mono();
@@ -110,8 +115,8 @@ void draw_run(Dc& dc, int x, int y, const TextChar* chars, int n, const INT* dx,
     if (gl.width > 0 && gl.height > 0) {
       int gu = pen + gl.left, gv = base - gl.top;
       RECT sr = fr.to_surface(gu, gv, gu + gl.width, gv + gl.height);
-      const auto& rects = clip.rects();
-      for (size_t k = clip.first_rect_reaching(sr.top); k < rects.size() && rects[k].top < sr.bottom; ++k) {
+      const auto& rects = clip->rects();
+      for (size_t k = clip->first_rect_reaching(sr.top); k < rects.size() && rects[k].top < sr.bottom; ++k) {
         RECT r = rect_intersect(rects[k], sr);
         if (rect_empty(r)) continue;
         int w = r.right - r.left;
@@ -122,12 +127,17 @@ void draw_run(Dc& dc, int x, int y, const TextChar* chars, int n, const INT* dx,
             read_row(*target, r.left, py, w, rowbuf.data());
             d = rowbuf.data();
           }
-          for (int px = r.left; px < r.right; ++px) {
-            int u, v;
-            fr.to_local(px, py, u, v);
-            uint32_t a = gl.coverage[size_t(v - gv) * gl.width + size_t(u - gu)];
+          // One step right on the surface moves through the glyph by a fixed stride.
+          int u, v;
+          fr.to_local(r.left, py, u, v);
+          static const int steps[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+          ptrdiff_t idx = ptrdiff_t(v - gv) * gl.width + (u - gu);
+          ptrdiff_t step = steps[fr.q][0] + ptrdiff_t(steps[fr.q][1]) * gl.width;
+          const uint8_t* cov = gl.coverage.data();
+          for (int k = 0; k < w; ++k, idx += step) {
+            uint32_t a = cov[idx];
             if (!a) continue;
-            uint32_t& p = d[px - r.left];
+            uint32_t& p = d[k];
             if (mono)
               p = a >= 128 ? colour : p;
             else
@@ -139,18 +149,18 @@ void draw_run(Dc& dc, int x, int y, const TextChar* chars, int n, const INT* dx,
     }
     if (underline_mask && (*underline_mask)[size_t(i)]) {
       int top = base + face.underline_position;
-      fill_colour_in(dc, fr.to_surface(pen, top, pen + adv[size_t(i)], top + face.underline_thickness), clip,
+      fill_colour_in(dc, fr.to_surface(pen, top, pen + adv[size_t(i)], top + face.underline_thickness), *clip,
                      dc.state.text_color);
     }
     pen += adv[size_t(i)];
   }
   if (lf.lfUnderline) {
     int top = base + face.underline_position;
-    fill_colour_in(dc, fr.to_surface(u0, top, u0 + width, top + face.underline_thickness), clip, dc.state.text_color);
+    fill_colour_in(dc, fr.to_surface(u0, top, u0 + width, top + face.underline_thickness), *clip, dc.state.text_color);
   }
   if (lf.lfStrikeOut) {
     int top = base - face.strikeout_position;
-    fill_colour_in(dc, fr.to_surface(u0, top, u0 + width, top + face.underline_thickness), clip, dc.state.text_color);
+    fill_colour_in(dc, fr.to_surface(u0, top, u0 + width, top + face.underline_thickness), *clip, dc.state.text_color);
   }
 }
 

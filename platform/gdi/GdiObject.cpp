@@ -2,9 +2,9 @@
 
 #include <cstring>
 #include <mutex>
-#include <unordered_map>
 
 #include "DeviceContext.h"
+#include "plat/handles.h"
 
 #if VRAK_GDI_HAS_KERNEL && __has_include("win/kernel.h")
 #include "win/kernel.h"
@@ -15,14 +15,16 @@ namespace plat::gdi {
 
 namespace {
 
-struct Table {
-  std::mutex lock;
-  std::unordered_map<uintptr_t, std::shared_ptr<Object>> objects;
-  uintptr_t next = 0x1000;
-};
-
-Table& table() {
-  static Table* t = new Table;  // never destroyed: objects may be released during exit
+// Stock objects stay in the table for good; DeleteObject of one succeeds and changes nothing.
+// The values below 0x100 are held by placeholders for good, because brush parameters also
+// take (HBRUSH)(COLOR_xxx + 1): a real brush must never have such a value.
+plat::HandleTable<Object>& table() {
+  static auto* t = [] {
+    auto* table = new plat::HandleTable<Object>;  // never destroyed: objects may be released during exit
+    while (table->insert(std::make_shared<Object>(Kind::Reserved)) < 0xFC) {
+    }
+    return table;
+  }();
   return *t;
 }
 
@@ -42,36 +44,25 @@ void set_error(DWORD code) {
 
 HGDIOBJ add_object(std::shared_ptr<Object> object) {
   if (!object) return nullptr;
-  Table& t = table();
-  std::lock_guard<std::mutex> g(t.lock);
-  uintptr_t h;
-  do {
-    h = t.next;
-    t.next += 4;
-    if (t.next >= 0x7FFFFFF0u) t.next = 0x1000;
-  } while (t.objects.count(h));
-  object->handle = reinterpret_cast<HGDIOBJ>(h);
-  t.objects.emplace(h, std::move(object));
-  return reinterpret_cast<HGDIOBJ>(h);
+  Object* raw = object.get();
+  uintptr_t h = table().insert(std::move(object));
+  if (!h) {
+    set_error(kErrorNotEnoughMemory);
+    return nullptr;
+  }
+  raw->handle = reinterpret_cast<HGDIOBJ>(h);
+  return raw->handle;
 }
 
 std::shared_ptr<Object> find_object(HGDIOBJ handle) {
-  if (!handle) return nullptr;
-  Table& t = table();
-  std::lock_guard<std::mutex> g(t.lock);
-  auto it = t.objects.find(reinterpret_cast<uintptr_t>(handle));
-  return it == t.objects.end() ? nullptr : it->second;
+  auto o = handle ? table().find(handle) : nullptr;
+  return o && o->kind != Kind::Reserved ? o : nullptr;
 }
 
 std::shared_ptr<Object> remove_object(HGDIOBJ handle) {
-  Table& t = table();
-  std::lock_guard<std::mutex> g(t.lock);
-  auto it = t.objects.find(reinterpret_cast<uintptr_t>(handle));
-  if (it == t.objects.end()) return nullptr;
-  if (it->second->stock) return it->second;
-  auto o = std::move(it->second);
-  t.objects.erase(it);
-  return o;
+  auto o = find_object(handle);
+  if (!o || o->stock) return o;
+  return table().remove(handle);
 }
 
 std::shared_ptr<Dc> find_dc(HDC h) { return find_as<Dc>(h, Kind::Dc); }

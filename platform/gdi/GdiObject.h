@@ -4,9 +4,9 @@
 // holds one for each object selected into it (and in each saved state). So deleting an object
 // that is still selected only invalidates its handle; the pixels, pen or font stay usable by
 // that DC until it selects something else, and nothing is ever freed under a drawing call.
-// Handle values are small even tokens below 2^31 (they travel in 32-bit fields) and are not
-// reused until the counter wraps. The table is locked; the objects themselves belong to the
-// thread that draws with them, as on Windows.
+// Handles come from the kernel's HandleTable: small multiples of 4 below 2^31 (they travel in
+// 32-bit fields), not given again soon after removal. The table is locked; the objects
+// themselves belong to the thread that draws with them, as on Windows.
 #pragma once
 
 #include <atomic>
@@ -18,7 +18,7 @@
 
 namespace plat::gdi {
 
-enum class Kind { Pen = OBJ_PEN, Brush = OBJ_BRUSH, Dc = OBJ_DC, Palette = OBJ_PAL, Font = OBJ_FONT,
+enum class Kind { Reserved = 0, Pen = OBJ_PEN, Brush = OBJ_BRUSH, Dc = OBJ_DC, Palette = OBJ_PAL, Font = OBJ_FONT,
                   Bitmap = OBJ_BITMAP, Region = OBJ_REGION };
 
 struct Object {

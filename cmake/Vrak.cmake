@@ -31,11 +31,12 @@ function(vrak_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  set(props TIMEOUT 300)
+  # The environment goes in through the launcher: a list in the ENVIRONMENT property would be
+  # split on its way through gtest_discover_tests, and discovery sees the same variables.
   if(T_ENV)
-    list(APPEND props ENVIRONMENT "${T_ENV}")
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env ${T_ENV})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
 # vrak_fuzz(<name> SOURCES <files>... LIBS <targets>... CORPUS <dir>)

@@ -1,10 +1,10 @@
 // Decoding entry points: format dispatch, probing and file loads.
 #include <cstdio>
 #include <memory>
-#include <string>
 
 #include "ImageAccess.h"
 #include "image/CxImage.h"
+#include "plat/path.h"
 
 namespace {
 
@@ -24,15 +24,6 @@ const FormatEntry kFormats[] = {
     {CXIMAGE_FORMAT_JP2, plat::decode_jp2}, {CXIMAGE_FORMAT_TGA, plat::decode_tga},
     {CXIMAGE_FORMAT_WBMP, plat::decode_wbmp},
 };
-
-// The host path of a program path: backslashes become slashes.
-std::string image_file_path(LPCSTR path) {
-  std::string out(path);
-  for (char& c : out)
-    if (c == '\\')
-      c = '/';
-  return out;
-}
 
 }  // namespace
 
@@ -57,8 +48,8 @@ BOOL CxImage::Load(LPCSTR pszPath, DWORD nFormat) {
   Destroy();
   if (!pszPath || !*pszPath)
     return FALSE;
-  std::string path = image_file_path(pszPath);
-  FILE* f = std::fopen(path.c_str(), "rb");
+  // Windows paths with GBK names, mapped by the kernel.
+  FILE* f = plat::fopen(pszPath, "rb");
   if (!f)
     return FALSE;
   size_t limit = plat::image_limits().max_file_bytes;

@@ -664,6 +664,15 @@ TEST(CxImageFile, LoadsAWindowsStylePath) {
   CxImage missing;
   EXPECT_FALSE(missing.Load((std::string(dir) + "/none.png").c_str()));
   std::remove(path.c_str());
+
+  // A GBK name in the program, stored as UTF-8 on disk, in another case.
+  std::string utf8 = std::string(dir) + "/\xe6\xa1\x86Right.png";
+  f = std::fopen(utf8.c_str(), "wb");
+  std::fwrite(b.data(), 1, b.size(), f);
+  std::fclose(f);
+  CxImage frame;
+  EXPECT_TRUE(frame.Load((std::string(dir) + "\\框right.png").c_str(), CXIMAGE_FORMAT_PNG));
+  std::remove(utf8.c_str());
   rmdir(dir);
 }
 

@@ -3,7 +3,7 @@
 // short mono clips the players expect; skin.ini names every bitmap of the skin.
 
 #include <gtest/gtest.h>
-#include <png.h>
+#include "image/CxImage.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -167,22 +167,30 @@ struct Picture {
     }
 };
 
+// Pictures decode with the program's own imaging kit, whose rows count from the bottom.
+bool decode_with_kit(const std::vector<uint8_t>& bytes, DWORD format, Picture& out)
+{
+    CxImage image;
+    if (bytes.empty() || !image.Decode(bytes.data(), DWORD(bytes.size()), format) || !image.IsValid())
+        return false;
+    out.width = int(image.GetWidth());
+    out.height = int(image.GetHeight());
+    out.rgba.assign(size_t(out.width) * out.height * 4, 0);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            COLORREF c = image.GetPixelColor(x, out.height - 1 - y);
+            uint8_t* p = &out.rgba[(size_t(y) * out.width + x) * 4];
+            p[0] = GetRValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetBValue(c);
+            p[3] = image.GetAlpha(x, out.height - 1 - y);
+        }
+    return true;
+}
+
 bool decode_png(const std::vector<uint8_t>& bytes, Picture& out)
 {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-        return false;
-    image.format = PNG_FORMAT_RGBA;
-    out.width = int(image.width);
-    out.height = int(image.height);
-    out.rgba.assign(PNG_IMAGE_SIZE(image), 0);
-    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    return true;
+    return decode_with_kit(bytes, CXIMAGE_FORMAT_PNG, out);
 }
 
 // Chunk names of a PNG, or empty when its chunk chain runs past the end.
@@ -357,7 +365,7 @@ std::map<std::string, std::map<std::string, std::string>> read_ini(const std::st
 
 bool decode_picture(const Asset& a, const std::vector<uint8_t>& bytes, Picture& pic)
 {
-    return a.kind == "png" ? decode_png(bytes, pic) : decode_bmp(bytes, pic);
+    return decode_with_kit(bytes, a.kind == "png" ? CXIMAGE_FORMAT_PNG : CXIMAGE_FORMAT_BMP, pic) && (a.kind == "png" || decode_bmp(bytes, pic));
 }
 
 } // namespace

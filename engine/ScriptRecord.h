@@ -19,6 +19,8 @@ public:
   const CScriptValue& GetText() const { return m_strText; }
   const CScriptValue& GetError() const { return m_strError; }
   int GetParameterCount() const { return m_nParameters; }
+  // The interpreter's global variables, which every script of it shares.
+  std::map<std::string, CScriptValue>* GetGlobals() const { return m_pGlobals; }
 
 private:
   int m_nParameters = 0;

@@ -208,7 +208,7 @@ HCHANNEL get_channel(HSAMPLE hSample, BOOL bOnlyNew) {
   return fail(BASS_OK, hOldest);
 }
 
-BOOL play_channel(HCHANNEL h, BOOL bRestart, int nLoops) {
+[[maybe_unused]] BOOL play_channel(HCHANNEL h, BOOL bRestart, int nLoops) {
   Library& l = lib();
   auto c = l.channels.find(h);
   if (c == l.channels.end())

@@ -325,8 +325,26 @@ int CPartnerTableLogic::WildBombStraightOnRanks(const int* pRanks, CardGroup* pG
   }
   int missing[MISSING_LIST_MAX];
   int nMissing = ListMissingRanks(rest, nPerRank, missing);
+  if (nMissing < w)
+    return 0;
+  // A combination can form a run only when some window of n / b ranks (ending at the A at the
+  // highest) holds every other card and lacks exactly the wild cards; without such a window
+  // the search, which may try thousands of combinations, cannot succeed.
+  if (!(m_nOptions & 4)) {
+    int L = n / nPerRank;
+    int nRest = n - w;
+    bool bWindow = false;
+    for (int st = 1; st + L - 1 <= 12 && !bWindow; st++) {
+      int nIn = 0;
+      for (int r = st; r < st + L; r++)
+        nIn += rest[r];
+      bWindow = nIn == nRest && L * nPerRank - nIn == w;
+    }
+    if (!bWindow)
+      return 0;
+  }
   int nKey = 0;
-  if (nMissing < w || !FillWild(w, nPerRank, rest, missing, nMissing, &nKey))
+  if (!FillWild(w, nPerRank, rest, missing, nMissing, &nKey))
     return 0;
   memset(pGroup, 0, sizeof(*pGroup));
   pGroup->nType = CG_BOMB_STRAIGHT;
@@ -348,10 +366,22 @@ int CPartnerTableLogic::ClassifyRanks(const int* pRanks, CardGroup* pGroup)
   int n = TotalOf(pRanks);
   if (n == 0)
     return 0;
+  // Facts that every shape needs, gathered once: a shape whose need fails is not asked. They
+  // are necessary conditions of the tests below, so the answers stay those of the tests.
+  int nDistinct = 0, nMost = 0;
+  for (int r = 1; r < CARD_RANK_SLOTS; r++) {
+    if (pRanks[r] == 0 || IsWildRank(r))
+      continue;
+    nDistinct++;
+    nMost = std::max(nMost, pRanks[r]);
+  }
+  const bool bWild = IsWildOn() != 0;
+  const bool bMayBomb = nDistinct <= 1 || (!bWild && (m_nOptions & 2)); // option 2: one card more
+  const bool bMayBombRun = nDistinct >= 2 && n >= 12;
   auto found = [&](int nType) { return SetGroup(pGroup, nType, pRanks, 0); };
   // 1. The wild bombs, strongest shapes first.
-  if (IsWildOn()) {
-    for (int b = 8; b >= 4; b--) {
+  if (bWild) {
+    for (int b = 8; b >= 4 && bMayBombRun; b--) {
       if (n < 3 * b)
         continue;
       if (IsBombStraight(pRanks, 3, b))
@@ -359,7 +389,7 @@ int CPartnerTableLogic::ClassifyRanks(const int* pRanks, CardGroup* pGroup)
       if (WildBombStraightOnRanks(pRanks, pGroup, 3, b))
         return CG_BOMB_STRAIGHT;
     }
-    for (int c = 12; c >= 5; c--) {
+    for (int c = 12; c >= 5 && bMayBomb; c--) {
       if (n >= c && IsBomb(pRanks, c, nullptr))
         return found(CG_BOMB);
     }
@@ -370,29 +400,29 @@ int CPartnerTableLogic::ClassifyRanks(const int* pRanks, CardGroup* pGroup)
     }
   }
   // 2. The four jokers.
-  if (IsJokerBomb(pRanks))
+  if (n == 2 * m_nDecks && IsJokerBomb(pRanks))
     return found(CG_JOKER_BOMB);
   // 3. Bomb runs (again, for the object without wild cards).
-  for (int b = 8; b >= 4; b--) {
+  for (int b = 8; b >= 4 && bMayBombRun; b--) {
     if (n >= 3 * b && IsBombStraight(pRanks, 3, b))
       return found(CG_BOMB_STRAIGHT);
   }
   // 4. The rest, in the game's order.
-  if (IsBomb(pRanks, 4, nullptr))
+  if (bMayBomb && n >= 4 && IsBomb(pRanks, 4, nullptr))
     return found(CG_BOMB);
-  if (IsSingle(pRanks))
+  if (n == 1 && IsSingle(pRanks))
     return found(CG_SINGLE);
-  if (IsPair(pRanks))
+  if (n == 2 && IsPair(pRanks))
     return found(CG_PAIR);
-  if (IsTriple(pRanks))
+  if (n == 3 && IsTriple(pRanks))
     return found(CG_TRIPLE);
-  if (IsStraight(pRanks, 5))
+  if (n >= 5 && nMost <= 1 && IsStraight(pRanks, 5))
     return found(CG_STRAIGHT);
-  if (IsPairStraight(pRanks, 3))
+  if (n >= 6 && n % 2 == 0 && nMost <= 2 && IsPairStraight(pRanks, 3))
     return found(CG_PAIR_STRAIGHT);
-  if (IsTripleStraight(pRanks, 3))
+  if (n >= 9 && n % 3 == 0 && nMost <= 3 && IsTripleStraight(pRanks, 3))
     return found(CG_TRIPLE_STRAIGHT);
-  if (IsFullHouseStraight(pRanks, 3))
+  if (n >= 15 && n % 5 == 0 && nMost <= 3 && IsFullHouseStraight(pRanks, 3))
     return found(CG_FULL_HOUSE_STRAIGHT);
   memset(pGroup, 0, sizeof(*pGroup));
   return 0;
@@ -400,9 +430,14 @@ int CPartnerTableLogic::ClassifyRanks(const int* pRanks, CardGroup* pGroup)
 
 int CPartnerTableLogic::ClassifyGroup(int n, const int* pCards, CardGroup* pGroup)
 {
-  int kinds[64] = {0}, ranks[64] = {0};
-  CardsToKinds(pCards, n, kinds);
-  KindsToRanks(kinds, ranks);
+  // The game's suits and ranks are the card model's, so the rank counts come straight from the
+  // ids (the same fold as kind counts, without the detour).
+  int ranks[64] = {0};
+  for (int i = 0; i < n; i++) {
+    int id = pCards[i];
+    if (id >= 0 && id < CARD_DECK_SIZE)
+      ranks[GetRankIndex(id)]++;
+  }
   return ClassifyRanks(ranks, pGroup);
 }
 

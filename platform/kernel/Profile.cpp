@@ -421,6 +421,8 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCST
   std::shared_ptr<const IniFile> current = load(host, error);
   if (!current && error != ERROR_FILE_NOT_FOUND)
     return fail(error);
+  if (current && access(host.c_str(), W_OK) != 0)
+    return fail(ERROR_ACCESS_DENIED);  // a read-only file stays as it is, as on Windows
   auto file = current ? std::make_shared<IniFile>(*current) : std::make_shared<IniFile>();
   auto section = find_section(*file, lpAppName);
 

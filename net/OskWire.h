@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "net/COskByteBuffer.h"
+#include "net/COskCipher.h"
 #include "net/OskMessage.h"
 
 #define OSK_FRAME_MESSAGE 1 // a piece of a request or a notification

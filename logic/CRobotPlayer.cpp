@@ -419,44 +419,25 @@ int CRobotPlayer::BeatTriple()
   return 0;
 }
 
-int CRobotPlayer::BeatStraight()
+// Runs of singles, pairs and triples are beaten the same way: a longer-keyed run of the same
+// width, then the bombs from the smallest up, then wild-card forms.
+int CRobotPlayer::BeatRun(int nWidth)
 {
-  int L = m_nToBeatCount;
-  if (Keep(RunSearch(L, 1)) || Keep(PlainBomb(m_nLeastBomb, 0)) || Keep(ThreeJokers()) || Keep(FourJokers()) ||
+  int L = m_nToBeatCount / nWidth;
+  if (Keep(RunSearch(L, nWidth)) || Keep(PlainBomb(m_nLeastBomb, 0)) || Keep(ThreeJokers()) || Keep(FourJokers()) ||
       Keep(BombRun(4, 0)))
     return 1;
-  if (m_bBigJokersWild && (Keep(RunWithJokers(L, 1)) || Keep(BombWithJokers(m_nLeastBomb, 0))))
-    return 1;
-  if (m_bAllJokersWild && (Keep(RunWithJokers(L, 1)) || Keep(BombWithJokers(m_nLeastBomb, 0))))
+  if ((m_bBigJokersWild || m_bAllJokersWild) &&
+      (Keep(RunWithJokers(L, nWidth)) || Keep(BombWithJokers(m_nLeastBomb, 0))))
     return 1;
   return 0;
 }
 
-int CRobotPlayer::BeatPairStraight()
-{
-  int L = m_nToBeatCount / 2;
-  if (Keep(RunSearch(L, 2)) || Keep(PlainBomb(m_nLeastBomb, 0)) || Keep(ThreeJokers()) || Keep(FourJokers()) ||
-      Keep(BombRun(4, 0)))
-    return 1;
-  if (m_bBigJokersWild && (Keep(RunWithJokers(L, 2)) || Keep(BombWithJokers(m_nLeastBomb, 0))))
-    return 1;
-  if (m_bAllJokersWild && (Keep(RunWithJokers(L, 2)) || Keep(BombWithJokers(m_nLeastBomb, 0))))
-    return 1;
-  return 0;
-}
+int CRobotPlayer::BeatStraight() { return BeatRun(1); }
 
-int CRobotPlayer::BeatTripleStraight()
-{
-  int L = m_nToBeatCount / 3;
-  if (Keep(RunSearch(L, 3)) || Keep(PlainBomb(m_nLeastBomb, 0)) || Keep(ThreeJokers()) || Keep(FourJokers()) ||
-      Keep(BombRun(4, 0)))
-    return 1;
-  if (m_bBigJokersWild && (Keep(RunWithJokers(L, 3)) || Keep(BombWithJokers(m_nLeastBomb, 0))))
-    return 1;
-  if (m_bAllJokersWild && (Keep(RunWithJokers(L, 3)) || Keep(BombWithJokers(m_nLeastBomb, 0))))
-    return 1;
-  return 0;
-}
+int CRobotPlayer::BeatPairStraight() { return BeatRun(2); }
+
+int CRobotPlayer::BeatTripleStraight() { return BeatRun(3); }
 
 int CRobotPlayer::BeatBomb()
 {

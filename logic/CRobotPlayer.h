@@ -37,6 +37,7 @@ protected:
   // After an answer step built a candidate into the output: true when it classifies as a group;
   // otherwise the candidate is dropped and the caller goes on to its next step.
   bool Keep(bool bMade);
+  int BeatRun(int nWidth);
   int CheckCandidate();
   void ClearOutput();
   // Appends up to n cards of the rank index to the output, in hand order; answers how many.

@@ -1,0 +1,297 @@
+// GameServer: the event loop, connections and the log.
+#include "tools/server/GameServer.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <random>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace srv {
+
+int64_t NowMs()
+{
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+GameServer::GameServer(const ServerOptions& options) : m_options(options), m_users(m_options) {}
+
+GameServer::~GameServer()
+{
+  m_connections.clear();
+  m_tables.clear();
+  if (m_listenFd >= 0)
+    close(m_listenFd);
+  if (m_epollFd >= 0)
+    close(m_epollFd);
+  if (m_wakeFd >= 0)
+    close(m_wakeFd);
+  if (m_log)
+    fclose(m_log);
+}
+
+void GameServer::LogLine(const char* format, ...)
+{
+  if (!m_log)
+    return;
+  time_t now = time(nullptr);
+  struct tm tmNow;
+  localtime_r(&now, &tmNow);
+  fprintf(m_log, "%04d/%02d/%02d  %02d:%02d:%02d  ", tmNow.tm_year + 1900, tmNow.tm_mon + 1, tmNow.tm_mday,
+          tmNow.tm_hour, tmNow.tm_min, tmNow.tm_sec);
+  va_list ap;
+  va_start(ap, format);
+  vfprintf(m_log, format, ap);
+  va_end(ap);
+  fputc('\n', m_log);
+  fflush(m_log);
+}
+
+bool GameServer::Start(std::string* error)
+{
+  if (!m_options.logFile.empty()) {
+    m_log = fopen(m_options.logFile.c_str(), "a");
+    if (!m_log) {
+      *error = "cannot open the log file " + m_options.logFile + ": " + strerror(errno);
+      return false;
+    }
+  }
+  if (m_options.rulesFile.empty())
+    m_rules = std::make_unique<CIniRulesSettings>();
+  else
+    m_rules = std::make_unique<CIniRulesSettings>(m_options.rulesFile.c_str());
+  m_seed = m_options.seed ? m_options.seed : std::random_device{}() ^ (uint64_t)NowMs() << 20;
+  for (int i = 0; i < m_options.tables; i++)
+    m_tables.push_back(std::make_unique<ServerTable>(i, m_options.roomId, m_rules.get(), m_seed));
+
+  m_listenFd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (m_listenFd < 0) {
+    *error = std::string("socket: ") + strerror(errno);
+    return false;
+  }
+  int one = 1;
+  setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_port = htons((uint16_t)m_options.port);
+  if (inet_pton(AF_INET, m_options.address.c_str(), &a.sin_addr) != 1) {
+    *error = "bad listen address " + m_options.address;
+    return false;
+  }
+  if (bind(m_listenFd, (sockaddr*)&a, sizeof(a)) < 0 || listen(m_listenFd, 512) < 0) {
+    *error = "cannot listen on " + m_options.address + ":" + std::to_string(m_options.port) + ": " + strerror(errno);
+    return false;
+  }
+  socklen_t len = sizeof(a);
+  getsockname(m_listenFd, (sockaddr*)&a, &len);
+  m_nPort = ntohs(a.sin_port);
+
+  m_epollFd = epoll_create1(EPOLL_CLOEXEC);
+  m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (m_epollFd < 0 || m_wakeFd < 0) {
+    *error = std::string("epoll: ") + strerror(errno);
+    return false;
+  }
+  epoll_event ev = {};
+  ev.events = EPOLLIN;
+  ev.data.fd = m_listenFd;
+  epoll_ctl(m_epollFd, EPOLL_CTL_ADD, m_listenFd, &ev);
+  ev.data.fd = m_wakeFd;
+  epoll_ctl(m_epollFd, EPOLL_CTL_ADD, m_wakeFd, &ev);
+
+  // Tables of four robots start playing at once.
+  for (int i = 0; i < m_options.robotTables && i < (int)m_tables.size(); i++) {
+    ServerTable& t = *m_tables[i];
+    t.m_bRobotTable = true;
+    for (int c = 0; c < 4; c++)
+      t.Sit(c, m_users.MakeRobot(i, c));
+    for (int c = 0; c < 4; c++)
+      t.seat(c).started = true;
+    SetDeadline(t, NowMs());
+  }
+  LogLine("listening on %s:%d, %d tables, %d robot tables", m_options.address.c_str(), m_nPort, m_options.tables,
+          m_options.robotTables);
+  return true;
+}
+
+void GameServer::Stop()
+{
+  uint64_t one = 1;
+  if (m_wakeFd >= 0) {
+    ssize_t n = write(m_wakeFd, &one, sizeof(one));
+    (void)n;
+  }
+}
+
+int GameServer::Run()
+{
+  epoll_event events[128];
+  for (;;) {
+    int64_t now = NowMs();
+    int64_t next = NextDeadline();
+    int timeout = next < 0 ? 1000 : (int)std::max<int64_t>(0, std::min<int64_t>(next - now, 1000));
+    int n = epoll_wait(m_epollFd, events, 128, timeout);
+    if (n < 0 && errno != EINTR) {
+      LogLine("epoll_wait: %s", strerror(errno));
+      return 1;
+    }
+    for (int i = 0; i < n; i++) {
+      int fd = events[i].data.fd;
+      if (fd == m_wakeFd) {
+        LogLine("stopping: %lld games finished", (long long)m_stats.nGamesFinished);
+        // What is queued still goes out; then every connection closes.
+        for (auto& entry : m_connections)
+          entry.second->Flush();
+        m_connections.clear();
+        return 0;
+      }
+      if (fd == m_listenFd)
+        Accept();
+      else
+        OnConnectionEvent(fd, events[i].events);
+    }
+    RunTimers(NowMs());
+    // Replies and notifications made by this round go out now.
+    for (auto& entry : m_connections) {
+      ServerConnection* c = entry.second.get();
+      if (c->has_pending_output() && !c->is_failed()) {
+        if (!c->Flush())
+          CloseConnection(c, "write failed");
+        else
+          UpdateWriteInterest(c);
+      }
+      if (c->is_failed())
+        CloseConnection(c, c->last_error().c_str());
+    }
+    ReapClosed();
+  }
+}
+
+void GameServer::Accept()
+{
+  for (;;) {
+    int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0)
+      return;
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    auto c = std::make_unique<ServerConnection>(fd, ++m_nConnectionIds, m_options.key);
+    epoll_event ev = {};
+    ev.events = EPOLLIN | EPOLLRDHUP;
+    ev.data.fd = fd;
+    if (epoll_ctl(m_epollFd, EPOLL_CTL_ADD, fd, &ev) < 0)
+      continue; // the connection closes with its object
+    m_stats.nConnections++;
+    m_connections[fd] = std::move(c);
+  }
+}
+
+void GameServer::UpdateWriteInterest(ServerConnection* c)
+{
+  epoll_event ev = {};
+  ev.events = EPOLLIN | EPOLLRDHUP | (c->has_pending_output() ? (uint32_t)EPOLLOUT : 0u);
+  ev.data.fd = c->fd();
+  epoll_ctl(m_epollFd, EPOLL_CTL_MOD, c->fd(), &ev);
+}
+
+void GameServer::OnConnectionEvent(int fd, uint32_t events)
+{
+  auto it = m_connections.find(fd);
+  if (it == m_connections.end())
+    return;
+  ServerConnection* c = it->second.get();
+  if (c->is_failed())
+    return;
+  if (events & EPOLLOUT) {
+    if (!c->Flush()) {
+      CloseConnection(c, "write failed");
+      return;
+    }
+    UpdateWriteInterest(c);
+  }
+  if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
+    ServerConnection::Status s = c->OnReadable([&](const Request& r) { HandleRequest(*c, r); });
+    if (s == ServerConnection::Status::Closed)
+      CloseConnection(c, "closed by the client");
+    else if (s == ServerConnection::Status::Error) {
+      m_stats.nProtocolErrors++;
+      CloseConnection(c, c->last_error().c_str());
+    }
+  }
+}
+
+void GameServer::CloseConnection(ServerConnection* c, const char* why)
+{
+  for (int fd : m_closing) {
+    if (fd == c->fd())
+      return;
+  }
+  LogLine("connection %d (user %d) closed: %s", c->id(), c->m_nUserID, why);
+  if (c->m_nUserID) {
+    ServerUser* u = m_users.Find(c->m_nUserID);
+    if (u && u->pConnection == c) {
+      u->pConnection = nullptr;
+      OnUserGone(u);
+    }
+    c->m_nUserID = 0;
+  }
+  epoll_ctl(m_epollFd, EPOLL_CTL_DEL, c->fd(), nullptr);
+  m_closing.push_back(c->fd());
+}
+
+void GameServer::ReapClosed()
+{
+  for (int fd : m_closing)
+    m_connections.erase(fd);
+  m_closing.clear();
+}
+
+void GameServer::SetDeadline(ServerTable& t, int64_t at)
+{
+  if (t.m_nDeadlineMs)
+    m_deadlines.erase({t.m_nDeadlineMs, t.number()});
+  t.m_nDeadlineMs = at;
+  if (at)
+    m_deadlines.insert({at, t.number()});
+}
+
+int64_t GameServer::NextDeadline() const
+{
+  return m_deadlines.empty() ? -1 : m_deadlines.begin()->first;
+}
+
+void GameServer::RunTimers(int64_t now)
+{
+  // Each due table acts once per round, so a clock of 0 ms cannot starve the sockets.
+  std::vector<int> due;
+  for (auto it = m_deadlines.begin(); it != m_deadlines.end() && it->first <= now; ++it)
+    due.push_back(it->second);
+  for (int no : due) {
+    ServerTable& t = *m_tables[no];
+    SetDeadline(t, 0);
+    if (t.is_playing())
+      PlayForChair(t, true);
+    else
+      TryStartGame(t);
+  }
+}
+
+int GameServer::CountRunningGames() const
+{
+  int n = 0;
+  for (const auto& t : m_tables)
+    n += t->is_playing();
+  return n;
+}
+
+} // namespace srv

@@ -1,0 +1,140 @@
+// GameServer: the stand-in game server. One thread runs its event loop (epoll): it accepts
+// connections, reads requests, answers them and pushes notifications, and runs the tables'
+// turn clocks, the robots and the trusteeship of players whose connection dropped. Requests are
+// judged against the server's own state (who the connection speaks for, where that user sits,
+// whose turn it is), never against what a body claims, so that one client cannot change
+// another's state.
+//
+// Start() binds and listens; Run() serves until Stop() is called from any thread.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "logic/CRulesSettings.h"
+#include "tools/server/ServerConnection.h"
+#include "tools/server/ServerOptions.h"
+#include "tools/server/ServerTable.h"
+#include "tools/server/UserStore.h"
+
+namespace srv {
+
+struct ServerStats {
+  int64_t nGamesFinished = 0;
+  int64_t nConnections = 0;
+  int64_t nProtocolErrors = 0;
+  int64_t nRefusedRequests = 0;
+};
+
+class GameServer {
+public:
+  explicit GameServer(const ServerOptions& options);
+  ~GameServer();
+  GameServer(const GameServer&) = delete;
+  GameServer& operator=(const GameServer&) = delete;
+
+  // Binds, listens and seats the robot tables. false with a message in *error.
+  bool Start(std::string* error);
+  int port() const { return m_nPort; }
+  // Serves until Stop(); answers the process's exit code.
+  int Run();
+  // Safe from any thread and from a signal handler.
+  void Stop();
+
+  // Read only after Run() has returned, or from the loop's thread.
+  const ServerStats& stats() const { return m_stats; }
+  int CountRunningGames() const;
+
+private:
+  friend class RequestHandlers;
+
+  // ---- The loop ----
+  void Accept();
+  void OnConnectionEvent(int fd, uint32_t events);
+  void CloseConnection(ServerConnection* c, const char* why);
+  void ReapClosed();
+  void UpdateWriteInterest(ServerConnection* c);
+  void RunTimers(int64_t now);
+  int64_t NextDeadline() const;
+  void SetDeadline(ServerTable& t, int64_t at);
+
+  // ---- Requests ----
+  void HandleRequest(ServerConnection& c, const Request& r);
+  void Refuse(ServerConnection& c, const Request& r, int nResult);
+  ServerUser* RequestUser(ServerConnection& c);
+  void OnCheckVersion(ServerConnection& c, const Request& r);
+  void OnActivityConfig(ServerConnection& c, const Request& r);
+  void OnEnterGame(ServerConnection& c, const Request& r);
+  void OnLeave(ServerConnection& c, const Request& r);
+  void OnQueryInGame(ServerConnection& c, const Request& r);
+  void OnGetTableInfo(ServerConnection& c, const Request& r);
+  void OnStart(ServerConnection& c, const Request& r);
+  void OnChat(ServerConnection& c, const Request& r, bool bRoom);
+  void OnCallPlayer(ServerConnection& c, const Request& r);
+  void OnNetStats(ServerConnection& c, const Request& r);
+  void OnChangeTable(ServerConnection& c, const Request& r);
+  void OnSafeBox(ServerConnection& c, const Request& r);
+  void OnSafeBoxMove(ServerConnection& c, const Request& r);
+  void OnAllowance(ServerConnection& c, const Request& r);
+  void OnSilverReward(ServerConnection& c, const Request& r);
+  void OnThrow(ServerConnection& c, const Request& r);
+  void OnPass(ServerConnection& c, const Request& r);
+  void OnUserOnline(ServerConnection& c, const Request& r);
+  void OnAskLookCards(ServerConnection& c, const Request& r);
+  void OnAllowLookCards(ServerConnection& c, const Request& r);
+  void OnQuerySeatStates(ServerConnection& c, const Request& r);
+
+  // ---- Tables and games ----
+  ServerTable* TableOf(const ServerUser* u);
+  void Notify(ServerUser* u, int nCode, const void* pData, int nLength);
+  // To every connected player and looker-on of the table, except one user id.
+  void Broadcast(ServerTable& t, int nCode, const void* pData, int nLength, int nExceptUserID = 0);
+  void SeatUser(ServerTable& t, int nChair, ServerUser* u, int nExceptUserID);
+  void UnseatUser(ServerTable& t, int nChair);
+  void RemoveLookOn(ServerTable& t, ServerUser* u);
+  void FillRobots(ServerTable& t, int nExceptUserID);
+  void DropRobotsIfAlone(ServerTable& t);
+  void MarkStarted(ServerTable& t, int nChair, int nExceptUserID);
+  void TryStartGame(ServerTable& t);
+  void SendShowCards(ServerTable& t, int nChair, ServerUser* pWatcher);
+  // The play of a chair, after every check. The requester (when a client played) gets its
+  // reply before the table's notifications.
+  void ApplyThrow(ServerTable& t, int nChair, const int* pCards64, int nType, ServerConnection* pReplyTo,
+                  const Request* pRequest);
+  void ApplyPass(ServerTable& t, int nChair, ServerConnection* pReplyTo, const Request* pRequest);
+  // A chair that does not play itself (robot, trustee, dropped, timed out) plays now.
+  void PlayForChair(ServerTable& t, bool bTimedOut);
+  void ArmTurnClock(ServerTable& t);
+  void EndGame(ServerTable& t);
+  void OnUserGone(ServerUser* u);
+  void LeaveSeatOrWatch(ServerUser* u);
+  int ClaimDay() const;
+  void ResetClaims(ServerUser* u);
+  void LogLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  ServerOptions m_options;
+  UserStore m_users;
+  std::unique_ptr<CRulesSettings> m_rules;
+  std::vector<std::unique_ptr<ServerTable>> m_tables;
+  std::map<int, std::unique_ptr<ServerConnection>> m_connections; // by fd
+  std::vector<int> m_closing;
+  std::set<std::pair<int64_t, int>> m_deadlines; // (time, table)
+  int m_listenFd = -1;
+  int m_epollFd = -1;
+  int m_wakeFd = -1;
+  int m_nPort = 0;
+  int m_nConnectionIds = 0;
+  int m_nRobotTablesDone = 0;
+  uint64_t m_seed = 0;
+  FILE* m_log = nullptr;
+  ServerStats m_stats;
+};
+
+int64_t NowMs();
+
+} // namespace srv

@@ -1,0 +1,84 @@
+// ServerConnection: the server's side of one client's TCP connection. It expects the greeting,
+// then cuts, checks and joins the client's frames into requests, and writes replies (frame type
+// 2 under the request's message id) and notifications (type 1) under the connection's key.
+// Everything is bounded: the greeting's length, each frame (by the wire checker, before it is
+// buffered), each joined request, and the bytes waiting to be written to a slow reader.
+// Owned by the GameServer; used on the event loop's thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "net/COskByteBuffer.h"
+#include "net/OskMessage.h"
+#include "net/OskWire.h"
+
+namespace srv {
+
+// A request as the server sees it, valid during the handler.
+struct Request {
+  int nCode = 0;
+  int nMessageId = 0;
+  bool bReplyExpected = false;
+  const BYTE* pData = nullptr;
+  int nLength = 0;
+};
+
+class ServerConnection {
+public:
+  // The largest request the server takes: the client's largest body is a few hundred bytes.
+  static constexpr UINT kMaxRequestBytes = 16 * 1024;
+  // A client that does not read its notifications is dropped beyond this much pending output.
+  static constexpr size_t kMaxPendingOutput = 8 * 1024 * 1024;
+
+  ServerConnection(int fd, int id, const uint8_t* key);
+  ~ServerConnection();
+  ServerConnection(const ServerConnection&) = delete;
+  ServerConnection& operator=(const ServerConnection&) = delete;
+
+  enum class Status { Open, Closed, Error };
+  // Reads what the socket has and hands each complete request to the handler. Closed: the peer
+  // closed; Error: a socket error or bytes that break the protocol (the caller closes).
+  Status OnReadable(const std::function<void(const Request&)>& handler);
+  // Writes pending output; false on a socket error.
+  bool Flush();
+  bool has_pending_output() const { return m_nOutAt < m_out.size(); }
+
+  // Queue a reply to a request (only when the client waits for one) or a notification.
+  // false when the connection is being dropped (its output overflowed).
+  bool SendReply(const Request& request, int nResult, const void* pData = nullptr, int nLength = 0);
+  bool SendNotify(int nCode, const void* pData, int nLength);
+
+  int fd() const { return m_fd; }
+  int id() const { return m_nId; }
+  bool is_failed() const { return m_bFailed; }
+  const std::string& last_error() const { return m_error; }
+
+  // The user this connection speaks for, once it entered; 0 before.
+  int m_nUserID = 0;
+  int m_nNetAverageMs = 0;
+
+private:
+  bool queue_message(int nType, int nMessageId, int nCode, const void* pData, int nLength);
+  bool handle_frames(const std::function<void(const Request&)>& handler);
+  bool fail(const char* why);
+
+  int m_fd;
+  int m_nId;
+  uint8_t m_key[16];
+  bool m_bGreeted = false;
+  bool m_bFailed = false;
+  std::string m_error;
+  std::vector<BYTE> m_in;
+  COskByteBuffer m_message;
+  int m_nProgressId = 0;
+  int m_nLastFragment = 0;
+  std::vector<BYTE> m_out;
+  size_t m_nOutAt = 0;
+  int32_t m_nSequence = 0;
+  int m_nMessageIds = 0;
+};
+
+} // namespace srv

@@ -567,12 +567,12 @@ void ResourceScript::menu_items(std::vector<MenuItem>& items, int depth)
         item.text = string_literal("MENUITEM");
         expect(",", "MENUITEM");
         item.id = word("the menu item id");
-        item.flags = menu_options(false);
+        item.flags = menu_options();
       }
     } else if (t.is_keyword("POPUP")) {
       item.popup = true;
       item.text = string_literal("POPUP");
-      item.flags = menu_options(true);
+      item.flags = menu_options();
       menu_items(item.items, depth + 1);
       if (item.items.empty())
         fail(t.where, "an empty POPUP");
@@ -586,7 +586,7 @@ void ResourceScript::menu_items(std::vector<MenuItem>& items, int depth)
   m_lexer.next();  // END
 }
 
-uint16_t ResourceScript::menu_options(bool popup)
+uint16_t ResourceScript::menu_options()
 {
   static const std::pair<const char*, uint16_t> options[] = {
       {"GRAYED", 0x0001}, {"INACTIVE", 0x0002}, {"CHECKED", 0x0008}, {"MENUBARBREAK", 0x0020},
@@ -612,7 +612,6 @@ uint16_t ResourceScript::menu_options(bool popup)
       return flags;
     }
     m_lexer.next();
-    (void)popup;
   }
 }
 

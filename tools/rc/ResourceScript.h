@@ -55,7 +55,7 @@ private:
   void control(Dialog& dialog, const Token& keyword);
   void menu(const ResourceKey& name, const Location& where);
   void menu_items(std::vector<MenuItem>& items, int depth);
-  uint16_t menu_options(bool popup);
+  uint16_t menu_options();
   void string_table();
   void icon(const ResourceKey& name, const Location& where);
   void file_resource(const ResourceKey& type, const ResourceKey& name, const Location& where);

@@ -28,7 +28,7 @@ const std::map<int, int>& NotifySizes()
     {GN_GAME_START, 152},   {GN_CARDS_THROWN, 340},  {GN_CARDS_PASSED, 40},   {GN_GAME_END, 1088},
     {GN_PLAYER_STARTED, 32}, {GN_PLAYER_ENTERED, 136}, {GN_PLAYER_LEFT, 32},  {GN_SEAT_STATUS, 36},
     {GN_SEAT_STATES, 36},   {GN_USER_ONLINE, 20},    {GN_REVEAL_CARDS, 340}, {GN_SHOW_CARDS, 120},
-    {GN_LOOKON_LEFT, 16},   {GN_SILVER_CHANGED, 32}, {GN_LOOK_CARDS_ANSWER, 24},
+    {GN_LOOKON_LEFT, 16},   {GN_SCORES, 20 + 4 * 52},   {GN_SILVER_CHANGED, 32}, {GN_LOOK_CARDS_ANSWER, 24},
   };
   return sizes;
 }
@@ -193,6 +193,17 @@ void ScriptedSeat::Handle(const Message& m)
     bLeads = n.bNextLeads;
     if (bLeads)
       toBeat.clear();
+    break;
+  }
+  case GN_SCORES: {
+    // After the end record: the new silver is the old plus the result.
+    Check(bEnded && m.int_at(0) == 4, "scores before the end of the game");
+    for (int c = 0; c < 4 && bEnded; c++) {
+      ScoreEntry e;
+      memcpy(&e, m.data.data() + 20 + 52 * c, sizeof(e));
+      Check(e.nSilver == end.nSilverBefore[c] + end.nSilverResults[c], "the new silver is not the old plus the result");
+      Check(e.nScore == end.nScoreBefore[c] + end.nScoreResults[c], "the new score is not the old plus the result");
+    }
     break;
   }
   case GN_GAME_END: {

@@ -164,6 +164,8 @@ int GameServer::Run()
     // Replies and notifications made by this round go out now.
     for (auto& entry : m_connections) {
       ServerConnection* c = entry.second.get();
+      if (c->m_bClosed)
+        continue;
       if (c->has_pending_output() && !c->is_failed()) {
         if (!c->Flush())
           CloseConnection(c, "write failed");
@@ -210,7 +212,7 @@ void GameServer::OnConnectionEvent(int fd, uint32_t events)
   if (it == m_connections.end())
     return;
   ServerConnection* c = it->second.get();
-  if (c->is_failed())
+  if (c->is_failed() || c->m_bClosed)
     return;
   if (events & EPOLLOUT) {
     if (!c->Flush()) {
@@ -232,10 +234,9 @@ void GameServer::OnConnectionEvent(int fd, uint32_t events)
 
 void GameServer::CloseConnection(ServerConnection* c, const char* why)
 {
-  for (int fd : m_closing) {
-    if (fd == c->fd())
-      return;
-  }
+  if (c->m_bClosed)
+    return;
+  c->m_bClosed = true;
   LogLine("connection %d (user %d) closed: %s", c->id(), c->m_nUserID, why);
   if (c->m_nUserID) {
     ServerUser* u = m_users.Find(c->m_nUserID);

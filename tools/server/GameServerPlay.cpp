@@ -62,8 +62,12 @@ void GameServer::TryStartGame(ServerTable& t)
   int nResult = t.logic().StartGame(&nChair, &s);
   if (nResult < 0) {
     LogLine("table %d: the game does not start (%d, chair %d)", t.number(), nResult, nChair);
-    if (nChair >= 0 && nChair < 4 && t.seat(nChair).user && !t.seat(nChair).user->bRobot)
+    if (nChair >= 0 && nChair < 4 && t.seat(nChair).user && !t.seat(nChair).user->bRobot) {
       t.seat(nChair).started = false;
+      ServerTextNotify n = {};
+      CopyField(n.szText, sizeof(n.szText), "游戏不能开始：您的银子或积分不符合本房间的要求。");
+      Notify(t.seat(nChair).user, GN_SERVER_TEXT, &n, sizeof(n));
+    }
     return;
   }
   t.m_bPlaying = true;
@@ -499,6 +503,26 @@ void GameServer::EndGame(ServerTable& t)
   m_stats.nGamesFinished++;
   SetDeadline(t, 0);
   Broadcast(t, GN_GAME_END, &end, sizeof(end));
+  // The new scores, silver and levels for everyone at the table, lookers-on included.
+  {
+    BYTE scores[sizeof(ScoresNotifyHead) + 4 * sizeof(ScoreEntry)] = {};
+    ScoresNotifyHead h = {};
+    for (int ch = 0; ch < 4; ch++) {
+      ServerUser* u = t.seat(ch).user;
+      if (!u)
+        continue;
+      ScoreEntry e = {};
+      e.nUserID = u->id();
+      e.nScore = u->info.nScore;
+      e.nSilver = u->info.nSilver;
+      e.nLevel = u->info.nLevel;
+      memcpy(e.szLevelName, end.szLevelNames[ch], sizeof(end.szLevelNames[ch]));
+      e.szLevelName[15] = 0;
+      memcpy(scores + sizeof(h) + h.nCount++ * sizeof(ScoreEntry), &e, sizeof(e));
+    }
+    memcpy(scores, &h, sizeof(h));
+    Broadcast(t, GN_SCORES, scores, (int)(sizeof(h) + h.nCount * sizeof(ScoreEntry)));
+  }
   if (!m_options.quiet) {
     printf("%s\n", line);
     fflush(stdout);

@@ -59,6 +59,8 @@ public:
   // The user this connection speaks for, once it entered; 0 before.
   int m_nUserID = 0;
   int m_nNetAverageMs = 0;
+  // Set when the server has let the connection go; it is deleted after the current round.
+  bool m_bClosed = false;
 
 private:
   bool queue_message(int nType, int nMessageId, int nCode, const void* pData, int nLength);

@@ -104,6 +104,7 @@ FetchRequest PageState::make_request(const Url& url, size_t max_bytes) const {
 // ---- Navigation (owner thread) ---------------------------------------------------------------
 
 BOOL PageState::navigate(const Request& request, Origin origin) {
+  auto self = shared_from_this();  // BeforeNavigate2 may drop the page
   Navigation nav;
   nav.request = request;
   nav.origin = origin;

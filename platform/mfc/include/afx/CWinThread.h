@@ -1,0 +1,76 @@
+// CWinThread: a thread of the class library. A user-interface thread runs InitInstance, then
+// its message loop (Run: idle processing through OnIdle while the queue is empty, every message
+// offered to PreTranslateMessage, thread messages to the object's ON_THREAD_MESSAGE map), and
+// ExitInstance when WM_QUIT arrives. A worker thread runs one function. AfxBeginThread returns
+// once the new thread has its message queue, so thread messages can be posted to it at once;
+// with m_bAutoDelete (the default) the object deletes itself when the thread ends.
+#pragma once
+
+#include "afx/CWnd.h"
+#include "win/kernel.h"
+
+typedef UINT(AFX_CDECL* AFX_THREADPROC)(LPVOID);
+
+class CWinThread : public CCmdTarget {
+  DECLARE_DYNAMIC(CWinThread)
+
+public:
+  CWinThread();
+  CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam);
+  ~CWinThread() override;
+
+  BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = NULL);
+
+  CWnd* m_pMainWnd = nullptr;
+  CWnd* m_pActiveWnd = nullptr;
+  BOOL m_bAutoDelete = TRUE;
+  HANDLE m_hThread = NULL;
+  DWORD m_nThreadID = 0;
+  MSG m_msgCur{};
+  LPVOID m_pThreadParams = nullptr;
+  AFX_THREADPROC m_pfnThreadProc = nullptr;
+
+  operator HANDLE() const { return m_hThread; }
+  int GetThreadPriority();
+  BOOL SetThreadPriority(int nPriority);
+  // A thread made with CREATE_SUSPENDED starts its work here (answers the old suspend count).
+  DWORD ResumeThread();
+  BOOL PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  virtual BOOL InitInstance();
+  virtual int Run();
+  virtual BOOL PreTranslateMessage(MSG* pMsg);
+  virtual BOOL PumpMessage();
+  virtual BOOL OnIdle(LONG lCount);
+  virtual BOOL IsIdleMessage(MSG* pMsg);
+  virtual int ExitInstance();
+  virtual CWnd* GetMainWnd();
+  virtual void Delete();
+
+  // Hands a thread message (hwnd NULL) to the map; TRUE when a handler took it.
+  BOOL DispatchThreadMessageEx(MSG* pMsg);
+
+protected:
+  DECLARE_MESSAGE_MAP()
+
+private:
+  HANDLE m_hStartEvent = NULL;  // released once the thread may run InitInstance
+  BOOL m_bHeld = FALSE;
+  MSG m_msgLastMouse{};
+  static DWORD WINAPI thread_entry(LPVOID pParam);
+  friend void AFXAPI AfxEndThread(UINT nExitCode, BOOL bDelete);
+};
+
+CWinThread* AFXAPI AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority = THREAD_PRIORITY_NORMAL,
+                                  UINT nStackSize = 0, DWORD dwCreateFlags = 0,
+                                  LPSECURITY_ATTRIBUTES lpSecurityAttrs = NULL);
+CWinThread* AFXAPI AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority = THREAD_PRIORITY_NORMAL,
+                                  UINT nStackSize = 0, DWORD dwCreateFlags = 0,
+                                  LPSECURITY_ATTRIBUTES lpSecurityAttrs = NULL);
+// Ends the calling thread of the library (deleting its object when bDelete and auto-delete).
+void AFXAPI AfxEndThread(UINT nExitCode, BOOL bDelete = TRUE);
+
+// The calling thread's object: the application on the main thread, NULL on foreign threads.
+CWinThread* AFXAPI AfxGetThread();
+CWnd* AFXAPI AfxGetMainWnd();
+void AFXAPI AfxPostQuitMessage(int nExitCode);

@@ -1,0 +1,26 @@
+// Per-thread state of the class library: the handle maps, the object waiting for its window
+// during creation, the message being handled, and the thread object.
+#pragma once
+
+#include <unordered_map>
+
+#include "afx/afxwin.h"
+
+namespace plat::afx {
+
+struct ThreadState {
+  std::unordered_map<HWND, CWnd*> permanent_windows;
+  std::unordered_map<HWND, CWnd*> temporary_windows;
+  std::unordered_map<HDC, CDC*> temporary_dcs;
+  std::unordered_map<HGDIOBJ, CGdiObject*> temporary_gdi;
+  CWnd* window_being_created = nullptr;
+  MSG current{};
+  CWinThread* thread = nullptr;
+  bool thread_set = false;
+  ~ThreadState();
+};
+
+ThreadState& thread_state();
+void delete_temporary_gdi(ThreadState& state);
+
+}  // namespace plat::afx

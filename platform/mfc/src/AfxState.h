@@ -11,7 +11,9 @@ namespace plat::afx {
 struct ThreadState {
   std::unordered_map<HWND, CWnd*> permanent_windows;
   std::unordered_map<HWND, CWnd*> temporary_windows;
+  std::unordered_map<HDC, CDC*> permanent_dcs;
   std::unordered_map<HDC, CDC*> temporary_dcs;
+  std::unordered_map<HGDIOBJ, CGdiObject*> permanent_gdi;
   std::unordered_map<HGDIOBJ, CGdiObject*> temporary_gdi;
   CWnd* window_being_created = nullptr;
   MSG current{};
@@ -21,6 +23,8 @@ struct ThreadState {
 };
 
 ThreadState& thread_state();
+// NULL once the calling thread's state is gone (objects destroyed during static destruction).
+ThreadState* thread_state_if_alive();
 void delete_temporary_gdi(ThreadState& state);
 
 }  // namespace plat::afx

@@ -15,7 +15,11 @@ CDC* CDC::FromHandle(HDC hDC)
 {
   if (hDC == NULL)
     return nullptr;
-  auto& temps = thread_state().temporary_dcs;
+  auto& state = thread_state();
+  auto owned = state.permanent_dcs.find(hDC);
+  if (owned != state.permanent_dcs.end())
+    return owned->second;
+  auto& temps = state.temporary_dcs;
   auto it = temps.find(hDC);
   if (it != temps.end())
     return it->second;
@@ -32,6 +36,14 @@ BOOL CDC::Attach(HDC hDC)
   ASSERT(m_hDC == NULL);
   if (hDC == NULL)
     return FALSE;
+  auto& state = thread_state();
+  auto temp = state.temporary_dcs.find(hDC);
+  if (temp != state.temporary_dcs.end()) {
+    temp->second->m_hDC = temp->second->m_hAttribDC = NULL;
+    delete temp->second;
+    state.temporary_dcs.erase(temp);
+  }
+  state.permanent_dcs[hDC] = this;
   m_hDC = m_hAttribDC = hDC;
   return TRUE;
 }
@@ -39,6 +51,13 @@ BOOL CDC::Attach(HDC hDC)
 HDC CDC::Detach()
 {
   HDC hDC = m_hDC;
+  if (hDC != NULL) {
+    if (auto* state = plat::afx::thread_state_if_alive()) {
+      auto it = state->permanent_dcs.find(hDC);
+      if (it != state->permanent_dcs.end() && it->second == this)
+        state->permanent_dcs.erase(it);
+    }
+  }
   m_hDC = m_hAttribDC = NULL;
   return hDC;
 }

@@ -37,7 +37,11 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject)
 {
   if (hObject == NULL)
     return nullptr;
-  auto& temps = thread_state().temporary_gdi;
+  auto& state = thread_state();
+  auto owned = state.permanent_gdi.find(hObject);
+  if (owned != state.permanent_gdi.end())
+    return owned->second;
+  auto& temps = state.temporary_gdi;
   auto it = temps.find(hObject);
   if (it != temps.end())
     return it->second;
@@ -75,6 +79,15 @@ BOOL CGdiObject::Attach(HGDIOBJ hObject)
   ASSERT(m_hObject == NULL);
   if (hObject == NULL)
     return FALSE;
+  auto& state = thread_state();
+  // A temporary wrapper of the same handle gives way to its owner.
+  auto temp = state.temporary_gdi.find(hObject);
+  if (temp != state.temporary_gdi.end()) {
+    temp->second->m_hObject = NULL;
+    delete temp->second;
+    state.temporary_gdi.erase(temp);
+  }
+  state.permanent_gdi[hObject] = this;
   m_hObject = hObject;
   return TRUE;
 }
@@ -82,6 +95,13 @@ BOOL CGdiObject::Attach(HGDIOBJ hObject)
 HGDIOBJ CGdiObject::Detach()
 {
   HGDIOBJ hObject = m_hObject;
+  if (hObject != NULL) {
+    if (auto* state = plat::afx::thread_state_if_alive()) {
+      auto it = state->permanent_gdi.find(hObject);
+      if (it != state->permanent_gdi.end() && it->second == this)
+        state->permanent_gdi.erase(it);
+    }
+  }
   m_hObject = NULL;
   return hObject;
 }

@@ -10,14 +10,21 @@ IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
 namespace plat::afx {
 
+namespace {
+thread_local bool t_state_gone = false;  // trivially destructible: readable to the very end
+}
+
 ThreadState& thread_state()
 {
   static thread_local ThreadState state;
   return state;
 }
 
+ThreadState* thread_state_if_alive() { return t_state_gone ? nullptr : &thread_state(); }
+
 ThreadState::~ThreadState()
 {
+  t_state_gone = true;
   // Objects of a thread that ends without going idle again.
   for (auto& [hwnd, wnd] : temporary_windows) {
     wnd->m_hWnd = NULL;
@@ -103,7 +110,7 @@ CWnd::CWnd() = default;
 
 CWnd::~CWnd()
 {
-  if (m_hWnd != NULL && FromHandlePermanent(m_hWnd) == this) {
+  if (m_hWnd != NULL && plat::afx::thread_state_if_alive() && FromHandlePermanent(m_hWnd) == this) {
     // The object goes before its window: destroy the window, which then finds no object.
     HWND hwnd = m_hWnd;
     Detach();
@@ -171,8 +178,9 @@ BOOL CWnd::Attach(HWND hWndNew)
 HWND CWnd::Detach()
 {
   HWND hWnd = m_hWnd;
-  if (hWnd != NULL) {
-    auto& map = thread_state().permanent_windows;
+  auto* state = plat::afx::thread_state_if_alive();
+  if (hWnd != NULL && state != nullptr) {
+    auto& map = state->permanent_windows;
     auto it = map.find(hWnd);
     if (it != map.end() && it->second == this)
       map.erase(it);

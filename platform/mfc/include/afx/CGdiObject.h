@@ -1,7 +1,7 @@
 // The drawing objects of the class library: CGdiObject owns one GDI handle (deleted with the
 // object unless detached); CPen, CBrush, CFont, CBitmap and CRgn add their creation calls.
-// FromHandle wraps a foreign handle in a temporary object of the thread, deleted when the
-// thread goes idle (the handle itself is left alone).
+// FromHandle answers the object that holds the handle (on this thread), else a temporary
+// wrapper of the right class, deleted when the thread goes idle (the handle is left alone).
 #pragma once
 
 #include "afx/afx.h"

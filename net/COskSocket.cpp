@@ -96,6 +96,9 @@ COskSocket::COskSocket(const BYTE* key, int keyBits, int cipherFlags, int compre
 
 COskSocket::~COskSocket()
 {
+  // An owner that forgot Close would leave the reader thread reading freed peers.
+  if (m_hReaderThread)
+    Close();
   FreePeers();
   DeleteCriticalSection(&m_peerLock);
 }

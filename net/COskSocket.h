@@ -53,7 +53,7 @@ struct OskPeer {
 class COskSocket {
 public:
   COskSocket(const BYTE* key, int keyBits, int cipherFlags, int compressionFlags, BOOL crc, int maxChunk);
-  // Frees the peer table; does not close the socket (owners call Close first).
+  // Frees the peer table. Owners call Close first; a socket still started is closed here.
   virtual ~COskSocket();
   COskSocket(const COskSocket&) = delete;
   COskSocket& operator=(const COskSocket&) = delete;

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "MessagePort.h"
-#include "UserState.h"
+#include "Screen.h"
 #include "win/kernel.h"
 
 namespace plat::user {
@@ -149,25 +149,27 @@ MSG make_msg(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
   return m;
 }
 
-// The heart of GetMessage and PeekMessage: sends first, then posted messages, the quit
-// state, and timers only when nothing else is there.
+// The heart of GetMessage and PeekMessage, in Windows' order: sends, posted messages, input,
+// the quit state, then only when nothing else is there paints, mouse hover and timers.
 bool next_message(const std::shared_ptr<Queue>& queue, MSG* out, const Filter& filter, bool remove, bool wait)
 {
   for (;;) {
     handle_incoming_sends(queue);
-    Ticks deadline;
+    cook_input(queue);
     {
       std::lock_guard lock(queue->mutex);
       Ticks now = clock_ticks();
       queue->new_bits = 0;
       queue->last_look = now;
-      for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it) {
-        if (filter.passes(*it)) {
-          *out = *it;
-          if (remove)
-            queue->posted.erase(it);
-          queue->last_message_time = out->time;
-          return true;
+      for (auto* list : {&queue->posted, &queue->input}) {
+        for (auto it = list->begin(); it != list->end(); ++it) {
+          if (filter.passes(*it)) {
+            *out = *it;
+            if (remove)
+              list->erase(it);
+            queue->last_message_time = out->time;
+            return true;
+          }
         }
       }
       if (queue->quit) {
@@ -176,6 +178,28 @@ bool next_message(const std::shared_ptr<Queue>& queue, MSG* out, const Filter& f
           queue->quit = false;
         return true;
       }
+    }
+    if (in_range(WM_PAINT, filter.min, filter.max)) {
+      if (HWND hwnd = window_to_paint(queue->thread_id, [&](HWND h) { return filter.window_passes(h); })) {
+        *out = make_msg(hwnd, WM_PAINT, 0, 0);
+        return true;
+      }
+    }
+    present_painted(queue->thread_id);
+    if (take_hover(queue, [&](const MSG& m) { return filter.passes(m); }, out)) {
+      if (!remove) {
+        // A peek leaves it for the next look.
+        std::lock_guard lock(queue->mutex);
+        queue->input.push_front(*out);
+      }
+      return true;
+    }
+    caret_tick(queue->thread_id);
+    Ticks screen_deadline = std::min(hover_deadline(queue), caret_due(queue->thread_id));
+    Ticks deadline;
+    {
+      std::lock_guard lock(queue->mutex);
+      Ticks now = clock_ticks();
       Timer* ready = nullptr;
       if (in_range(WM_TIMER, filter.min, filter.max)) {
         for (auto& timer : queue->timers)
@@ -192,7 +216,7 @@ bool next_message(const std::shared_ptr<Queue>& queue, MSG* out, const Filter& f
       }
       if (!wait)
         return false;
-      deadline = earliest_due_locked(*queue, &filter);
+      deadline = std::min(earliest_due_locked(*queue, &filter), screen_deadline);
       ++queue->waiting;
     }
     Waitable* wake = queue->wake.get();
@@ -267,6 +291,7 @@ void complete_send(const std::shared_ptr<SentMessage>& sent, LRESULT result, boo
 std::shared_ptr<Queue> current_queue()
 {
   if (!t_queue.queue) {
+    screen_init();
     auto queue = std::make_shared<Queue>(GetCurrentThreadId());
     queue->last_look = clock_ticks();
     auto& table = queues();
@@ -424,6 +449,16 @@ bool message_carries_pointer(UINT msg)
   case WM_GETTEXT:
   case WM_COPYDATA:
   case WM_NOTIFY:
+  case WM_NCCALCSIZE:
+  case WM_WINDOWPOSCHANGING:
+  case WM_WINDOWPOSCHANGED:
+  case WM_GETMINMAXINFO:
+  case WM_DRAWITEM:
+  case WM_MEASUREITEM:
+  case WM_DELETEITEM:
+  case WM_COMPAREITEM:
+  case WM_STYLECHANGING:
+  case WM_STYLECHANGED:
     return true;
   default:
     return false;
@@ -488,9 +523,18 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
 
 BOOL WINAPI TranslateMessage(const MSG* lpMsg)
 {
-  if (!lpMsg)
+  if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN))
     return FALSE;
-  return lpMsg->message == WM_KEYDOWN || lpMsg->message == WM_SYSKEYDOWN;
+  int character = character_for_key(UINT(lpMsg->wParam), display_delivers_text());
+  if (character) {
+    MSG msg = *lpMsg;
+    msg.message = lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+    msg.wParam = WPARAM(character);
+    auto queue = current_queue();
+    std::lock_guard lock(queue->mutex);
+    queue->input.push_front(msg);
+  }
+  return TRUE;
 }
 
 LRESULT WINAPI DispatchMessageA(const MSG* lpMsg)
@@ -643,6 +687,10 @@ DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOO
   Ticks deadline = deadline_after(dwMilliseconds);
   for (;;) {
     Ticks timer_due = kNoDeadline;
+    // Caret blinks and mouse hovers are made when the thread next looks at its queue.
+    Ticks screen_due = (dwWakeMask & (QS_TIMER | QS_PAINT | QS_MOUSE))
+                           ? std::min(hover_deadline(queue), caret_due(queue->thread_id))
+                           : kNoDeadline;
     {
       std::lock_guard lock(queue->mutex);
       DWORD bits = queue->new_bits | (queue->incoming.empty() ? 0 : QS_SENDMESSAGE);
@@ -650,6 +698,7 @@ DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOO
         return WAIT_OBJECT_0 + nCount;
       if (dwWakeMask & QS_TIMER)
         timer_due = earliest_due_locked(*queue, nullptr);
+      timer_due = std::min(timer_due, screen_due);
       if (timer_due <= clock_ticks())
         return WAIT_OBJECT_0 + nCount;
       ++queue->waiting;
@@ -680,6 +729,8 @@ DWORD WINAPI GetQueueStatus(UINT flags)
     current |= QS_POSTMESSAGE;
   if (!queue->incoming.empty())
     current |= QS_SENDMESSAGE;
+  if (!queue->input.empty() || !queue->raw.empty())
+    current |= (queue->new_bits & QS_INPUT) ? (queue->new_bits & QS_INPUT) : DWORD(QS_MOUSEMOVE);
   if (earliest_due_locked(*queue, nullptr) <= clock_ticks())
     current |= QS_TIMER;
   DWORD added = queue->new_bits & current;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "plat/clock.h"
+#include "plat/display.h"
 #include "plat/handles.h"
 #include "win/user.h"
 
@@ -61,10 +62,36 @@ struct Window {
   std::vector<BYTE> extra;
   // Where the creator asked the window to be; the window layer takes it from here.
   int x = 0, y = 0, cx = 0, cy = 0;
-  std::vector<HWND> children;  // creation order
+  std::vector<HWND> children;  // z-order, topmost first (new children go last)
   bool destroying = false;
   uint64_t creation = 0;  // order of creation, for searches
+
+  // ---- Screen side (Screen.h) ----
+  RECT window_rect{};  // in the parent's client coordinates; top-level windows: the screen
+  RECT client_rect{};  // in the same coordinates
+  HRGN region = nullptr;  // window region, window coordinates, owned
+  HRGN update = nullptr;  // update region, client coordinates, owned; null when empty
+  bool erase_pending = false;
+  bool frame_pending = false;  // WM_NCPAINT due
+  bool internal_paint = false;
+  bool redraw_off = false;  // WM_SETREDRAW FALSE
+  bool was_maximized = false;  // restore from minimized goes back to maximized
+  RECT normal_rect{};  // the restored position while minimized or maximized
+  bool has_normal_rect = false;
+  std::vector<std::pair<std::string, HANDLE>> props;
+  HICON icons[2] = {nullptr, nullptr};
+  // Top-level windows only.
+  HBITMAP back_buffer = nullptr;
+  BYTE* buffer_bits = nullptr;
+  int buffer_width = 0, buffer_height = 0, buffer_pitch = 0;
+  bool present_due = false;
+  BYTE alpha = 255;
+  COLORREF key = 0;
+  DWORD layered_flags = 0;
 };
+
+// Under windows_mutex.
+std::shared_ptr<Window> find_window_locked(HWND hwnd);
 
 std::mutex& windows_mutex();
 // The live window with this handle in this process, or null.
@@ -132,6 +159,15 @@ struct Queue {
   int waiting = 0;  // >0 while the thread waits for messages or for a reply
   bool gone = false;
   DWORD last_message_time = 0;
+
+  // Raw input from the display, and the messages made of it (Input.cpp).
+  struct RawInput {
+    display::InputEvent event;
+    DWORD time = 0;
+  };
+  std::deque<RawInput> raw;
+  std::deque<MSG> input;
+  Ticks hover_due = kNoDeadline;  // guarded by windows_mutex()
 
   // Only the owning thread touches this: the sends it is handling, innermost last.
   std::vector<std::shared_ptr<SentMessage>> handling;

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "MessagePort.h"
-#include "UserState.h"
+#include "Screen.h"
 #include "win/kernel.h"
 
 namespace plat::user {
@@ -104,6 +104,7 @@ void destroy(const std::shared_ptr<Window>& window)
       other->owner = nullptr;
     }
   }
+  screen_window_destroying(window->handle);
   purge_window(window->queue, window->handle);
   call_window(window, WM_DESTROY, 0, 0);
   std::vector<HWND> children;
@@ -125,6 +126,7 @@ void destroy(const std::shared_ptr<Window>& window)
         std::erase(parent->children, window->handle);
   }
   purge_window(window->queue, window->handle);
+  screen_window_gone(window);
   class_window_count_changed(window->window_class, -1);
   if (was_registered)
     port::registrations_changed();
@@ -137,6 +139,8 @@ std::mutex& windows_mutex()
   static std::mutex* mutex = new std::mutex;
   return *mutex;
 }
+
+std::shared_ptr<Window> find_window_locked(HWND hwnd) { return find_locked(hwnd); }
 
 std::shared_ptr<Window> find_window(HWND hwnd)
 {
@@ -174,8 +178,10 @@ void forget_windows_of_thread(DWORD thread_id)
         if (auto parent = find_locked(window->parent))
           std::erase(parent->children, window->handle);
   }
-  for (auto& window : gone)
+  for (auto& window : gone) {
+    screen_window_gone(window);
     class_window_count_changed(window->window_class, -1);
+  }
   if (registered)
     port::registrations_changed();
 }
@@ -232,7 +238,9 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
   window->queue = queue;
   window->window_class = window_class;
   window->proc = window_class->proc;
-  window->style = dwStyle;
+  // The window is shown once it exists (after WM_CREATE), as on Windows.
+  bool visible = (dwStyle & WS_VISIBLE) != 0;
+  window->style = dwStyle & ~DWORD(WS_VISIBLE);
   window->ex_style = dwExStyle;
   window->message_only = message_only;
   window->instance = hInstance;
@@ -274,6 +282,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     table().by_handle.emplace(key(window->handle), window);
     if (window->parent)
       find_locked(window->parent)->children.push_back(window->handle);
+    screen_window_created(window, X, Y, nWidth, nHeight);
   }
   class_window_count_changed(window_class, 1);
 
@@ -299,6 +308,11 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
   }
   if (!child && !message_only)
     port::registrations_changed();
+  screen_window_ready(hwnd, visible);
+  if (!find_window(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
   return hwnd;
 }
 
@@ -416,8 +430,11 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     auto window = find_locked(hWnd);
     return window ? LRESULT(window->text.size()) : 0;
   }
-  default:
-    return 0;
+  default: {
+    bool handled = false;
+    LRESULT result = screen_default(hWnd, Msg, wParam, lParam, &handled);
+    return handled ? result : 0;
+  }
   }
 }
 

@@ -1134,7 +1134,8 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow)
     top_level = !window->parent;
   }
   bool was_visible = (style & WS_VISIBLE) != 0;
-  UINT activate = top_level ? 0 : SWP_NOACTIVATE;
+  // Children keep their place among their siblings; top-level windows come to the top.
+  UINT activate = top_level ? 0 : SWP_NOACTIVATE | SWP_NOZORDER;
   switch (nCmdShow) {
   case SW_HIDE:
     if (!was_visible)
@@ -1222,7 +1223,7 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow)
     SendMessageA(hWnd, WM_SHOWWINDOW, TRUE, 0);
     UINT flags = SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE;
     if (nCmdShow == SW_SHOWNOACTIVATE || nCmdShow == SW_SHOWNA)
-      flags |= SWP_NOACTIVATE | (nCmdShow == SW_SHOWNA ? SWP_NOZORDER : 0);
+      flags |= SWP_NOACTIVATE | (nCmdShow == SW_SHOWNA || !top_level ? SWP_NOZORDER : 0);
     else
       flags |= activate;
     SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, flags);

@@ -423,7 +423,7 @@ thread_local bool t_cooking = false;
 
 void install_input_sink() { display::set_input_sink(&sink()); }
 
-void cook_input(const std::shared_ptr<Queue>& queue)
+void cook_input(const std::shared_ptr<Queue>& queue, const std::function<bool(const MSG&)>& wanted)
 {
   if (t_cooking)
     return;
@@ -432,7 +432,7 @@ void cook_input(const std::shared_ptr<Queue>& queue)
     Queue::RawInput raw;
     {
       std::lock_guard lock(queue->mutex);
-      if (queue->raw.empty())
+      if (queue->raw.empty() || std::any_of(queue->input.begin(), queue->input.end(), wanted))
         break;
       raw = std::move(queue->raw.front());
       queue->raw.pop_front();

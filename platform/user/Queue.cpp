@@ -155,7 +155,7 @@ bool next_message(const std::shared_ptr<Queue>& queue, MSG* out, const Filter& f
 {
   for (;;) {
     handle_incoming_sends(queue);
-    cook_input(queue);
+    cook_input(queue, [&](const MSG& m) { return filter.passes(m); });
     {
       std::lock_guard lock(queue->mutex);
       Ticks now = clock_ticks();

@@ -69,8 +69,10 @@ Ticks caret_due(DWORD thread_id);
 void caret_tick(DWORD thread_id);
 
 // ---- Input (called by Queue.cpp) ------------------------------------------------------------
-// Turns the queue's raw input into messages (sends WM_NCHITTEST, WM_SETCURSOR, activation).
-void cook_input(const std::shared_ptr<Queue>& queue);
+// Turns the queue's raw input into messages (sends WM_NCHITTEST, WM_SETCURSOR, activation),
+// one event at a time until a message the caller wants is there: input is judged when it is
+// taken, so that capture and key state set by one message apply to the next.
+void cook_input(const std::shared_ptr<Queue>& queue, const std::function<bool(const MSG&)>& wanted);
 // WM_MOUSEHOVER for the queue's thread when its time has come (no lock held).
 bool take_hover(const std::shared_ptr<Queue>& queue, const std::function<bool(const MSG&)>& passes, MSG* out);
 Ticks hover_deadline(const std::shared_ptr<Queue>& queue);

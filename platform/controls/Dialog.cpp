@@ -193,6 +193,8 @@ HWND create_from_template(HINSTANCE instance, const void* bytes, size_t size, HW
       DestroyWindow(dialog);
       return nullptr;
     }
+    // Template order is the dialog's z-order, which is its tab order.
+    SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     // The first default push button of the template is the dialog's default.
     if ((item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && lstrcmpiA(cls, "Button") == 0)
@@ -202,8 +204,15 @@ HWND create_from_template(HINSTANCE instance, const void* bytes, size_t size, HW
   LRESULT set_focus = SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(focus), param);
   if (!IsWindow(dialog))
     return nullptr;
-  if (set_focus && focus && IsWindow(focus) && !(style & DS_CONTROL))
+  if (set_focus && focus && IsWindow(focus) && !(style & DS_CONTROL)) {
+    s->initial_focus = focus;
     set_dialog_focus(focus);
+  } else if (!set_focus) {
+    // The dialog procedure placed the focus itself; keep where it went.
+    HWND now = GetFocus();
+    if (now && IsChild(dialog, now))
+      s->initial_focus = now;
+  }
   if ((t.style & WS_VISIBLE) && !s->ended) {
     ShowWindow(dialog, SW_SHOWNORMAL);
     UpdateWindow(dialog);
@@ -285,8 +294,11 @@ INT_PTR run_modal(HWND dialog, HWND owner)
     SetForegroundWindow(dialog);
     UpdateWindow(dialog);
     HWND focus = GetFocus();
-    if (!focus || (focus != dialog && !IsChild(dialog, focus)))
-      set_dialog_focus(first_tab_item(dialog));
+    if (!focus || (focus != dialog && !IsChild(dialog, focus))) {
+      // A hidden dialog could not take the focus: give it now.
+      HWND target = s->initial_focus && IsChild(dialog, s->initial_focus) ? s->initial_focus : first_tab_item(dialog);
+      set_dialog_focus(target);
+    }
   }
   bool quit = false;
   WPARAM quit_code = 0;

@@ -79,7 +79,8 @@ bool find_item(HMENU handle, UINT position, UINT flags, Found* found, int depth 
 
 bool fill_item(MenuItem* item, UINT flags, UINT_PTR id, LPCSTR text)
 {
-  item->flags = flags & ~(MF_BYPOSITION | MF_CHANGE | MF_APPEND | MF_DELETE | MF_REMOVE);
+  // MF_APPEND, MF_CHANGE and friends share their bits with item flags (MF_OWNERDRAW, MF_HILITE ...).
+  item->flags = flags & ~UINT(MF_BYPOSITION);
   item->id = 0;
   item->popup = nullptr;
   item->text.clear();

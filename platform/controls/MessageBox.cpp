@@ -165,8 +165,10 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
       default_button = b;
     x += button_w + button_gap;
   }
-  if (DialogState* s = dialog_state(dialog))
+  if (DialogState* s = dialog_state(dialog)) {
     s->default_id = UINT(buttons[size_t(default_index)].id);
+    s->initial_focus = default_button;
+  }
   if (!has_button(uType, IDCANCEL) && (uType & MB_TYPEMASK) != MB_OK)
     EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
   SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(default_button), 0);

@@ -225,7 +225,9 @@ void select(Tracking& t, size_t level_index, int item)
   if (level.selected == item)
     return;
   level.selected = item;
+  // Menus follow the pointer at once, as the real ones do.
   InvalidateRect(level.window, nullptr, FALSE);
+  UpdateWindow(level.window);
   if (notifies(t) && item >= 0) {
     const MenuItem& mi = level.items[size_t(item)];
     UINT flags = (mi.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_OWNERDRAW | MF_SEPARATOR)) |

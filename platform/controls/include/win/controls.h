@@ -13,6 +13,7 @@
 #pragma once
 
 #include "win/gdi.h"
+#include "win/kernel.h"
 #include "win/user.h"
 
 // ---- Messages shared by every control ------------------------------------------------------

@@ -215,6 +215,8 @@ private:
   {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Window surfaces go straight to the X server: no GL context per window.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (ok) {
       m_wake_event = SDL_RegisterEvents(1);

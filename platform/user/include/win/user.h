@@ -472,8 +472,8 @@ inline BOOL GetClassInfo(HINSTANCE instance, LPCSTR name, LPWNDCLASSA wc) { retu
 // WM_CREATE get the CREATESTRUCT; FALSE from the first or -1 from the second destroys the window
 // and answers NULL. hWndParent HWND_MESSAGE makes a message-only window (found only by
 // FindWindowEx(HWND_MESSAGE, ...) of its own process). Other top-level windows are registered
-// for FindWindow of every process of the user. Position, size and parent are kept for the
-// window layer; nothing is shown here.
+// for FindWindow of every process of the user. WM_SIZE and WM_MOVE follow WM_CREATE; a
+// WS_VISIBLE window is shown afterwards (WM_SHOWWINDOW), as on Windows.
 HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X,
                             int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                             LPVOID lpParam);
@@ -994,7 +994,7 @@ int WINAPI ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, cons
 #define COLOR_MENUBAR 30
 
 // The classic Windows colours. GetSysColorBrush answers a shared brush that must not be
-// deleted (DeleteObject on it is harmless).
+// deleted.
 DWORD WINAPI GetSysColor(int nIndex);
 HBRUSH WINAPI GetSysColorBrush(int nIndex);
 

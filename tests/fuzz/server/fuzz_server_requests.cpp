@@ -329,6 +329,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
       fputs("[User1002]\r\nSilver=300\r\nSafeBox=900000\r\nProtectPassword=246810\r\n", f);
       fclose(f);
     }
+    static std::string s_dir = dir;
+    atexit([] {
+      unlink(g_ini.c_str());
+      rmdir(s_dir.c_str());
+    });
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // System facts of the window layer: metrics, the work area, colours and their brushes,
 // class words, window properties, layered attributes, attention calls, and the set-up that
 // hooks the layer into GDI, the kernel's built-in modules and the display.
+#include <cstdio>
 #include <mutex>
 #include <strings.h>
 
@@ -241,6 +242,20 @@ ULONG_PTR WINAPI SetClassLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
   return class_word(hWnd, nIndex, false, dwNewLong);
 }
 
+namespace {
+
+// Properties named by an atom keep it as "#<number>".
+std::string prop_name(LPCSTR name)
+{
+  if (reinterpret_cast<ULONG_PTR>(name) >> 16)
+    return name;
+  char text[16];
+  snprintf(text, sizeof text, "#%u", unsigned(reinterpret_cast<ULONG_PTR>(name)));
+  return text;
+}
+
+}  // namespace
+
 BOOL WINAPI SetPropA(HWND hWnd, LPCSTR lpString, HANDLE hData)
 {
   std::lock_guard lock(windows_mutex());
@@ -249,8 +264,7 @@ BOOL WINAPI SetPropA(HWND hWnd, LPCSTR lpString, HANDLE hData)
     SetLastError(window ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  std::string name = (reinterpret_cast<ULONG_PTR>(lpString) >> 16) ? lpString
-                                                                   : "#" + std::to_string(ULONG_PTR(lpString));
+  std::string name = prop_name(lpString);
   for (auto& [key, value] : window->props)
     if (strcasecmp(key.c_str(), name.c_str()) == 0) {
       value = hData;
@@ -268,8 +282,7 @@ HANDLE find_prop(HWND hWnd, LPCSTR lpString, bool remove)
   auto window = find_window_locked(hWnd);
   if (!window || !lpString)
     return nullptr;
-  std::string name = (reinterpret_cast<ULONG_PTR>(lpString) >> 16) ? lpString
-                                                                   : "#" + std::to_string(ULONG_PTR(lpString));
+  std::string name = prop_name(lpString);
   for (auto it = window->props.begin(); it != window->props.end(); ++it)
     if (strcasecmp(it->first.c_str(), name.c_str()) == 0) {
       HANDLE value = it->second;

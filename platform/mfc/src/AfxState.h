@@ -15,6 +15,9 @@ struct ThreadState {
   std::unordered_map<HDC, CDC*> temporary_dcs;
   std::unordered_map<HGDIOBJ, CGdiObject*> permanent_gdi;
   std::unordered_map<HGDIOBJ, CGdiObject*> temporary_gdi;
+  std::unordered_map<HMENU, CMenu*> permanent_menus;
+  std::unordered_map<HMENU, CMenu*> temporary_menus;
+  HMENU tracking_menu = NULL;  // the popup CMenu::TrackPopupMenu runs
   CWnd* window_being_created = nullptr;
   MSG current{};
   CWinThread* thread = nullptr;
@@ -26,5 +29,7 @@ ThreadState& thread_state();
 // NULL once the calling thread's state is gone (objects destroyed during static destruction).
 ThreadState* thread_state_if_alive();
 void delete_temporary_gdi(ThreadState& state);
+void delete_temporary_menus(ThreadState& state);
+BOOL register_library_class(LPCSTR name, UINT style);
 
 }  // namespace plat::afx

@@ -1,7 +1,6 @@
 #include "afx/CCmdTarget.h"
 
-#include "afx/CWinApp.h"
-#include "afx/CWnd.h"
+#include "afx/afxwin.h"
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
@@ -119,22 +118,39 @@ void CWaitCursor::Restore()
 void CCmdUI::Enable(BOOL bOn)
 {
   m_bEnableChanged = TRUE;
-#if VRAK_MFC_SCREEN
-  if (m_pOther && m_pOther->GetSafeHwnd())
+  if (m_pMenu != nullptr) {
+    if (m_pSubMenu == nullptr)
+      m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
+    return;
+  }
+  if (m_pOther && m_pOther->GetSafeHwnd()) {
+    // A control that goes disabled while it has the focus gives it on to the next one.
+    if (!bOn && ::GetFocus() == m_pOther->GetSafeHwnd())
+      m_pOther->GetParent()->SendMessage(WM_NEXTDLGCTL, 0, FALSE);
     m_pOther->EnableWindow(bOn);
-#else
-  (void)bOn;
-#endif
+  }
 }
 
 void CCmdUI::SetCheck(int nCheck)
 {
-  if (m_pOther && m_pOther->GetSafeHwnd())
-    m_pOther->SendMessage(0x00F1 /* BM_SETCHECK */, (WPARAM)nCheck, 0);
+  if (m_pMenu != nullptr) {
+    if (m_pSubMenu == nullptr)
+      m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
+    return;
+  }
+  if (m_pOther && m_pOther->GetSafeHwnd() && (m_pOther->SendMessage(WM_GETDLGCODE) & DLGC_BUTTON))
+    m_pOther->SendMessage(BM_SETCHECK, (WPARAM)nCheck, 0);
 }
 
 void CCmdUI::SetText(LPCTSTR lpszText)
 {
+  if (m_pMenu != nullptr) {
+    if (m_pSubMenu == nullptr) {
+      UINT state = m_pMenu->GetMenuState(m_nIndex, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+      m_pMenu->ModifyMenu(m_nIndex, MF_BYPOSITION | MF_STRING | state, m_nID, lpszText);
+    }
+    return;
+  }
   if (m_pOther && m_pOther->GetSafeHwnd())
     m_pOther->SetWindowText(lpszText);
 }

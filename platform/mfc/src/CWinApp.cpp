@@ -5,6 +5,7 @@
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
+  ON_COMMAND(ID_FILE_NEW, OnFileNew)
 END_MESSAGE_MAP()
 
 namespace {
@@ -13,24 +14,17 @@ CWinApp* g_app = nullptr;
 
 }  // namespace
 
-namespace plat::afx {
-
-// Installed by the document templates once one exists.
-void (*g_add_doc_template)(CWinApp*, CDocTemplate*) = nullptr;
-void (*g_file_new)(CWinApp*) = nullptr;
-
-}  // namespace plat::afx
-
 void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
 {
-  if (plat::afx::g_add_doc_template)
-    plat::afx::g_add_doc_template(this, pTemplate);
+  if (m_pDocManager == nullptr)
+    m_pDocManager = new CDocManager;
+  m_pDocManager->AddDocTemplate(pTemplate);
 }
 
 void CWinApp::OnFileNew()
 {
-  if (plat::afx::g_file_new)
-    plat::afx::g_file_new(this);
+  if (m_pDocManager != nullptr)
+    m_pDocManager->OnFileNew();
 }
 
 CWinApp* AFXAPI AfxGetApp() { return g_app; }
@@ -58,6 +52,8 @@ CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pszAppName(lpszAppName)
 
 CWinApp::~CWinApp()
 {
+  delete m_pDocManager;
+  m_pDocManager = nullptr;
   if (g_app == this)
     g_app = nullptr;
   // The main thread's handle is not the application's to close.
@@ -89,6 +85,7 @@ void AFXAPI AfxWinTerm()
 {
   CWnd::DeleteTempMap();
   CGdiObject::DeleteTempMap();
+  CMenu::DeleteTempMap();
 }
 
 int AFXAPI AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmdLine, int nCmdShow)
@@ -178,7 +175,7 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
 {
   switch (rCmdInfo.m_nShellCommand) {
   case CCommandLineInfo::FileNew:
-    if (!OnCmdMsg(0xE100 /* ID_FILE_NEW */, 0, NULL, NULL))
+    if (!OnCmdMsg(ID_FILE_NEW, 0, NULL, NULL))
       OnFileNew();
     // Starting succeeded only when a main window came of it.
     return m_pMainWnd != nullptr;
@@ -195,12 +192,10 @@ void CWinApp::DoWaitCursor(int nCode)
   m_nWaitCursorCount += nCode > 0 ? 1 : nCode < 0 ? -1 : 0;
   if (m_nWaitCursorCount < 0)
     m_nWaitCursorCount = 0;
-#if VRAK_MFC_SCREEN
   if (nCode > 0 && m_nWaitCursorCount == 1)
     m_hcurWaitCursorRestore = ::SetCursor(::LoadCursorA(NULL, IDC_WAIT));
   else if (nCode == 0 && m_nWaitCursorCount > 0)
     ::SetCursor(::LoadCursorA(NULL, IDC_WAIT));
   else if (nCode < 0 && m_nWaitCursorCount == 0)
     ::SetCursor(m_hcurWaitCursorRestore);
-#endif
 }

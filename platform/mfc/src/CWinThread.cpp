@@ -85,6 +85,7 @@ DWORD WINAPI CWinThread::thread_entry(LPVOID pParam)
   state.thread = nullptr;
   CWnd::DeleteTempMap();
   CGdiObject::DeleteTempMap();
+  CMenu::DeleteTempMap();
   return nResult;
 }
 
@@ -175,6 +176,7 @@ void AFXAPI AfxEndThread(UINT nExitCode, BOOL bDelete)
   state.thread = nullptr;
   CWnd::DeleteTempMap();
   CGdiObject::DeleteTempMap();
+  CMenu::DeleteTempMap();
   ExitThread(nExitCode);
 }
 
@@ -271,6 +273,7 @@ BOOL CWinThread::OnIdle(LONG lCount)
   } else if (lCount == 1) {
     CWnd::DeleteTempMap();
     CGdiObject::DeleteTempMap();
+    CMenu::DeleteTempMap();
   }
   return lCount < 1;
 }

@@ -32,6 +32,7 @@ ThreadState::~ThreadState()
   }
   temporary_windows.clear();
   delete_temporary_gdi(*this);
+  delete_temporary_menus(*this);
 }
 
 }  // namespace plat::afx
@@ -788,28 +789,61 @@ HBRUSH CWnd::OnCtlColor(CDC*, CWnd* pWnd, UINT)
   return (HBRUSH)Default();
 }
 
+namespace {
+
+// The popup among hMenu and its sub-menus that holds the item nID (a command, or a popup's
+// handle), or NULL.
+HMENU find_popup_holding(HMENU hMenu, UINT nID, int depth = 0)
+{
+  if (hMenu == NULL || depth > 16)
+    return NULL;
+  int count = ::GetMenuItemCount(hMenu);
+  for (int i = 0; i < count; ++i) {
+    HMENU sub = ::GetSubMenu(hMenu, i);
+    if (::GetMenuItemID(hMenu, i) == nID || (sub != NULL && (UINT)(UINT_PTR)sub == nID))
+      return hMenu;
+  }
+  for (int i = 0; i < count; ++i)
+    if (HMENU found = find_popup_holding(::GetSubMenu(hMenu, i), nID, depth + 1))
+      return found;
+  return NULL;
+}
+
+}  // namespace
+
 void CWnd::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct)
 {
-  // The item record names the control at the offset of its hwndItem field.
-  struct DrawItemHead {
-    UINT CtlType, CtlID, itemID, itemAction, itemState;
-    HWND hwndItem;
-  } head;
-  memcpy(&head, lpDrawItemStruct, sizeof head);
   (void)nIDCtl;
-  if (head.CtlType != 1 /* ODT_MENU */ && ReflectLastMsg(head.hwndItem))
+  if (lpDrawItemStruct->CtlType == ODT_MENU) {
+    // For menu items hwndItem is the popup holding the item.
+    if (CMenu* pMenu = CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(lpDrawItemStruct->hwndItem))) {
+      pMenu->DrawItem(lpDrawItemStruct);
+      return;
+    }
+  } else if (ReflectLastMsg(lpDrawItemStruct->hwndItem)) {
     return;
+  }
   Default();
 }
 
 void CWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct)
 {
-  struct MeasureItemHead {
-    UINT CtlType, CtlID;
-  } head;
-  memcpy(&head, lpMeasureItemStruct, sizeof head);
-  if (head.CtlType != 1 /* ODT_MENU */ && nIDCtl != 0) {
-    HWND child = find_child_by_id(m_hWnd, (int)head.CtlID);
+  if (lpMeasureItemStruct->CtlType == ODT_MENU) {
+    // The record does not name the menu: look the item up in the popup being tracked (or the
+    // window's menu bar) and hand it to the object of the popup that holds it.
+    HMENU root = plat::afx::thread_state().tracking_menu;
+    if (root == NULL)
+      root = ::GetMenu(m_hWnd);
+    HMENU holder = find_popup_holding(root, lpMeasureItemStruct->itemID);
+    CMenu* pMenu = CMenu::FromHandlePermanent(holder);
+    if (pMenu == nullptr)
+      pMenu = CMenu::FromHandlePermanent(root);
+    if (pMenu != nullptr) {
+      pMenu->MeasureItem(lpMeasureItemStruct);
+      return;
+    }
+  } else if (nIDCtl != 0) {
+    HWND child = find_child_by_id(m_hWnd, (int)lpMeasureItemStruct->CtlID);
     if (child && ReflectLastMsg(child))
       return;
   }
@@ -818,12 +852,7 @@ void CWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct)
 
 void CWnd::OnDeleteItem(int, LPDELETEITEMSTRUCT lpDeleteItemStruct)
 {
-  struct DeleteItemHead {
-    UINT CtlType, CtlID, itemID;
-    HWND hwndItem;
-  } head;
-  memcpy(&head, lpDeleteItemStruct, sizeof head);
-  if (ReflectLastMsg(head.hwndItem))
+  if (ReflectLastMsg(lpDeleteItemStruct->hwndItem))
     return;
   Default();
 }
@@ -910,4 +939,100 @@ void CWnd::CheckDlgButton(int nIDButton, UINT nCheck) { SendDlgItemMessage(nIDBu
 UINT CWnd::IsDlgButtonChecked(int nIDButton) const
 {
   return (UINT)SendDlgItemMessage(nIDButton, 0x00F0 /* BM_GETCHECK */, 0, 0);
+}
+
+// ---- Frames, descendants, scroll bars and menus ----
+
+CFrameWnd* CWnd::GetParentFrame() const
+{
+  for (HWND hWnd = ::GetParent(m_hWnd); hWnd != NULL; hWnd = ::GetParent(hWnd)) {
+    CWnd* pWnd = FromHandlePermanent(hWnd);
+    if (pWnd != nullptr && pWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+      return static_cast<CFrameWnd*>(pWnd);
+  }
+  return nullptr;
+}
+
+CFrameWnd* CWnd::GetTopLevelFrame() const
+{
+  CFrameWnd* pFrame = nullptr;
+  if (CWnd* self = FromHandlePermanent(m_hWnd); self && self->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+    pFrame = static_cast<CFrameWnd*>(self);
+  for (CFrameWnd* above = pFrame ? pFrame->GetParentFrame() : GetParentFrame(); above; above = above->GetParentFrame())
+    pFrame = above;
+  return pFrame;
+}
+
+CWnd* CWnd::GetDescendantWindow(HWND hWnd, int nID, BOOL bOnlyPerm)
+{
+  HWND child = find_child_by_id(hWnd, nID);
+  if (child != NULL) {
+    if (::GetTopWindow(child) != NULL) {
+      if (CWnd* inner = GetDescendantWindow(child, nID, bOnlyPerm))
+        return inner;
+    }
+    if (!bOnlyPerm)
+      return FromHandle(child);
+    if (CWnd* pWnd = FromHandlePermanent(child))
+      return pWnd;
+  }
+  for (HWND sub : children_of(hWnd)) {
+    if (CWnd* found = GetDescendantWindow(sub, nID, bOnlyPerm))
+      return found;
+  }
+  return nullptr;
+}
+
+CWnd* CWnd::GetDescendantWindow(int nID, BOOL bOnlyPerm) const { return GetDescendantWindow(m_hWnd, nID, bOnlyPerm); }
+
+void CWnd::ShowScrollBar(UINT nBar, BOOL bShow) { ::ShowScrollBar(m_hWnd, (int)nBar, bShow); }
+int CWnd::GetScrollPos(int nBar) const { return ::GetScrollPos(m_hWnd, nBar); }
+int CWnd::SetScrollPos(int nBar, int nPos, BOOL bRedraw) { return ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw); }
+void CWnd::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw)
+{
+  ::SetScrollRange(m_hWnd, nBar, nMinPos, nMaxPos, bRedraw);
+}
+BOOL CWnd::SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw)
+{
+  lpScrollInfo->cbSize = sizeof(SCROLLINFO);
+  return ::SetScrollInfo(m_hWnd, nBar, lpScrollInfo, bRedraw) != 0 || lpScrollInfo->fMask != 0;
+}
+CMenu* CWnd::GetMenu() const { return CMenu::FromHandle(::GetMenu(m_hWnd)); }
+BOOL CWnd::SetMenu(CMenu* pMenu) { return ::SetMenu(m_hWnd, pMenu ? pMenu->m_hMenu : NULL); }
+void CWnd::DrawMenuBar() { ::DrawMenuBar(m_hWnd); }
+CWnd* CWnd::GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious) const
+{
+  return FromHandle(::GetNextDlgTabItem(m_hWnd, pWndCtl ? pWndCtl->m_hWnd : NULL, bPrevious));
+}
+void CWnd::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton)
+{
+  ::CheckRadioButton(m_hWnd, nIDFirstButton, nIDLastButton, nIDCheckButton);
+}
+BOOL CWnd::IsChild(const CWnd* pWnd) const { return pWnd != nullptr && ::IsChild(m_hWnd, pWnd->m_hWnd); }
+
+void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
+{
+  // Every child control with a command id asks pTarget whether its command is enabled.
+  CCmdUI state;
+  CWnd wndTemp;
+  for (HWND child : children_of(m_hWnd)) {
+    int id = (int)::GetWindowLongA(child, GWL_ID);
+    if (id == 0 || id == 0xFFFF || id == -1)
+      continue;
+    CWnd* pCtrl = FromHandlePermanent(child);
+    if (pCtrl == nullptr) {
+      wndTemp.m_hWnd = child;
+      pCtrl = &wndTemp;
+    }
+    state.m_nID = (UINT)id;
+    state.m_pOther = pCtrl;
+    // Only buttons are disabled for want of a handler; other controls keep their state.
+    char cls[16] = {};
+    ::GetClassNameA(child, cls, sizeof cls);
+    BOOL bButton = lstrcmpiA(cls, "Button") == 0;
+    UINT type = (UINT)::GetWindowLongA(child, GWL_STYLE) & 0x0F;
+    BOOL bCommandButton = bButton && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW);
+    state.DoUpdate(pTarget, bDisableIfNoHndler && bCommandButton);
+  }
+  wndTemp.m_hWnd = NULL;
 }

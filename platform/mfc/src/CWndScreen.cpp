@@ -138,3 +138,8 @@ HCURSOR CWinApp::LoadCursor(UINT nIDResource) const
   return ::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
 }
 HCURSOR CWinApp::LoadStandardCursor(LPCTSTR lpszCursorName) const { return ::LoadCursorA(NULL, lpszCursorName); }
+
+void CWnd::ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect, LPCRECT lpClipRect)
+{
+  ::ScrollWindow(m_hWnd, xAmount, yAmount, lpRect, lpClipRect);
+}

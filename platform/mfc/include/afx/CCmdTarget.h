@@ -51,7 +51,10 @@ class CCmdUI {
 public:
   UINT m_nID = 0;
   UINT m_nIndex = 0;
-  CWnd* m_pOther = nullptr;  // the control that shows the command, when there is one
+  UINT m_nIndexMax = 0;
+  CMenu* m_pMenu = nullptr;     // the popup that shows the command, when it is a menu item
+  CMenu* m_pSubMenu = nullptr;  // the item's own popup
+  CWnd* m_pOther = nullptr;     // the control that shows the command, when there is one
   BOOL m_bEnableChanged = FALSE;
   BOOL m_bContinueRouting = FALSE;
 

@@ -9,6 +9,9 @@
 class CDocTemplate;
 class CDocManager;
 
+#define ID_FILE_NEW 0xE100
+#define ID_APP_EXIT 0xE141
+
 class CCommandLineInfo : public CObject {
 public:
   enum { FileNew, FileOpen, FilePrint, FilePrintTo, FileDDE, AppUnregister, FileNothing = -1 };

@@ -11,11 +11,13 @@
 #pragma once
 
 #include "afx/CCmdTarget.h"
+#include "win/controls.h"
 
 class CDataExchange;
 class CCreateContext;
 class CFont;
 class CRgn;
+class CFrameWnd;
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 // Runs one message through pWnd as AfxWndProc does (the current message is kept for Default).
@@ -91,7 +93,11 @@ public:
   CWnd* GetOwner() const;
   void SetOwner(CWnd* pOwnerWnd);
   CWnd* GetTopLevelParent() const;
-  CWnd* GetParentFrame() const;  // the nearest frame window above, or NULL
+  CFrameWnd* GetParentFrame() const;    // the nearest frame window above, or NULL
+  CFrameWnd* GetTopLevelFrame() const;  // the outermost frame window, or NULL
+  // The descendant with that id; a child with the same id as its parent comes first.
+  CWnd* GetDescendantWindow(int nID, BOOL bOnlyPerm = FALSE) const;
+  static CWnd* GetDescendantWindow(HWND hWnd, int nID, BOOL bOnlyPerm);
   void SetWindowText(LPCTSTR lpszString);
   int GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const;
   void GetWindowText(CString& rString) const;
@@ -104,6 +110,19 @@ public:
   void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
   CFont* GetFont() const;
   void SetRedraw(BOOL bRedraw = TRUE);
+  void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
+  int GetScrollPos(int nBar) const;
+  int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
+  void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
+  BOOL SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);
+  void ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect = NULL, LPCRECT lpClipRect = NULL);
+  CMenu* GetMenu() const;
+  BOOL SetMenu(CMenu* pMenu);
+  void DrawMenuBar();
+  CWnd* GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const;
+  void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+  void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
+  BOOL IsChild(const CWnd* pWnd) const;
   BOOL IsWindow() const { return ::IsWindow(m_hWnd); }
 
   // ---- Screen side (present once the window layer paints and takes input) ----

@@ -1,5 +1,5 @@
 // The windowed class library in one include: message maps, CCmdTarget, CWnd, the drawing
-// objects, CWinThread and CWinApp.
+// objects, CWinThread and CWinApp, menus, dialogs and controls, frames, documents and views.
 #pragma once
 
 #include "afx/afx.h"
@@ -8,5 +8,18 @@
 #include "afx/CGdiObject.h"
 #include "afx/CDC.h"
 #include "afx/CWnd.h"
+#include "afx/CMenu.h"
 #include "afx/CWinThread.h"
 #include "afx/CWinApp.h"
+#include "afx/CDialog.h"
+#include "afx/CButton.h"
+#include "afx/CStatic.h"
+#include "afx/CEdit.h"
+#include "afx/CListBox.h"
+#include "afx/CComboBox.h"
+#include "afx/CScrollBar.h"
+#include "afx/CFrameWnd.h"
+#include "afx/CDialogBar.h"
+#include "afx/CView.h"
+#include "afx/CDocument.h"
+#include "afx/CSplitterWnd.h"

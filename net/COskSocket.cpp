@@ -18,12 +18,6 @@ LRESULT CALLBACK socket_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-#ifndef COLOR_WINDOW
-constexpr int kColorWindow = 5;
-#else
-constexpr int kColorWindow = COLOR_WINDOW;
-#endif
-
 CString peer_key(const char* host, int port)
 {
   CString key;
@@ -38,8 +32,8 @@ BOOL RegisterSocketWindowClass()
   WNDCLASSA wc = {};
   wc.style = 0;
   wc.lpfnWndProc = socket_window_proc;
-  wc.hCursor = NULL; // the arrow: the window is never shown
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(kColorWindow + 1));
+  wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
   wc.lpszClassName = OSK_SOCKET_WINDOW_CLASS;
   return RegisterClassA(&wc) != 0;
 }

@@ -53,10 +53,11 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
   }
   m_strTitle = lpszWindowName ? lpszWindowName : "";
   m_hMenuDefault = hMenu;
-  int x = rect.left, y = rect.top, cx = rect.right - rect.left, cy = rect.bottom - rect.top;
-  if (x == CW_USEDEFAULT) {
-    cx = CW_USEDEFAULT;
-    cy = 0;
+  // rectDefault asks the window layer for its default place and size.
+  int x = rect.left, y = rect.top, cx = CW_USEDEFAULT, cy = 0;
+  if (x != CW_USEDEFAULT) {
+    cx = rect.right - rect.left;
+    cy = rect.bottom - rect.top;
   }
   if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, cx, cy,
                 pParentWnd ? pParentWnd->GetSafeHwnd() : NULL, hMenu, (LPVOID)pContext)) {

@@ -23,8 +23,9 @@ void command(RichState& s, WORD code)
 void changed(RichState& s)
 {
   InvalidateRect(s.hwnd, nullptr, TRUE);
-  update_scroll_bar(s);
-  update_caret(s);
+  s.scroll_bar_dirty = true;  // set when the control next paints: a burst of appends lays out once
+  if (s.focused)
+    update_caret(s);
   if (s.event_mask & ENM_CHANGE)
     command(s, EN_CHANGE);
 }
@@ -388,8 +389,9 @@ LRESULT set_char_format(RichState& s, WPARAM scope, LPARAM lparam)
     s.default_format = intern_format(s, merged(s.formats[s.default_format], mask, change));
   }
   InvalidateRect(s.hwnd, nullptr, TRUE);
-  update_scroll_bar(s);
-  update_caret(s);
+  s.scroll_bar_dirty = true;
+  if (s.focused)
+    update_caret(s);
   return 1;
 }
 
@@ -504,6 +506,8 @@ LRESULT CALLBACK richedit_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
     return 1;
   case WM_PAINT: {
     PAINTSTRUCT ps{};
+    if (s.scroll_bar_dirty)
+      update_scroll_bar(s);
     HDC dc = BeginPaint(hwnd, &ps);
     if (dc)
       paint_rich(s, dc);
@@ -790,9 +794,16 @@ LRESULT CALLBACK richedit_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
   }
   case EM_GETFIRSTVISIBLELINE: {
     ensure_layout(s);
-    int index = 0;
-    while (index + 1 < int(s.lines.size()) && s.lines[size_t(index) + 1].y <= s.scroll_y)
-      ++index;
+    int index = 0, low = 0, high = int(s.lines.size()) - 1;
+    while (low <= high) {  // the last line that starts at or above the scroll position
+      int middle = (low + high) / 2;
+      if (s.lines[size_t(middle)].y <= s.scroll_y) {
+        index = middle;
+        low = middle + 1;
+      } else {
+        high = middle - 1;
+      }
+    }
     return index;
   }
   case EM_LINESCROLL: {

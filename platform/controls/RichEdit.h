@@ -96,10 +96,12 @@ struct RichState {
   int margin_right = 1;
   bool wants_vscroll = false;
   bool updating_scroll = false;
+  bool scroll_bar_dirty = false;  // the text changed since the bar was set
   int caret_height = 0;  // the caret made for the focus, recreated when the line height changes
 
   // Layout, rebuilt when dirty.
-  bool layout_dirty = true;
+  bool layout_dirty = true;       // everything is laid out again
+  int relayout_from = 0x7FFFFFFF;  // else the paragraphs from this position on
   std::vector<Line> lines;
   int text_height = 0;
   int scroll_y = 0;

@@ -91,6 +91,13 @@ bool selection_visible(const RichState& s)
          (s.focused || (GetWindowLongA(s.hwnd, GWL_STYLE) & ES_NOHIDESEL) || (s.options & ECO_NOHIDESEL));
 }
 
+// The line at a height in text coordinates (the first or the last one beyond the text).
+int line_at_y(const RichState& s, int y)
+{
+  auto it = std::upper_bound(s.lines.begin(), s.lines.end(), y, [](int value, const Line& line) { return value < line.y; });
+  return it == s.lines.begin() ? 0 : int(it - s.lines.begin()) - 1;
+}
+
 }  // namespace
 
 FontInfo& font_of(RichState& s, uint16_t format)
@@ -146,15 +153,30 @@ RECT view_rect(const RichState& s)
 
 void ensure_layout(RichState& s)
 {
-  if (!s.layout_dirty)
+  if (!s.layout_dirty && s.relayout_from == 0x7FFFFFFF)
     return;
-  s.layout_dirty = false;
-  s.lines.clear();
-  MeasureDc dc;
-  int limit = wrap_limit(s);
   int n = text_length(s);
   int y = 0;
   int i = 0;
+  if (!s.layout_dirty && !s.lines.empty()) {
+    // Only the paragraphs from the first change on: the lines before it stand as they were.
+    i = std::clamp(s.relayout_from, 0, n);
+    while (i > 0 && s.units[size_t(i) - 1].code != kParagraph)
+      --i;
+    auto keep = std::lower_bound(s.lines.begin(), s.lines.end(), i,
+                                 [](const Line& line, int value) { return line.start < value; });
+    s.lines.erase(keep, s.lines.end());
+    if (!s.lines.empty())
+      y = s.lines.back().y + s.lines.back().height;
+    else
+      i = 0;
+  } else {
+    s.lines.clear();
+  }
+  s.layout_dirty = false;
+  s.relayout_from = 0x7FFFFFFF;
+  MeasureDc dc;
+  int limit = wrap_limit(s);
   auto push = [&](int start, int end, uint16_t empty_format) {
     Line line;
     line.start = start;
@@ -249,9 +271,7 @@ int position_at(RichState& s, POINT client)
   ensure_layout(s);
   RECT view = view_rect(s);
   int y = client.y - view.top + s.scroll_y;
-  int index = 0;
-  while (index + 1 < int(s.lines.size()) && y >= s.lines[size_t(index) + 1].y)
-    ++index;
+  int index = line_at_y(s, y);
   const Line& line = s.lines[size_t(index)];
   MeasureDc dc;
   int x = 0;
@@ -278,9 +298,10 @@ int unit_at(RichState& s, POINT client)
   int y = client.y - view.top + s.scroll_y;
   if (client.y < view.top || client.y >= view.bottom)
     return -1;
-  for (const Line& line : s.lines) {
+  {
+    const Line& line = s.lines[size_t(line_at_y(s, y))];
     if (y < line.y || y >= line.y + line.height)
-      continue;
+      return -1;
     MeasureDc dc;
     int x = 0;
     int target = client.x - view.left;
@@ -301,6 +322,7 @@ void update_scroll_bar(RichState& s)
   if (!s.wants_vscroll || s.updating_scroll)
     return;
   s.updating_scroll = true;
+  s.scroll_bar_dirty = false;
   ensure_layout(s);
   RECT view = view_rect(s);
   int page = std::max(1, int(view.bottom - view.top));
@@ -392,7 +414,8 @@ void paint_rich(RichState& s, HDC dc)
   HDC pictures = CreateCompatibleDC(dc);
   MeasureDc measure;
 
-  for (const Line& line : s.lines) {
+  for (size_t index = size_t(line_at_y(s, s.scroll_y)); index < s.lines.size(); ++index) {
+    const Line& line = s.lines[index];
     int top = view.top + line.y - s.scroll_y;
     if (top >= view.bottom)
       break;

@@ -260,7 +260,7 @@ public:
     int to = in->cp == REO_CP_SELECTION ? selection_max(s) : from;
     replace_range(s, from, to, {unit});
     InvalidateRect(s.hwnd, nullptr, TRUE);
-    update_scroll_bar(s);
+    s.scroll_bar_dirty = true;
     update_caret(s);
     if (s.event_mask & ENM_CHANGE)
       SendMessageA(GetParent(s.hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(s.hwnd), EN_CHANGE),

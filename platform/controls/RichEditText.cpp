@@ -129,7 +129,7 @@ void replace_range(RichState& s, int from, int to, std::vector<Unit> units)
   s.units.insert(s.units.begin() + from, units.begin(), units.end());
   s.anchor = s.active = from + count;
   s.insertion_format = -1;
-  s.layout_dirty = true;
+  s.relayout_from = std::min(s.relayout_from, from);
   s.urls_dirty = true;
   s.modified = true;
 }
@@ -178,7 +178,7 @@ void apply_format(RichState& s, int from, int to, DWORD mask, const CharFormat& 
     }
     unit.format = last_out;
   }
-  s.layout_dirty = true;
+  s.relayout_from = std::min(s.relayout_from, from);
 }
 
 bool read_charformat(const void* in, CharFormat* out, DWORD* mask)

@@ -732,15 +732,27 @@ LRESULT CALLBACK tooltip_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 
 namespace plat {
 
+namespace {
+
+commctrl::TipState* tip_state(HWND tooltip)
+{
+  char name[32] = {};
+  if (!GetClassNameA(tooltip, name, sizeof name) || lstrcmpiA(name, TOOLTIPS_CLASSA) != 0)
+    return nullptr;
+  return commctrl::state_of<commctrl::TipState>(tooltip);
+}
+
+}  // namespace
+
 bool tooltip_shown(HWND tooltip)
 {
-  auto* s = commctrl::state_of<commctrl::TipState>(tooltip);
+  auto* s = tip_state(tooltip);
   return s && s->shown && IsWindowVisible(tooltip);
 }
 
 std::string tooltip_text(HWND tooltip)
 {
-  auto* s = commctrl::state_of<commctrl::TipState>(tooltip);
+  auto* s = tip_state(tooltip);
   return s && s->shown ? s->text : std::string();
 }
 

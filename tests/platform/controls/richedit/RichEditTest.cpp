@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/controls/listview/CommctrlHost.h"
 #include "platform/user/PrivateRuntimeDir.h"
@@ -390,6 +391,32 @@ TEST_F(RichEdit, LongLinesWrapAtTheWindowUnlessTheTargetWidthSaysNot)
   // Every wrapped line starts where the previous one ended.
   for (LONG line = 1; line < wrapped; ++line)
     EXPECT_GT(send(EM_LINEINDEX, line), send(EM_LINEINDEX, line - 1));
+}
+
+// Edits lay out only the paragraphs from the change on; the lines must match a fresh layout.
+TEST_F(RichEdit, EditsAnywhereLayOutLikeAFreshLayout)
+{
+  auto line_starts = [&] {
+    std::vector<LRESULT> starts;
+    for (LRESULT line = 0; line < send(EM_GETLINECOUNT); ++line)
+      starts.push_back(send(EM_LINEINDEX, WPARAM(line)));
+    return starts;
+  };
+  for (int i = 0; i < 6; ++i)
+    append({"第一段 some text 一二三四五六七八九十\r\n", RGB(0, 0, 0), 180, 0});
+  struct Edit {
+    LONG from, to;
+    const char* text;
+  };
+  const Edit edits[] = {{40, 40, "插入很长的一段文字 inserted words words words"}, {0, 3, ""}, {25, 60, "\r\n"},
+                        {5, 5, "x"}, {0, -1, "short"}};
+  for (const Edit& edit : edits) {
+    send(EM_SETSEL, WPARAM(edit.from), edit.to);
+    send(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(edit.text));
+    auto incremental = line_starts();
+    send(EM_SETTARGETDEVICE, 0, 0);  // lays everything out again
+    EXPECT_EQ(incremental, line_starts()) << edit.text;
+  }
 }
 
 TEST_F(RichEdit, ReadOnlyRefusesTypingAndTypedDoubleByteCharactersAreOne)

@@ -5,9 +5,11 @@
 #include <map>
 #include <strings.h>
 #include <unistd.h>
+#include <utility>
 
 #include "MessagePort.h"
 #include "Screen.h"
+#include "plat/creation.h"
 #include "win/kernel.h"
 
 namespace plat::user {
@@ -217,6 +219,17 @@ std::vector<HWND> window_and_descendants(HWND hwnd)
 using namespace plat::user;
 namespace port = plat::user::port;
 
+namespace {
+
+thread_local plat::WindowCreationHook t_creation_hook;
+
+}  // namespace
+
+plat::WindowCreationHook plat::set_window_creation_hook(WindowCreationHook hook)
+{
+  return std::exchange(t_creation_hook, hook);
+}
+
 HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
                             int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                             LPVOID lpParam)
@@ -289,6 +302,15 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
   CREATESTRUCTA cs{lpParam, hInstance, hMenu, message_only ? nullptr : hWndParent, nHeight, nWidth, Y, X,
                    LONG(dwStyle), lpWindowName, lpClassName, dwExStyle};
   HWND hwnd = window->handle;
+  // Taken before the call, so that windows the hook creates do not see it.
+  plat::WindowCreationHook hook = std::exchange(t_creation_hook, {});
+  if (hook.callback) {
+    hook.callback(hwnd, hook.context);
+    if (!find_window(hwnd)) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+  }
   if (!call_window(window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
     if (find_window(hwnd))
       destroy(window);

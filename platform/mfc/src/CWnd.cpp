@@ -5,6 +5,7 @@
 
 #include "AfxState.h"
 #include "afx/afxwin.h"
+#include "plat/creation.h"
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
@@ -298,6 +299,23 @@ BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs)
   return TRUE;
 }
 
+namespace {
+
+// The creation hook of CWnd::CreateEx: the object takes the new window before its first
+// message, and windows of other classes are subclassed onto AfxWndProc.
+void attach_window_being_created(HWND hWnd, void* context)
+{
+  auto* pWnd = static_cast<CWnd*>(context);
+  auto& state = thread_state();
+  if (state.window_being_created != pWnd || pWnd->m_hWnd != NULL)
+    return;
+  state.window_being_created = nullptr;
+  if (!pWnd->SubclassWindow(hWnd))
+    state.window_being_created = pWnd;  // left to CreateEx, as if the hook had not run
+}
+
+}  // namespace
+
 BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                   UINT nID, CCreateContext* pContext)
 {
@@ -337,28 +355,29 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
     return FALSE;
   }
 
-  // The window's first message through AfxWndProc attaches this object (classes whose
-  // procedure is AfxWndProc). Windows of other classes are attached and subclassed after
-  // CreateWindowEx returns; their creation messages go to their own procedure only.
+  // The window layer's creation hook attaches and subclasses this object as soon as the
+  // handle exists, so WM_NCCREATE and WM_CREATE go through the message map for every class.
   auto& state = thread_state();
   CWnd* outer = state.window_being_created;
   state.window_being_created = this;
+  plat::WindowCreationHook outer_hook = plat::set_window_creation_hook({&attach_window_being_created, this});
   HWND hWnd = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, (DWORD)cs.style, cs.x, cs.y, cs.cx, cs.cy,
                                 cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+  plat::set_window_creation_hook(outer_hook);
   bool unclaimed = state.window_being_created == this;
   state.window_being_created = outer;
 
   if (hWnd == NULL) {
-    // A window refused in WM_CREATE has been through OnNcDestroy already.
+    // A window refused in WM_NCCREATE or WM_CREATE has been through OnNcDestroy already.
     if (unclaimed)
       PostNcDestroy();
     return FALSE;
   }
   if (unclaimed) {
-    if (!SubclassWindow(hWnd)) {
-      ::DestroyWindow(hWnd);
-      return FALSE;
-    }
+    // The object could not take the window.
+    ::DestroyWindow(hWnd);
+    PostNcDestroy();
+    return FALSE;
   }
   ASSERT(m_hWnd == hWnd);
   return TRUE;

@@ -372,7 +372,7 @@ TEST(MfcSubclass, ASubclassedWindowPassesUnhandledMessagesToItsOwnProcedure)
   EXPECT_EQ(SendMessageA(hwnd, WM_TEST_PING, 0, 0), 1234);
   EXPECT_EQ(wnd.m_hWnd, nullptr);
 
-  // CreateEx with a class whose procedure is not the library's attaches after creation.
+  // CreateEx with a class whose procedure is not the library's subclasses it from the start.
   CPingOnly created;
   ASSERT_TRUE(created.CreateEx(0, "MfcTestPlain", "created", WS_POPUP, 0, 0, 10, 10, NULL, NULL));
   EXPECT_EQ(created.SendMessage(WM_TEST_PING), 1235);
@@ -381,6 +381,56 @@ TEST(MfcSubclass, ASubclassedWindowPassesUnhandledMessagesToItsOwnProcedure)
 
   DestroyWindow(hwnd);
   CWnd::DeleteTempMap();
+}
+
+// A window of a control class made through CreateEx sees its own creation messages, and the
+// control behind it still gets them (its text comes from the window name).
+class CCreationEdit : public CWnd {
+public:
+  std::vector<std::string> m_seen;
+
+protected:
+  afx_msg LRESULT OnNcCreateMessage(WPARAM, LPARAM lParam)
+  {
+    m_seen.push_back(std::string("nccreate ") + reinterpret_cast<LPCREATESTRUCT>(lParam)->lpszClass);
+    return Default();
+  }
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct)
+  {
+    m_seen.push_back(std::string("create ") + (FromHandlePermanent(m_hWnd) == this ? "attached" : "stray"));
+    if (CWnd::OnCreate(lpCreateStruct) == -1)
+      return -1;
+    char text[32] = "";
+    ::GetWindowTextA(m_hWnd, text, sizeof text);
+    m_seen.push_back(std::string("text ") + text);
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCreationEdit, CWnd)
+  ON_MESSAGE(WM_NCCREATE, OnNcCreateMessage)
+  ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST(MfcSubclass, AControlClassMadeThroughCreateExSeesItsCreationThroughItsMap)
+{
+  InitCommonControls();
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, NULL, "parent", WS_POPUP, 0, 0, 200, 100, NULL, NULL));
+  CCreationEdit edit;
+  ASSERT_TRUE(edit.CreateEx(0, "Edit", "hello", WS_CHILD | WS_VISIBLE, 5, 5, 100, 20, parent.m_hWnd,
+                            (HMENU)(UINT_PTR)7));
+  std::vector<std::string> expected{"nccreate Edit", "create attached", "text hello"};
+  EXPECT_EQ(edit.m_seen, expected);
+  // The control works behind the map: a selection and a replacement reach its own procedure.
+  edit.SendMessage(EM_SETSEL, 0, -1);
+  edit.SendMessage(EM_REPLACESEL, FALSE, (LPARAM) "bye");
+  CString text;
+  edit.GetWindowText(text);
+  EXPECT_EQ(text, "bye");
+  parent.DestroyWindow();
+  EXPECT_EQ(edit.m_hWnd, nullptr);
 }
 
 class CRecorder : public CWnd {

@@ -7,6 +7,7 @@
 
 #include "PrivateRuntimeDir.h"
 #include "plat/clock.h"
+#include "plat/creation.h"
 #include "plat/tokens.h"
 #include "win/kernel.h"
 #include "win/user.h"
@@ -412,6 +413,56 @@ TEST_F(UserMessages, MessageOnlyWindowsAreFoundOnlyUnderHwndMessage)
   EXPECT_EQ(FindWindowA(nullptr, "SHOWN"), shown);
   DestroyWindow(hidden);
   DestroyWindow(shown);
+}
+
+namespace {
+
+WNDPROC g_hooked_super = nullptr;
+
+LRESULT CALLBACK hooked_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+  if (msg == WM_NCCREATE)
+    note("hooked nccreate");
+  return CallWindowProcA(g_hooked_super, hwnd, msg, wp, lp);
+}
+
+// Subclasses the new window, and makes a window of its own to show that it sees only the first.
+void subclass_new_window(HWND hwnd, void* context)
+{
+  auto* hooked = static_cast<std::vector<HWND>*>(context);
+  hooked->push_back(hwnd);
+  g_hooked_super = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&hooked_proc)));
+  if (hooked->size() == 1)
+    DestroyWindow(CreateWindowExA(0, "UserTestWindow", "inner", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr,
+                                  nullptr));
+}
+
+}  // namespace
+
+TEST_F(UserMessages, TheCreationHookSeesOnlyTheNextWindowBeforeItsFirstMessage)
+{
+  std::vector<HWND> hooked;
+  // A call that fails before the window exists leaves the hook for the next one.
+  plat::set_window_creation_hook({&subclass_new_window, &hooked});
+  EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr),
+            nullptr);
+  EXPECT_TRUE(hooked.empty());
+
+  HWND first = make("first");
+  HWND second = make("second");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(hooked.size(), 1u);
+  EXPECT_EQ(hooked[0], first);
+  // The inner window made by the hook and the second window went straight to their class.
+  std::vector<std::string> expected{"nccreate inner",  "create inner 5x5",   "destroy inner", "ncdestroy inner",
+                                    "hooked nccreate", "nccreate first",     "create first 30x40",
+                                    "nccreate second", "create second 30x40"};
+  EXPECT_EQ(m_log, expected);
+  EXPECT_EQ(plat::set_window_creation_hook({}).callback, nullptr);
+  DestroyWindow(first);
+  DestroyWindow(second);
 }
 
 TEST(UserTokens, PointersRoundTripAndUnknownTokensGiveNull)

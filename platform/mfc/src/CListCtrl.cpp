@@ -1,5 +1,6 @@
 #include "afx/CListCtrl.h"
 
+#include "AfxState.h"
 #include "afx/afxwin.h"
 #include "plat/commctrl.h"
 
@@ -31,7 +32,25 @@ int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat, in
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() const
 {
   HWND header = ListView_GetHeader(m_hWnd);
-  return header ? static_cast<CHeaderCtrl*>(CWnd::FromHandle(header)) : nullptr;
+  if (header == NULL)
+    return nullptr;
+  if (CWnd* known = CWnd::FromHandlePermanent(header))
+    return known->IsKindOf(RUNTIME_CLASS(CHeaderCtrl)) ? static_cast<CHeaderCtrl*>(known) : nullptr;
+  // A header nobody attached gets a temporary CHeaderCtrl (a plain CWnd would not be one),
+  // deleted when the thread is idle like the temporaries of FromHandle.
+  auto& temps = plat::afx::thread_state().temporary_windows;
+  auto it = temps.find(header);
+  if (it != temps.end()) {
+    if (it->second->IsKindOf(RUNTIME_CLASS(CHeaderCtrl)))
+      return static_cast<CHeaderCtrl*>(it->second);
+    it->second->m_hWnd = NULL;
+    delete it->second;
+    temps.erase(it);
+  }
+  auto* temp = new CHeaderCtrl;
+  temp->m_hWnd = header;
+  temps.emplace(header, temp);
+  return temp;
 }
 
 int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem)

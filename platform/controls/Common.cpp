@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "Controls.h"
+#include "plat/commctrl.h"
 #include "plat/controls.h"
 
 namespace plat::controls {
@@ -115,12 +116,17 @@ void register_control_classes()
 
 }  // namespace plat
 
-void WINAPI InitCommonControls() { plat::register_control_classes(); }
+void WINAPI InitCommonControls()
+{
+  plat::register_control_classes();
+  plat::register_common_controls();
+}
 
 BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce)
 {
   if (!picce || picce->dwSize != sizeof(INITCOMMONCONTROLSEX))
     return FALSE;
   plat::register_control_classes();
+  plat::register_common_controls();
   return TRUE;
 }

@@ -77,16 +77,10 @@ bool is_reflectable(UINT message)
   }
 }
 
-// The part of NMHDR the library reads, copied out of the sender's record.
-struct NotifyHeader {
-  HWND hwndFrom;
-  UINT_PTR idFrom;
-  UINT code;
-};
-
-NotifyHeader read_notify_header(LPARAM lParam)
+// The header of a WM_NOTIFY record, copied out of the sender's record.
+NMHDR read_notify_header(LPARAM lParam)
 {
-  NotifyHeader header{};
+  NMHDR header{};
   if (lParam)
     memcpy(&header, reinterpret_cast<const void*>(lParam), sizeof header);
   return header;
@@ -471,7 +465,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     return TRUE;
   }
   if (message == WM_NOTIFY) {
-    NotifyHeader header = read_notify_header(lParam);
+    NMHDR header = read_notify_header(lParam);
     if (header.hwndFrom == NULL || !OnNotify(wParam, lParam, &lResult))
       return FALSE;
     if (pResult)
@@ -510,7 +504,7 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult)
 {
-  NotifyHeader header = read_notify_header(lParam);
+  NMHDR header = read_notify_header(lParam);
   HWND hWndCtrl = header.hwndFrom;
   UINT nID = (UINT)::GetWindowLongA(hWndCtrl, GWL_ID);
   if (ReflectLastMsg(hWndCtrl, pResult))
@@ -550,7 +544,7 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     return FALSE;
   }
   if (message == WM_NOTIFY) {
-    NotifyHeader header = read_notify_header(lParam);
+    NMHDR header = read_notify_header(lParam);
     LRESULT ignored = 0;
     AFX_NOTIFY notify{pResult ? pResult : &ignored, reinterpret_cast<NMHDR*>(lParam)};
     return CCmdTarget::OnCmdMsg(0, (int)MAKELONG(header.code, WM_REFLECT_BASE + WM_NOTIFY), &notify, NULL);

@@ -18,13 +18,6 @@ constexpr UINT NM_TEST_CODE = (UINT)-42;
 
 std::vector<std::string> g_log;
 
-// The NMHDR layout, for building notifications in the test.
-struct TestNotifyHeader {
-  HWND hwndFrom;
-  UINT_PTR idFrom;
-  UINT code;
-};
-
 struct TestDrawItem {
   UINT CtlType, CtlID, itemID, itemAction, itemState;
   HWND hwndItem;
@@ -212,7 +205,7 @@ TEST_F(MfcMessageMap, ChildNotificationsAreOfferedToTheChildFirst)
 
 TEST_F(MfcMessageMap, ReflectedNotifyTakesTheMessageAndSetsTheResult)
 {
-  TestNotifyHeader header{m_child.m_hWnd, ID_CHILD, NM_TEST_CODE};
+  NMHDR header{m_child.m_hWnd, ID_CHILD, NM_TEST_CODE};
   LRESULT result = m_parent.SendMessage(WM_NOTIFY, ID_CHILD, (LPARAM)&header);
   EXPECT_EQ(result, 77);
   EXPECT_EQ(g_log, std::vector<std::string>{"child notify"});
@@ -223,7 +216,7 @@ TEST_F(MfcMessageMap, ReflectedNotifyTakesTheMessageAndSetsTheResult)
   plain.SetDlgCtrlID(ID_CHILD);
   m_child.SetDlgCtrlID(ID_CHILD + 2);
   g_log.clear();
-  TestNotifyHeader other{plain.m_hWnd, ID_CHILD, NM_TEST_CODE};
+  NMHDR other{plain.m_hWnd, ID_CHILD, NM_TEST_CODE};
   EXPECT_EQ(m_parent.SendMessage(WM_NOTIFY, ID_CHILD, (LPARAM)&other), 5);
   EXPECT_EQ(g_log, std::vector<std::string>{"parent notify"});
 }

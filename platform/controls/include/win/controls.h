@@ -16,108 +16,6 @@
 #include "win/kernel.h"
 #include "win/user.h"
 
-// ---- Messages shared by every control ------------------------------------------------------
-#ifndef WM_SETFONT
-#define WM_SETFONT 0x0030
-#endif
-#ifndef WM_GETFONT
-#define WM_GETFONT 0x0031
-#endif
-#ifndef WM_NEXTDLGCTL
-#define WM_NEXTDLGCTL 0x0028
-#endif
-#ifndef WM_DRAWITEM
-#define WM_DRAWITEM 0x002B
-#endif
-#ifndef WM_MEASUREITEM
-#define WM_MEASUREITEM 0x002C
-#endif
-#ifndef WM_DELETEITEM
-#define WM_DELETEITEM 0x002D
-#endif
-#ifndef WM_GETDLGCODE
-#define WM_GETDLGCODE 0x0087
-#endif
-#ifndef WM_INITDIALOG
-#define WM_INITDIALOG 0x0110
-#endif
-#ifndef WM_HSCROLL
-#define WM_HSCROLL 0x0114
-#endif
-#ifndef WM_VSCROLL
-#define WM_VSCROLL 0x0115
-#endif
-#ifndef WM_INITMENU
-#define WM_INITMENU 0x0116
-#endif
-#ifndef WM_INITMENUPOPUP
-#define WM_INITMENUPOPUP 0x0117
-#endif
-#ifndef WM_MENUSELECT
-#define WM_MENUSELECT 0x011F
-#endif
-#ifndef WM_MENUCHAR
-#define WM_MENUCHAR 0x0120
-#endif
-#ifndef WM_ENTERIDLE
-#define WM_ENTERIDLE 0x0121
-#endif
-#ifndef WM_UNINITMENUPOPUP
-#define WM_UNINITMENUPOPUP 0x0125
-#endif
-#ifndef WM_CTLCOLORMSGBOX
-#define WM_CTLCOLORMSGBOX 0x0132
-#endif
-#ifndef WM_CTLCOLOREDIT
-#define WM_CTLCOLOREDIT 0x0133
-#endif
-#ifndef WM_CTLCOLORLISTBOX
-#define WM_CTLCOLORLISTBOX 0x0134
-#endif
-#ifndef WM_CTLCOLORBTN
-#define WM_CTLCOLORBTN 0x0135
-#endif
-#ifndef WM_CTLCOLORDLG
-#define WM_CTLCOLORDLG 0x0136
-#endif
-#ifndef WM_CTLCOLORSCROLLBAR
-#define WM_CTLCOLORSCROLLBAR 0x0137
-#endif
-#ifndef WM_CTLCOLORSTATIC
-#define WM_CTLCOLORSTATIC 0x0138
-#endif
-#ifndef WM_CUT
-#define WM_CUT 0x0300
-#endif
-#ifndef WM_COPY
-#define WM_COPY 0x0301
-#endif
-#ifndef WM_PASTE
-#define WM_PASTE 0x0302
-#endif
-#ifndef WM_CLEAR
-#define WM_CLEAR 0x0303
-#endif
-#ifndef WM_UNDO
-#define WM_UNDO 0x0304
-#endif
-#ifndef WM_CONTEXTMENU
-#define WM_CONTEXTMENU 0x007B
-#endif
-
-#ifndef ERROR_INVALID_MENU_HANDLE
-#define ERROR_INVALID_MENU_HANDLE 1401L
-#endif
-#ifndef ERROR_MENU_ITEM_NOT_FOUND
-#define ERROR_MENU_ITEM_NOT_FOUND 1456L
-#endif
-#ifndef ERROR_CONTROL_ID_NOT_FOUND
-#define ERROR_CONTROL_ID_NOT_FOUND 1421L
-#endif
-#ifndef ERROR_INVALID_PARAMETER
-#define ERROR_INVALID_PARAMETER 87L
-#endif
-
 // ---- Owner draw ----------------------------------------------------------------------------
 #define ODT_MENU 1
 #define ODT_LISTBOX 2
@@ -224,12 +122,6 @@ typedef struct tagDELETEITEMSTRUCT {
 #define BN_DBLCLK BN_DOUBLECLICKED
 #define BN_SETFOCUS 6
 #define BN_KILLFOCUS 7
-
-#ifndef IMAGE_BITMAP
-#define IMAGE_BITMAP 0
-#define IMAGE_ICON 1
-#define IMAGE_CURSOR 2
-#endif
 
 // ---- Statics -------------------------------------------------------------------------------
 #define SS_LEFT 0x00000000L
@@ -557,18 +449,6 @@ typedef struct tagTPMPARAMS {
   RECT rcExclude;
 } TPMPARAMS, *LPTPMPARAMS;
 
-#ifndef SC_SIZE
-#define SC_SIZE 0xF000
-#define SC_MOVE 0xF010
-#define SC_MINIMIZE 0xF020
-#define SC_MAXIMIZE 0xF030
-#define SC_NEXTWINDOW 0xF040
-#define SC_PREVWINDOW 0xF050
-#define SC_CLOSE 0xF060
-#define SC_KEYMENU 0xF100
-#define SC_RESTORE 0xF120
-#endif
-
 HMENU WINAPI CreateMenu();
 HMENU WINAPI CreatePopupMenu();
 // Destroys the menu and, recursively, its popups.
@@ -636,16 +516,6 @@ BOOL WINAPI EndMenu();
 #define DS_CENTERMOUSE 0x1000L
 #define DS_CONTEXTHELP 0x2000L
 #define DS_SHELLFONT (DS_SETFONT | DS_FIXEDSYS)
-
-#ifndef WS_EX_DLGMODALFRAME
-#define WS_EX_DLGMODALFRAME 0x00000001L
-#endif
-#ifndef WS_EX_NOPARENTNOTIFY
-#define WS_EX_NOPARENTNOTIFY 0x00000004L
-#endif
-#ifndef WS_EX_CONTROLPARENT
-#define WS_EX_CONTROLPARENT 0x00010000L
-#endif
 
 #define IDOK 1
 #define IDCANCEL 2

@@ -250,13 +250,12 @@ private:
   std::atomic<bool> m_posted{false};
 };
 
-IMPLEMENT_DYNCREATE(CHtmlView, CWnd)
+IMPLEMENT_DYNCREATE(CHtmlView, CView)
 
-BEGIN_MESSAGE_MAP(CHtmlView, CWnd)
+BEGIN_MESSAGE_MAP(CHtmlView, CView)
   ON_WM_CREATE()
   ON_WM_DESTROY()
   ON_WM_NCDESTROY()
-  ON_WM_PAINT()
   ON_WM_ERASEBKGND()
   ON_WM_SIZE()
   ON_WM_LBUTTONDOWN()
@@ -293,7 +292,7 @@ BOOL CHtmlView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
 {
   if (lpszClassName == NULL)
     lpszClassName = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(NULL, IDC_ARROW));
-  return CWnd::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, pContext);
+  return CView::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, pContext);
 }
 
 HtmlPage* CHtmlView::page()
@@ -308,22 +307,20 @@ HtmlPage* CHtmlView::page()
 
 int CHtmlView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
-  if (CWnd::OnCreate(lpCreateStruct) == -1)
+  if (CView::OnCreate(lpCreateStruct) == -1)
     return -1;
   return page() ? 0 : -1;
 }
 
-void CHtmlView::OnDestroy() { CWnd::OnDestroy(); }
+void CHtmlView::OnDestroy() { CView::OnDestroy(); }
 
 void CHtmlView::OnNcDestroy()
 {
   // No wake-up may reach a window handle that is gone: the page (and its worker) goes first.
   m_sink->set_window(NULL);
   m_page.reset();
-  CWnd::OnNcDestroy();
+  CView::OnNcDestroy();
 }
-
-void CHtmlView::PostNcDestroy() { delete this; }
 
 // ---- Navigation ----
 
@@ -537,12 +534,6 @@ void CHtmlView::OnDraw(CDC* pDC)
   }
 }
 
-void CHtmlView::OnPaint()
-{
-  CPaintDC dc(this);
-  OnDraw(&dc);
-}
-
 LRESULT CHtmlView::OnPrintClient(WPARAM wParam, LPARAM)
 {
   OnDraw(CDC::FromHandle((HDC)wParam));
@@ -553,7 +544,7 @@ BOOL CHtmlView::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CHtmlView::OnSize(UINT nType, int cx, int cy)
 {
-  CWnd::OnSize(nType, cx, cy);
+  CView::OnSize(nType, cx, cy);
   update_layout();
   Invalidate(FALSE);
 }
@@ -600,7 +591,7 @@ void CHtmlView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
   case VK_NEXT: OnVScroll(SB_PAGEDOWN, 0, nullptr); break;
   case VK_HOME: OnVScroll(SB_TOP, 0, nullptr); break;
   case VK_END: OnVScroll(SB_BOTTOM, 0, nullptr); break;
-  default: CWnd::OnKeyDown(nChar, nRepCnt, nFlags); break;
+  default: CView::OnKeyDown(nChar, nRepCnt, nFlags); break;
   }
 }
 
@@ -626,7 +617,7 @@ void CHtmlView::OnLButtonDown(UINT nFlags, CPoint point)
     return;
   }
   m_bPressedLink = TRUE;
-  CWnd::OnLButtonDown(nFlags, point);
+  CView::OnLButtonDown(nFlags, point);
 }
 
 // A second click soon after the first arrives as a double click; it is a click all the same.
@@ -640,7 +631,7 @@ void CHtmlView::OnLButtonUp(UINT nFlags, CPoint point)
     return;
   }
   if (!m_bPressedLink || !m_page) {
-    CWnd::OnLButtonUp(nFlags, point);
+    CView::OnLButtonUp(nFlags, point);
     return;
   }
   m_bPressedLink = FALSE;
@@ -660,7 +651,7 @@ void CHtmlView::OnMouseMove(UINT nFlags, CPoint point)
       ScrollTo((int)((long long)top * max_scroll() / travel));
     return;
   }
-  CWnd::OnMouseMove(nFlags, point);
+  CView::OnMouseMove(nFlags, point);
 }
 
 BOOL CHtmlView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
@@ -675,5 +666,5 @@ BOOL CHtmlView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
       return TRUE;
     }
   }
-  return CWnd::OnSetCursor(pWnd, nHitTest, message);
+  return CView::OnSetCursor(pWnd, nHitTest, message);
 }

@@ -363,4 +363,24 @@ TEST_F(HtmlView, AClickInTheBarsTrackPagesAndDoesNotReachThePage)
   EXPECT_EQ(m_view.count("before"), before);
 }
 
+// As a view: the creation context's document takes it, and a view on the heap deletes itself
+// and leaves its document when its window goes.
+TEST(HtmlViewAsView, JoinsTheContextsDocumentAndLeavesItWhenItsWindowGoes)
+{
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP, 0, 0, 320, 220, NULL, NULL));
+  CDocument document;
+  document.m_bAutoDelete = FALSE;  // it would close itself with its last view
+  CCreateContext context;
+  context.m_pCurrentDoc = &document;
+  auto* view = new CHtmlView;
+  ASSERT_TRUE(view->IsKindOf(RUNTIME_CLASS(CView)));
+  ASSERT_TRUE(view->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, kViewRect, &host, AFX_IDW_PANE_FIRST, &context));
+  EXPECT_EQ(view->GetDocument(), &document);
+  POSITION pos = document.GetFirstViewPosition();
+  EXPECT_EQ(document.GetNextView(pos), view);
+  host.DestroyWindow();
+  EXPECT_EQ(document.GetFirstViewPosition(), nullptr);
+}
+
 }  // namespace

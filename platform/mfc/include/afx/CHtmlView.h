@@ -14,15 +14,18 @@
 // OnNavigateError run. Navigations the program makes (Navigate, Navigate2, a link's click())
 // raise BeforeNavigate2 inside the call, as the browser control does.
 //
-// Lifetime. Like every view, the object deletes itself when its window is gone (PostNcDestroy);
-// a class that keeps the view as a member overrides PostNcDestroy with an empty body.
+// Views. A CView: WM_PAINT goes through OnDraw, the creation context's document takes the view
+// in WM_CREATE, commands reach the view and then its document, and a click makes it its
+// frame's active view. Like every view, the object deletes itself when its window is gone
+// (PostNcDestroy); a class that keeps the view as a member overrides PostNcDestroy with an
+// empty body.
 #pragma once
 
 #include <atomic>
 #include <memory>
 
 #include "afx/CHtmlViewEvents.h"
-#include "afx/CWnd.h"
+#include "afx/CView.h"
 #include "afx/afxcoll.h"
 #include "plat/browser/HtmlPage.h"
 #include "win/exdisp.h"
@@ -30,10 +33,6 @@
 
 #ifndef E_POINTER
 #define E_POINTER ((HRESULT)0x80004003L)
-#endif
-
-#ifndef AFX_IDW_PANE_FIRST
-#define AFX_IDW_PANE_FIRST 0xE900
 #endif
 
 // Posted by the page engine's wake-up; the class library's private message range.
@@ -80,7 +79,7 @@ protected:
   ~IHTMLDocument2() = default;
 };
 
-class CHtmlView : public CWnd {
+class CHtmlView : public CView {
   DECLARE_DYNCREATE(CHtmlView)
 
 public:
@@ -113,7 +112,7 @@ public:
   // dwError: an HTTP status (400..599) or an INET_E_ code. Left FALSE, the view shows its error page.
   virtual void OnNavigateError(LPCTSTR lpszURL, LPCTSTR lpszFrame, DWORD dwError, BOOL* pbCancel);
   // Paints the page at the current scroll offset and, when shown, the scroll bar.
-  virtual void OnDraw(CDC* pDC);
+  void OnDraw(CDC* pDC) override;
 
   // ---- Scrolling ----
   int GetScrollOffset() const { return m_nScrollY; }
@@ -123,7 +122,6 @@ public:
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnDestroy();
   afx_msg void OnNcDestroy();
-  afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
@@ -138,8 +136,6 @@ public:
   afx_msg LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
 
 protected:
-  void PostNcDestroy() override;
-
   static const AFX_EVENTSINKMAP* GetThisEventSinkMap();
   virtual const AFX_EVENTSINKMAP* GetEventSinkMap() const;
 

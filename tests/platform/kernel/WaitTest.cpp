@@ -1,4 +1,5 @@
 #include <atomic>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "plat/clock.h"
@@ -112,24 +113,31 @@ TEST(ManualClock, AThirtySecondWaitEndsWhenTheTestAdvancesTheClock)
   Handle event(CreateEvent(NULL, TRUE, FALSE, NULL));
   struct Args {
     HANDLE event;
+    std::atomic<int> started{0};
     DWORD result = 0;
   } args{event};
   Handle thread(CreateThread(
       NULL, 0,
       [](LPVOID p) -> DWORD {
         auto* a = static_cast<Args*>(p);
+        a->started++;
         a->result = WaitForSingleObject(a->event, 30000);
         return 0;
       },
       &args, 0, NULL));
   Handle sleeper(CreateThread(
       NULL, 0,
-      [](LPVOID) -> DWORD {
+      [](LPVOID p) -> DWORD {
+        static_cast<Args*>(p)->started++;
         Sleep(30000);
         return 7;
       },
-      NULL, 0, NULL));
-  Sleep(0);
+      &args, 0, NULL));
+  // Both threads must have taken their deadlines before the clock moves: a thread that starts
+  // late would count its 30 seconds from the advanced clock.
+  while (args.started.load() < 2)
+    usleep(1000);
+  usleep(100000);
   EXPECT_EQ(GetTickCount(), 1000u);
   plat::advance_clock(29999);
   // Still waiting: the real clock plays no part.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Controls.h"
 #include "win/commctrl.h"
 #include "win/kernel.h"
 
@@ -14,26 +15,10 @@ LRESULT CALLBACK header_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK tooltip_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK richedit_proc(HWND, UINT, WPARAM, LPARAM);
 
-// The state object of a control lives in window extra slot 0 from WM_NCCREATE to WM_NCDESTROY.
-template <class T>
-T* state_of(HWND hwnd)
-{
-  return reinterpret_cast<T*>(GetWindowLongPtrA(hwnd, 0));
-}
-template <class T>
-T* attach_state(HWND hwnd)
-{
-  T* state = new T();
-  SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(state));
-  return state;
-}
-template <class T>
-void detach_state(HWND hwnd)
-{
-  T* state = state_of<T>(hwnd);
-  SetWindowLongPtrA(hwnd, 0, 0);
-  delete state;
-}
+// The per-window state slot is the standard controls' own.
+using plat::controls::attach_state;
+using plat::controls::detach_state;
+using plat::controls::state_of;
 
 inline DWORD style_of(HWND hwnd) { return DWORD(GetWindowLongA(hwnd, GWL_STYLE)); }
 inline HFONT gui_font() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }

@@ -180,23 +180,7 @@ int CPartnerTableLogic::IsConsecutive(const int* pRanks, int nLength, int k, int
     return CThrowTableLogic::IsConsecutive(pRanks, nLength, k, pnStart);
   int copy[64];
   memcpy(copy, pRanks, sizeof(copy));
-  int nLow = 0;
-  if ((m_nOptions & 4) && copy[CARD_RANK_2] > 0) {
-    copy[CARD_RANK_2] = 0;
-    nLow = -1;
-    nLength -= 1;
-    if (copy[12] > 0) {
-      copy[12] = 0;
-      nLow = -2;
-      nLength -= 1;
-    }
-  }
-  int nStart = 0;
-  if (!CheckRun(copy, nLength, k, nLow, &nStart))
-    return 0;
-  if (pnStart)
-    *pnStart = nLow ? nLow : nStart;
-  return 1;
+  return CheckRunFromLowRanks(copy, nLength, k, pnStart);
 }
 
 int CPartnerTableLogic::HasRunAt(const int* pRanks, int nLength, int k, int nStart, int* pnStart)

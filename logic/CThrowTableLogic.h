@@ -58,6 +58,7 @@ public:
   // Runs answer 1 or 0; the run's first rank (or -1/-2 for a run started below the 3) goes out.
   virtual int IsConsecutive(const int* pRanks, int nLength, int k, int* pnStart);
   virtual int CheckRun(const int* pRanks, int nLength, int k, int nLow, int* pnStart);
+  int CheckRunFromLowRanks(int* copy, int nLength, int k, int* pnStart);
   virtual int HasRunAt(const int* pRanks, int nLength, int k, int nStart, int* pnStart);
   virtual int IsSingle(const int* pRanks);
   virtual int IsPair(const int* pRanks);

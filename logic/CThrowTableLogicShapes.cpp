@@ -40,6 +40,13 @@ int CThrowTableLogic::IsConsecutive(const int* pRanks, int nLength, int k, int* 
   memcpy(copy, pRanks, sizeof(copy));
   if (!OnlyRanksWithCount(copy, nLength, k))
     return 0;
+  return CheckRunFromLowRanks(copy, nLength, k, pnStart);
+}
+
+// With option 4 the 2 and then the A may stand below the 3: they leave the rank counts and the
+// run is checked as starting at -1 or -2.
+int CThrowTableLogic::CheckRunFromLowRanks(int* copy, int nLength, int k, int* pnStart)
+{
   int nLow = 0;
   if ((m_nOptions & 4) && copy[CARD_RANK_2] > 0) {
     copy[CARD_RANK_2] = 0;

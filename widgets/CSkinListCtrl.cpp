@@ -9,7 +9,7 @@
 
 namespace {
 
-// The specification split into its fields; the buffer keeps the texts the fields point into.
+// The layout split into its fields; the buffer keeps the texts the fields point into.
 struct SpecFields {
   std::vector<char> buffer;
   std::vector<char*> fields;

@@ -1,6 +1,6 @@
 // CSkinListCtrl: the report list of the player list and the score board. Its columns come from
-// one column specification, "caption|width|format|" repeated, so a pane swaps its whole column
-// set with SetColumnSpec and BuildColumns. It finds columns by caption (in the specification,
+// one column layout, "caption|width|format|" repeated, so a pane swaps its whole column
+// set with SetColumnSpec and BuildColumns. It finds columns by caption (in the layout,
 // not in what is shown) and rows by their item data, and can keep single columns from being
 // resized by dragging their divider. UI thread only.
 #pragma once
@@ -13,9 +13,9 @@ public:
   CSkinListCtrl();
 
   void SetColumnSpec(LPCTSTR lpszSpec);
-  // Replaces every column by those of the specification, in its order.
+  // Replaces every column by those of the layout, in its order.
   void BuildColumns();
-  // The first caption of the specification equal to lpszName ignoring case, -1 when none.
+  // The first caption of the layout equal to lpszName ignoring case, -1 when none.
   int FindColumn(LPCTSTR lpszName);
   // The first row whose item data equals dwData, -1 when none.
   int FindItemByData(DWORD_PTR dwData);

@@ -1,4 +1,4 @@
-// The report list: columns from a column specification, lookups by caption and item data,
+// The report list: columns from a column layout, lookups by caption and item data,
 // selection clearing, column locks against divider drags, custom-draw colours on screen, and
 // the header's owner-drawn items.
 #include <gtest/gtest.h>
@@ -147,7 +147,7 @@ TEST_F(SkinList, ColumnsAreFoundByCaptionInTheSpecificationIgnoringCase)
   EXPECT_EQ(m_list.FindColumn("10"), -1) << "widths are no captions";
   EXPECT_EQ(m_list.FindColumn("missing"), -1);
   EXPECT_EQ(m_list.FindColumn(NULL), -1);
-  // The answer follows the specification even before its columns are built.
+  // The answer follows the layout even before its columns are built.
   m_list.SetColumnSpec("x|10|0|a|10|0|");
   EXPECT_EQ(m_list.FindColumn("a"), 1);
 }

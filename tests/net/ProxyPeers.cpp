@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Loopback.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -157,17 +159,7 @@ void ProxyConnection::hold()
 
 ScriptedProxy::ScriptedProxy(Script script) : m_script(std::move(script))
 {
-  m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-  int one = 1;
-  setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::listen(m_listen, 8);
-  socklen_t size = sizeof address;
-  getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &size);
-  m_port = ntohs(address.sin_port);
+  m_listen = testutil::listen_loopback(&m_port);
   if (pipe(m_wake) != 0)
     m_wake[0] = m_wake[1] = -1;
   m_thread = std::thread([this] { run(); });

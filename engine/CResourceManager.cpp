@@ -17,12 +17,14 @@ namespace {
 // Leaves the registry lock when the scope ends, the held flag with it.
 class RegistryScope {
 public:
-  RegistryScope(CRITICAL_SECTION& section, BOOL& bHeld) : m_section(section), m_bHeld(bHeld) {
+  RegistryScope(CRITICAL_SECTION& section, BOOL& bHeld) : m_section(section), m_bHeld(bHeld)
+  {
     m_bHeld = TRUE;
     EnterCriticalSection(&m_section);
   }
   ~RegistryScope() { Leave(); }
-  void Leave() {
+  void Leave()
+  {
     if (m_bEntered) {
       m_bEntered = false;
       m_bHeld = FALSE;
@@ -36,7 +38,8 @@ private:
   bool m_bEntered = true;
 };
 
-std::string Format(const char* pszFormat, const char* pszText) {
+std::string Format(const char* pszFormat, const char* pszText)
+{
   const int n = std::snprintf(nullptr, 0, pszFormat, pszText);
   std::string out((size_t)(n > 0 ? n : 0), '\0');
   std::snprintf(out.data(), out.size() + 1, pszFormat, pszText);
@@ -45,14 +48,39 @@ std::string Format(const char* pszFormat, const char* pszText) {
 
 }  // namespace
 
-DWORD KindImage() { static const DWORD h = HashRS(".imge"); return h; }
-DWORD KindScript() { static const DWORD h = HashRS(".script"); return h; }
-DWORD KindSound() { static const DWORD h = HashRS(".sound"); return h; }
-DWORD KindPalette() { static const DWORD h = HashRS(".quad"); return h; }
-DWORD KindUnknown() { static const DWORD h = HashRS(".unkown"); return h; }
-DWORD KindPps() { static const DWORD h = HashRS(".pps"); return h; }
+DWORD KindImage()
+{
+  static const DWORD h = HashRS(".imge");
+  return h;
+}
+DWORD KindScript()
+{
+  static const DWORD h = HashRS(".script");
+  return h;
+}
+DWORD KindSound()
+{
+  static const DWORD h = HashRS(".sound");
+  return h;
+}
+DWORD KindPalette()
+{
+  static const DWORD h = HashRS(".quad");
+  return h;
+}
+DWORD KindUnknown()
+{
+  static const DWORD h = HashRS(".unkown");
+  return h;
+}
+DWORD KindPps()
+{
+  static const DWORD h = HashRS(".pps");
+  return h;
+}
 
-BOOL PaletteRecord::Parse(const BYTE* pBytes, DWORD nLength) {
+BOOL PaletteRecord::Parse(const BYTE* pBytes, DWORD nLength)
+{
   std::memset(this, 0, sizeof(*this));
   if (!pBytes || nLength < 34)
     return FALSE;
@@ -67,7 +95,8 @@ BOOL PaletteRecord::Parse(const BYTE* pBytes, DWORD nLength) {
   return TRUE;
 }
 
-void UnloadResourceItem(ResourceItem* pItem) {
+void UnloadResourceItem(ResourceItem* pItem)
+{
   if (!pItem)
     return;
   if (pItem->nKindHash == KindImage()) {
@@ -75,19 +104,21 @@ void UnloadResourceItem(ResourceItem* pItem) {
     FreeEngineImage(pImage);
     delete pImage;
   } else {
-    delete[] (BYTE*)pItem->pResident;
+    delete[](BYTE*) pItem->pResident;
   }
   pItem->pResident = nullptr;
   pItem->nFlags &= ~(DWORD)RESOURCE_RESIDENT;
 }
 
-CResourceManager& CResourceManager::Instance() {
+CResourceManager& CResourceManager::Instance()
+{
   // Constructed once, on first use, and destroyed at program exit.
   static CResourceManager manager;
   return manager;
 }
 
-CResourceManager::CResourceManager() {
+CResourceManager::CResourceManager()
+{
   m_itLastItem = m_items.end();
   m_itLastSample = m_samples.end();
   m_itLastPalette = m_palettes.end();
@@ -116,7 +147,8 @@ CResourceManager::CResourceManager() {
   }
 }
 
-CResourceManager::~CResourceManager() {
+CResourceManager::~CResourceManager()
+{
   if (m_lock.bHeld) {
     m_lock.bHeld = FALSE;
     LeaveCriticalSection(&m_lock.section);
@@ -135,11 +167,13 @@ CResourceManager::~CResourceManager() {
   FreeDeferredList();
 }
 
-void CResourceManager::RegisterSuffix(LPCSTR pszSuffix, LPCSTR pszKind) {
+void CResourceManager::RegisterSuffix(LPCSTR pszSuffix, LPCSTR pszKind)
+{
   m_suffixes.emplace(HashRS(pszSuffix), HashRS(pszKind));
 }
 
-BOOL CResourceManager::SuffixKind(LPCSTR pszSuffix, DWORD* pnKindHash) const {
+BOOL CResourceManager::SuffixKind(LPCSTR pszSuffix, DWORD* pnKindHash) const
+{
   auto it = m_suffixes.find(HashRS(pszSuffix));
   if (it == m_suffixes.end())
     return FALSE;
@@ -148,7 +182,8 @@ BOOL CResourceManager::SuffixKind(LPCSTR pszSuffix, DWORD* pnKindHash) const {
   return TRUE;
 }
 
-BOOL CResourceManager::RegisterItem(const ResourceItem& item) {
+BOOL CResourceManager::RegisterItem(const ResourceItem& item)
+{
   RegistryScope scope(m_lock.section, m_lock.bHeld);
   auto [it, bNew] = m_items.try_emplace(item.nPrimaryHash);
   if (!bNew)
@@ -159,7 +194,8 @@ BOOL CResourceManager::RegisterItem(const ResourceItem& item) {
   return TRUE;
 }
 
-BOOL CResourceManager::OpenPackage(LPCSTR pszPath) {
+BOOL CResourceManager::OpenPackage(LPCSTR pszPath)
+{
   if (!pszPath || m_packages.count(pszPath))
     return FALSE;
   FILE* f = _fsopen(pszPath, "rb", _SH_DENYNO);
@@ -169,7 +205,8 @@ BOOL CResourceManager::OpenPackage(LPCSTR pszPath) {
   return TRUE;
 }
 
-ResourceItem* CResourceManager::Probe(DWORD nKey, DWORD nCheck1, DWORD nCheck2) {
+ResourceItem* CResourceManager::Probe(DWORD nKey, DWORD nCheck1, DWORD nCheck2)
+{
   m_itLastItem = m_items.find(nKey);
   if (m_itLastItem == m_items.end())
     return nullptr;
@@ -179,7 +216,8 @@ ResourceItem* CResourceManager::Probe(DWORD nKey, DWORD nCheck1, DWORD nCheck2) 
   return &item;
 }
 
-ResourceItem* CResourceManager::FindItem(LPCSTR pszName) {
+ResourceItem* CResourceManager::FindItem(LPCSTR pszName)
+{
   RegistryScope scope(m_lock.section, m_lock.bHeld);
   const DWORD rs = HashRS(pszName), js = HashJS(pszName), h = HashH31(pszName);
   // An item is keyed by one of three rotations of its hashes, so that a name whose first hash
@@ -200,7 +238,8 @@ ResourceItem* CResourceManager::FindItem(LPCSTR pszName) {
   return nullptr;
 }
 
-int CResourceManager::LoadItem(ResourceItem* pItem) {
+int CResourceManager::LoadItem(ResourceItem* pItem)
+{
   if (pItem->pResident)
     return 1;
   if (pItem->nKindHash == KindImage())
@@ -214,7 +253,8 @@ int CResourceManager::LoadItem(ResourceItem* pItem) {
   return 1;
 }
 
-BYTE* CResourceManager::ReadItemBytes(LPCSTR pszPath, DWORD nFlags, DWORD nOffset, DWORD* pnLength) {
+BYTE* CResourceManager::ReadItemBytes(LPCSTR pszPath, DWORD nFlags, DWORD nOffset, DWORD* pnLength)
+{
   const char* pszName = pszPath ? pszPath : "";
   FILE* f = nullptr;
   const bool bPackage = nFlags & RESOURCE_IN_PACKAGE;
@@ -261,12 +301,14 @@ BYTE* CResourceManager::ReadItemBytes(LPCSTR pszPath, DWORD nFlags, DWORD nOffse
   return pBytes;
 }
 
-int CResourceManager::FreeBytes(BYTE* pBytes) {
+int CResourceManager::FreeBytes(BYTE* pBytes)
+{
   delete[] pBytes;
   return 0;
 }
 
-int CResourceManager::LoadImageItem(ResourceItem* pItem) {
+int CResourceManager::LoadImageItem(ResourceItem* pItem)
+{
   EngineImage* pImage = new EngineImage{};
   pImage->nId = pItem->nPrimaryHash;
   pImage->nKeyColour = 0xFF00FF;
@@ -302,7 +344,8 @@ int CResourceManager::LoadImageItem(ResourceItem* pItem) {
   return 1;
 }
 
-DWORD CResourceManager::LoadPpsItem(BYTE* pBytes, DWORD nLength, EngineImage* pImage) {
+DWORD CResourceManager::LoadPpsItem(BYTE* pBytes, DWORD nLength, EngineImage* pImage)
+{
   if (!pBytes)
     return 0;
   const DWORD nResult = DecodePps(pBytes, nLength, pImage);
@@ -326,7 +369,8 @@ DWORD CResourceManager::LoadPpsItem(BYTE* pBytes, DWORD nLength, EngineImage* pI
   return nResult;
 }
 
-int CResourceManager::LoadPaletteItem(ResourceItem* pItem) {
+int CResourceManager::LoadPaletteItem(ResourceItem* pItem)
+{
   DWORD nLength = pItem->nLength;
   BYTE* pBytes = ReadItemBytes(pItem->pszPath, pItem->nFlags, pItem->nOffset, &nLength);
   if (!pBytes)
@@ -340,7 +384,8 @@ int CResourceManager::LoadPaletteItem(ResourceItem* pItem) {
   return 1;
 }
 
-int CResourceManager::LoadScriptItem(ResourceItem* pItem) {
+int CResourceManager::LoadScriptItem(ResourceItem* pItem)
+{
   if (!m_pInterpreter)
     return 0;
   DWORD nLength = pItem->nLength;
@@ -352,25 +397,29 @@ int CResourceManager::LoadScriptItem(ResourceItem* pItem) {
   return m_pInterpreter->Load(text) == -1 ? 0 : 1;
 }
 
-PaletteRecord* CResourceManager::FindPalette(LPCSTR pszName) {
+PaletteRecord* CResourceManager::FindPalette(LPCSTR pszName)
+{
   m_itLastPalette = m_palettes.find(std::string(pszName ? pszName : "", pszName ? strnlen(pszName, 32) : 0));
   return m_itLastPalette == m_palettes.end() ? nullptr : &m_itLastPalette->second;
 }
 
-void CResourceManager::UnloadItemByHash(DWORD nHash) {
+void CResourceManager::UnloadItemByHash(DWORD nHash)
+{
   m_itLastItem = m_items.find(nHash);
   if (m_itLastItem != m_items.end())
     m_pfnUnloadItem(&m_itLastItem->second.item);
 }
 
-void CResourceManager::FailMissingResource(LPCSTR pszPath) {
+void CResourceManager::FailMissingResource(LPCSTR pszPath)
+{
   WriteLogLine("%s", Format("资源载入错误:%s未找到", pszPath).c_str());
   engine::show_message_box(Format("资源:%s未能正确的载入,请重新下载游戏!", pszPath).c_str(), NULL, MB_OK);
   Release();
   engine::end_process(0);
 }
 
-void CResourceManager::Release() {
+void CResourceManager::Release()
+{
   if (m_nReferences > 1) {
     --m_nReferences;
     return;
@@ -390,12 +439,13 @@ void CResourceManager::Release() {
   FreeDeferredList();
 }
 
-void CResourceManager::FreeDeferredList() {
+void CResourceManager::FreeDeferredList()
+{
   for (DeferredFree& entry : m_deferred) {
     if (entry.pfnDelete)
       entry.pfnDelete(entry.pData);
     else
-      delete[] (BYTE*)entry.pData;
+      delete[](BYTE*) entry.pData;
     entry.pData = nullptr;
     entry.nSize = 0;
   }

@@ -108,8 +108,8 @@ private:
     FARPROC GetVersion;
     BASS_InitNewer Init;
     BASS_SampleGetChannelProc SampleGetChannel;
-    FARPROC StreamCreateFile, StreamFree, ChannelGetInfo, ChannelFlags, ChannelSetAttribute,
-        ChannelGetAttribute, ChannelIsSliding, ChannelGetData;
+    FARPROC StreamCreateFile, StreamFree, ChannelGetInfo, ChannelFlags, ChannelSetAttribute, ChannelGetAttribute,
+        ChannelIsSliding, ChannelGetData;
     BASS_ChannelPlayProc ChannelPlay;
     FARPROC ChannelPause, ChannelStop, ChannelIsActive, ChannelGetLength, ChannelGetPosition, ChannelSetPosition,
         ChannelSeconds2Bytes, ChannelBytes2Seconds;

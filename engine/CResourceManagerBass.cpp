@@ -11,14 +11,16 @@ namespace {
 const DWORD kMaxPlaybacks = 3;
 
 template <class F>
-void Resolve(HMODULE hModule, const char* pszName, F& pfn) {
+void Resolve(HMODULE hModule, const char* pszName, F& pfn)
+{
   // Through the generic function pointer type, as a module's exports are cast back.
   pfn = reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(hModule, pszName)));
 }
 
 }  // namespace
 
-BOOL CResourceManager::ResolveBass(BOOL bOlder) {
+BOOL CResourceManager::ResolveBass(BOOL bOlder)
+{
   HMODULE h = m_hBass;
   if (bOlder) {
     BassOlder& t = m_older;
@@ -60,7 +62,8 @@ BOOL CResourceManager::ResolveBass(BOOL bOlder) {
   return t.Init && t.Start && t.SampleLoad && t.SampleGetChannel && t.ChannelPlay && t.Stop && t.Free;
 }
 
-HMODULE CResourceManager::LoadBass() {
+HMODULE CResourceManager::LoadBass()
+{
   // 1. The library must lie in the program folder, under its own name or the host's form of it.
   if (!ProgramFileExists("bass.dll") && !ProgramFileExists("libbass.so") && !ProgramFileExists("bass.so"))
     return NULL;
@@ -97,7 +100,8 @@ HMODULE CResourceManager::LoadBass() {
   return m_hBass;
 }
 
-void CResourceManager::UnloadBass() {
+void CResourceManager::UnloadBass()
+{
   if (!m_hBass)
     return;
   if (m_nFlags & RM_BASS_OLDER) {
@@ -116,20 +120,23 @@ void CResourceManager::UnloadBass() {
   m_nFlags &= ~(DWORD)RM_BASS_LOADED;
 }
 
-HSAMPLE CResourceManager::FindSample(LPCSTR pszPath) {
+HSAMPLE CResourceManager::FindSample(LPCSTR pszPath)
+{
   if (!(m_nFlags & RM_BASS_LOADED) || !pszPath)
     return 0;
   m_itLastSample = m_samples.find(pszPath);
   return m_itLastSample == m_samples.end() ? 0 : m_itLastSample->second;
 }
 
-HSAMPLE CResourceManager::LoadSampleFrom(BOOL bMemory, const void* pFile, DWORD nLength) {
+HSAMPLE CResourceManager::LoadSampleFrom(BOOL bMemory, const void* pFile, DWORD nLength)
+{
   if (m_nFlags & RM_BASS_OLDER)
     return m_older.SampleLoad(bMemory, pFile, 0, nLength, kMaxPlaybacks, BASS_SAMPLE_OVER_POS);
   return m_newer.SampleLoad(bMemory, pFile, (QWORD)0, nLength, kMaxPlaybacks, BASS_SAMPLE_OVER_POS);
 }
 
-HSAMPLE CResourceManager::LoadSample(LPCSTR pszPath) {
+HSAMPLE CResourceManager::LoadSample(LPCSTR pszPath)
+{
   if (!(m_nFlags & RM_BASS_LOADED) || !pszPath)
     return 0;
   // A path that failed once is not loaded again: each try would read and decode the file anew.
@@ -163,7 +170,8 @@ HSAMPLE CResourceManager::LoadSample(LPCSTR pszPath) {
   return hSample;
 }
 
-BOOL CResourceManager::PlaySample(HSAMPLE hSample, int nVolume) {
+BOOL CResourceManager::PlaySample(HSAMPLE hSample, int nVolume)
+{
   if (!(m_nFlags & RM_BASS_LOADED) || !hSample)
     return FALSE;
   if (m_nFlags & RM_BASS_OLDER)

@@ -12,19 +12,20 @@
 
 namespace {
 
-const char kImageSuffixes[12][6] = {".pps", ".bmp", ".png", ".gif", ".jpg", ".ico",
+const char kImageSuffixes[12][6] = {".pps", ".bmp", ".png", ".gif", ".jpg",  ".ico",
                                     ".tga", ".tif", ".mng", ".pcx", ".wbmp", ".wmf"};
 
 // The largest picture the engine takes from the kit, all frames together.
 const uint64_t kMaxImageBytes = 256u << 20;
 
-DWORD FormatOfSuffix(const std::string& s) {
+DWORD FormatOfSuffix(const std::string& s)
+{
   static const struct {
     const char* suffix;
     DWORD format;
-  } kFormats[] = {{".gif", CXIMAGE_FORMAT_GIF}, {".bmp", CXIMAGE_FORMAT_BMP},   {".png", CXIMAGE_FORMAT_PNG},
-                  {".jpg", CXIMAGE_FORMAT_JPG}, {".ico", CXIMAGE_FORMAT_ICO},   {".tif", CXIMAGE_FORMAT_TIF},
-                  {".tga", CXIMAGE_FORMAT_TGA}, {".mng", CXIMAGE_FORMAT_MNG},   {".pcx", CXIMAGE_FORMAT_PCX},
+  } kFormats[] = {{".gif", CXIMAGE_FORMAT_GIF},   {".bmp", CXIMAGE_FORMAT_BMP}, {".png", CXIMAGE_FORMAT_PNG},
+                  {".jpg", CXIMAGE_FORMAT_JPG},   {".ico", CXIMAGE_FORMAT_ICO}, {".tif", CXIMAGE_FORMAT_TIF},
+                  {".tga", CXIMAGE_FORMAT_TGA},   {".mng", CXIMAGE_FORMAT_MNG}, {".pcx", CXIMAGE_FORMAT_PCX},
                   {".wbmp", CXIMAGE_FORMAT_WBMP}, {".wmf", CXIMAGE_FORMAT_WMF}};
   for (const auto& f : kFormats) {
     if (s == f.suffix)
@@ -35,7 +36,8 @@ DWORD FormatOfSuffix(const std::string& s) {
 
 }  // namespace
 
-LPCSTR TypeHashToSuffix(DWORD nTypeHash) {
+LPCSTR TypeHashToSuffix(DWORD nTypeHash)
+{
   for (const char* suffix : kImageSuffixes) {
     if (HashRS(suffix) == nTypeHash)
       return suffix;
@@ -43,7 +45,8 @@ LPCSTR TypeHashToSuffix(DWORD nTypeHash) {
   return "";
 }
 
-int DecodeImageFile(LPCSTR pszPath, LPCSTR pszSuffix, EngineImage* pImage) {
+int DecodeImageFile(LPCSTR pszPath, LPCSTR pszSuffix, EngineImage* pImage)
+{
   char szPath[MAX_PATH];
   lstrcpynA(szPath, pszPath ? pszPath : "", MAX_PATH);
   DWORD nLength = 0;
@@ -55,7 +58,8 @@ int DecodeImageFile(LPCSTR pszPath, LPCSTR pszSuffix, EngineImage* pImage) {
   return nResult;
 }
 
-int DecodeImageBuffer(const BYTE* pBytes, DWORD nLength, LPCSTR pszSuffix, EngineImage* pImage) {
+int DecodeImageBuffer(const BYTE* pBytes, DWORD nLength, LPCSTR pszSuffix, EngineImage* pImage)
+{
   // 1. The kit's format by suffix.
   const std::string suffix = pszSuffix ? pszSuffix : "";
   const DWORD nFormat = FormatOfSuffix(suffix);

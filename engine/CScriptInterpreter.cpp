@@ -14,7 +14,8 @@ const char kTemporary[] = "缓存0";
 
 std::string Line(const std::string& statement) { return kIndent + statement + ";\r\n"; }
 
-int Rank(const std::string& t) {
+int Rank(const std::string& t)
+{
   if (t.empty() || t == ";")
     return 0;
   if (t == ",")
@@ -38,12 +39,14 @@ bool IsCall(const std::string& t) { return !IsOperatorToken(t) && !IsReservedWor
 
 void CScriptInterpreter::ReportError(const CScriptValue& strError) { WriteLogLine("%s", strError.c_str()); }
 
-const ScriptRecord* CScriptInterpreter::FindScript(const std::string& name) const {
+const ScriptRecord* CScriptInterpreter::FindScript(const std::string& name) const
+{
   auto it = m_scripts.find(name);
   return it == m_scripts.end() ? nullptr : &it->second;
 }
 
-int CScriptInterpreter::Load(const CScriptValue& text) {
+int CScriptInterpreter::Load(const CScriptValue& text)
+{
   int nPos = 0, nBlocks = 0;
   for (CScriptValue block = NextScriptBlock(text, nPos); !block.IsNone(); block = NextScriptBlock(text, nPos)) {
     ++nBlocks;
@@ -62,12 +65,14 @@ int CScriptInterpreter::Load(const CScriptValue& text) {
   return nBlocks;
 }
 
-BOOL CScriptInterpreter::Fail(const char* pszText, const std::string& where) {
+BOOL CScriptInterpreter::Fail(const char* pszText, const std::string& where)
+{
   ReportError(CScriptValue(std::string(pszText) + where));
   return FALSE;
 }
 
-CScriptValue CScriptInterpreter::TranslateScript(const CScriptValue& block) {
+CScriptValue CScriptInterpreter::TranslateScript(const CScriptValue& block)
+{
   const std::string& s = block.Text();
   const int n = (int)s.size();
   std::string out;
@@ -162,7 +167,8 @@ CScriptValue CScriptInterpreter::TranslateScript(const CScriptValue& block) {
     int nSemi = script::FindOutside(s, ';', nPos);
     if (nSemi < 0)
       nSemi = n - 1;
-    const CScriptValue statement = TranslateAssignment(CScriptValue(s.substr((size_t)nPos, (size_t)(nSemi + 1 - nPos))));
+    const CScriptValue statement =
+        TranslateAssignment(CScriptValue(s.substr((size_t)nPos, (size_t)(nSemi + 1 - nPos))));
     if (statement.IsNone())
       return CScriptValue();
     out += statement.Text();
@@ -171,7 +177,8 @@ CScriptValue CScriptInterpreter::TranslateScript(const CScriptValue& block) {
   return CScriptValue(out);
 }
 
-CScriptValue CScriptInterpreter::TranslateAssignment(const CScriptValue& statement) {
+CScriptValue CScriptInterpreter::TranslateAssignment(const CScriptValue& statement)
+{
   const std::string& s = statement.Text();
   const int nEqual = FindAssignment(s);
   CScriptValue strError;
@@ -196,12 +203,14 @@ CScriptValue CScriptInterpreter::TranslateAssignment(const CScriptValue& stateme
   return CScriptValue(expression.Text() + Line("传入 " + left.Text()));
 }
 
-void CScriptInterpreter::ResetStacks() {
+void CScriptInterpreter::ResetStacks()
+{
   m_nOperators = m_nQueue = m_nOperands = 0;
   m_bOverflow = false;
 }
 
-BOOL CScriptInterpreter::PushOperand(const CScriptValue& token, int nKind, bool bPrefix) {
+BOOL CScriptInterpreter::PushOperand(const CScriptValue& token, int nKind, bool bPrefix)
+{
   if (m_nQueue >= MAX_QUEUE) {
     m_bOverflow = true;
     return FALSE;
@@ -210,14 +219,16 @@ BOOL CScriptInterpreter::PushOperand(const CScriptValue& token, int nKind, bool 
   return TRUE;
 }
 
-BOOL CScriptInterpreter::PopsBefore(const StackEntry& top, const CScriptValue& incoming) const {
+BOOL CScriptInterpreter::PopsBefore(const StackEntry& top, const CScriptValue& incoming) const
+{
   if (top.token.Text() == "(")
     return FALSE;
   const int nTop = top.bPrefix ? 15 : Rank(top.token.Text());
   return nTop >= Rank(incoming.Text());
 }
 
-BOOL CScriptInterpreter::PushOperator(const CScriptValue& token, int nKind, bool bPrefix) {
+BOOL CScriptInterpreter::PushOperator(const CScriptValue& token, int nKind, bool bPrefix)
+{
   const std::string& t = token.Text();
   if (t == ")") {
     while (m_nOperators > 0 && m_operators[m_nOperators - 1].token.Text() != "(") {
@@ -250,7 +261,8 @@ BOOL CScriptInterpreter::PushOperator(const CScriptValue& token, int nKind, bool
   return TRUE;
 }
 
-CScriptValue CScriptInterpreter::NewTemporary() const {
+CScriptValue CScriptInterpreter::NewTemporary() const
+{
   for (int i = 0; i < MAX_TEMPORARIES; ++i) {
     const CScriptValue name = CScriptValue("缓存") + CScriptValue(i);
     bool bInUse = false;
@@ -262,7 +274,8 @@ CScriptValue CScriptInterpreter::NewTemporary() const {
   return CScriptValue();
 }
 
-CScriptValue CScriptInterpreter::TranslateExpression(const CScriptValue& expression) {
+CScriptValue CScriptInterpreter::TranslateExpression(const CScriptValue& expression)
+{
   const std::string& s = expression.Text();
   ResetStacks();
 

@@ -4,9 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
-CScriptValue::CScriptValue(int nValue, BYTE nFlag) : m_strText(std::to_string(nValue)), m_nType(SCRIPT_INT), m_nFlag(nFlag) {}
+CScriptValue::CScriptValue(int nValue, BYTE nFlag)
+    : m_strText(std::to_string(nValue)), m_nType(SCRIPT_INT), m_nFlag(nFlag)
+{
+}
 
-CScriptValue::CScriptValue(double dValue, BYTE nFlag) : m_nType(SCRIPT_DECIMAL), m_nFlag(nFlag) {
+CScriptValue::CScriptValue(double dValue, BYTE nFlag) : m_nType(SCRIPT_DECIMAL), m_nFlag(nFlag)
+{
   int n = std::snprintf(nullptr, 0, "%f", dValue);
   m_strText.resize(n > 0 ? (size_t)n : 0);
   if (n > 0)
@@ -17,7 +21,8 @@ CScriptValue::CScriptValue(LPCSTR psz) : m_strText(psz ? psz : ""), m_nType(SCRI
 
 CScriptValue::CScriptValue(const std::string& s) : m_strText(s), m_nType(SCRIPT_TEXT) {}
 
-int CScriptValue::AsInt() const {
+int CScriptValue::AsInt() const
+{
   const unsigned char* p = (const unsigned char*)m_strText.c_str();
   while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
     ++p;
@@ -34,7 +39,8 @@ int CScriptValue::AsInt() const {
 
 double CScriptValue::AsDouble() const { return std::atof(m_strText.c_str()); }
 
-int CScriptValue::FindOutsideQuotes(char nCh, int nStart) const {
+int CScriptValue::FindOutsideQuotes(char nCh, int nStart) const
+{
   const int nLength = (int)m_strText.size();
   bool bInside = false;
   for (int i = nStart < 0 ? 0 : nStart; i < nLength; ++i) {
@@ -55,34 +61,39 @@ int CScriptValue::FindOutsideQuotes(char nCh, int nStart) const {
   return nLength;
 }
 
-CScriptValue& CScriptValue::operator=(const std::string& s) {
+CScriptValue& CScriptValue::operator=(const std::string& s)
+{
   m_strText = s;
   m_nType = SCRIPT_TEXT;
   m_nFlag = 0;
   return *this;
 }
 
-CScriptValue& CScriptValue::operator=(LPCSTR psz) {
+CScriptValue& CScriptValue::operator=(LPCSTR psz)
+{
   m_strText = psz ? psz : "";
   m_nType = SCRIPT_TEXT;
   return *this;
 }
 
-CScriptValue& CScriptValue::operator+=(const CScriptValue& other) {
+CScriptValue& CScriptValue::operator+=(const CScriptValue& other)
+{
   m_strText += other.m_strText;
   m_nType = other.m_nType;
   m_nFlag = other.m_nFlag;
   return *this;
 }
 
-CScriptValue& CScriptValue::operator+=(LPCSTR psz) {
+CScriptValue& CScriptValue::operator+=(LPCSTR psz)
+{
   if (psz)
     m_strText += psz;
   m_nType = SCRIPT_TEXT;
   return *this;
 }
 
-CScriptValue CScriptValue::Add(const CScriptValue& a, const CScriptValue& b) {
+CScriptValue CScriptValue::Add(const CScriptValue& a, const CScriptValue& b)
+{
   if (IsIntegerType(a.m_nType)) {
     // The sum wraps modulo 2^32 like the machine's addition.
     uint32_t nSum = (uint32_t)a.AsInt() + (uint32_t)b.AsInt();
@@ -93,7 +104,8 @@ CScriptValue CScriptValue::Add(const CScriptValue& a, const CScriptValue& b) {
   return CScriptValue(a.m_strText + b.m_strText);
 }
 
-BOOL CScriptValue::Equal(const CScriptValue& a, const CScriptValue& b) {
+BOOL CScriptValue::Equal(const CScriptValue& a, const CScriptValue& b)
+{
   if (IsIntegerType(a.m_nType))
     return a.AsInt() == b.AsInt();
   if (a.m_nType == SCRIPT_DECIMAL) {
@@ -103,7 +115,8 @@ BOOL CScriptValue::Equal(const CScriptValue& a, const CScriptValue& b) {
   return a.m_strText == b.m_strText;
 }
 
-BOOL CScriptValue::Less(const CScriptValue& a, const CScriptValue& b) {
+BOOL CScriptValue::Less(const CScriptValue& a, const CScriptValue& b)
+{
   if (IsIntegerType(a.m_nType))
     return a.AsInt() < b.AsInt();
   if (a.m_nType == SCRIPT_DECIMAL)

@@ -27,7 +27,11 @@ public:
   CScriptValue(LPCSTR psz);
   CScriptValue(const std::string& s);
 
-  void SetType(BYTE nType, BYTE nFlag) { m_nType = nType; m_nFlag = nFlag; }
+  void SetType(BYTE nType, BYTE nFlag)
+  {
+    m_nType = nType;
+    m_nFlag = nFlag;
+  }
   void ClearType() { m_nType = SCRIPT_NONE; }
   BYTE GetType() const { return m_nType; }
   BYTE GetFlag() const { return m_nFlag; }

@@ -5,7 +5,8 @@
 #include "engine/CResourceManager.h"
 #include "win/mmsystem.h"
 
-CSoundPlayer::~CSoundPlayer() {
+CSoundPlayer::~CSoundPlayer()
+{
   if (m_bMusicOpen) {
     char szCommand[540];
     std::snprintf(szCommand, sizeof(szCommand), "close %s", m_szMediaAlias);
@@ -16,12 +17,14 @@ CSoundPlayer::~CSoundPlayer() {
   Uninit();
 }
 
-void CSoundPlayer::Init() {
+void CSoundPlayer::Init()
+{
   if (CResourceManager::Instance().LoadBass())
     m_bBassReady = 1;
 }
 
-void CSoundPlayer::Play(LPCSTR pszPath) {
+void CSoundPlayer::Play(LPCSTR pszPath)
+{
   if (m_bMute || !pszPath)
     return;
   if (m_bBassReady) {
@@ -33,7 +36,8 @@ void CSoundPlayer::Play(LPCSTR pszPath) {
   sndPlaySoundA(pszPath, SND_FILENAME | SND_NOSTOP | SND_ASYNC);
 }
 
-HSAMPLE CSoundPlayer::FindOrLoad(LPCSTR pszPath) {
+HSAMPLE CSoundPlayer::FindOrLoad(LPCSTR pszPath)
+{
   if (!m_bBassReady)
     return 0;
   CResourceManager& manager = CResourceManager::Instance();

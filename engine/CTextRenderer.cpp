@@ -7,13 +7,15 @@
 
 CTextRenderer::CTextRenderer() { InitializeCriticalSection(&m_lock); }
 
-CTextRenderer::~CTextRenderer() {
+CTextRenderer::~CTextRenderer()
+{
   Destroy();
   ClearLines();
   DeleteCriticalSection(&m_lock);
 }
 
-void CTextRenderer::Create() {
+void CTextRenderer::Create()
+{
   if (m_hDC) {
     if (m_hOldBitmap)
       SelectObject(m_hDC, m_hOldBitmap);
@@ -53,7 +55,8 @@ void CTextRenderer::Create() {
   SetTextColor(m_hDC, RGB(255, 255, 255));
 }
 
-void CTextRenderer::Destroy() {
+void CTextRenderer::Destroy()
+{
   if (m_hFont) {
     if (m_hDC)
       SelectObject(m_hDC, GetStockObject(SYSTEM_FONT));
@@ -74,7 +77,8 @@ void CTextRenderer::Destroy() {
   m_pData = nullptr;
 }
 
-void CTextRenderer::ClearLines() {
+void CTextRenderer::ClearLines()
+{
   EnterCriticalSection(&m_lock);
   m_lines.clear();
   m_nLine = -1;

@@ -20,7 +20,8 @@ ExitHook g_exit = nullptr;
 void set_message_box_hook(MessageBoxHook hook) { g_messageBox = hook; }
 void set_exit_hook(ExitHook hook) { g_exit = hook; }
 
-int show_message_box(LPCSTR pszText, LPCSTR pszCaption, UINT nType) {
+int show_message_box(LPCSTR pszText, LPCSTR pszCaption, UINT nType)
+{
   if (g_messageBox)
     return g_messageBox(pszText, pszCaption, nType);
   if (MessageBoxA)
@@ -29,7 +30,8 @@ int show_message_box(LPCSTR pszText, LPCSTR pszCaption, UINT nType) {
   return 1;  // IDOK
 }
 
-void end_process(UINT nExitCode) {
+void end_process(UINT nExitCode)
+{
   if (g_exit) {
     g_exit(nExitCode);
     return;

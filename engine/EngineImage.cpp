@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-void FreeEngineImage(EngineImage* pImage) {
+void FreeEngineImage(EngineImage* pImage)
+{
   if (!pImage)
     return;
   delete[] pImage->pDelays;

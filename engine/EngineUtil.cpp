@@ -15,14 +15,16 @@ namespace {
 char g_szProgramFolder[MAX_PATH];
 char g_szProgramPath[MAX_PATH];
 
-bool IsFolder(LPCSTR pszPath) {
+bool IsFolder(LPCSTR pszPath)
+{
   const DWORD nAttributes = GetFileAttributesA(pszPath);
   return nAttributes != INVALID_FILE_ATTRIBUTES && (nAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace
 
-void WriteLogLine(LPCSTR pszFormat, ...) {
+void WriteLogLine(LPCSTR pszFormat, ...)
+{
   char szMessage[1024];
   va_list args;
   va_start(args, pszFormat);
@@ -45,7 +47,8 @@ void WriteLogLine(LPCSTR pszFormat, ...) {
   }
 }
 
-void ShowLastErrorBox(LPCSTR pszWhat) {
+void ShowLastErrorBox(LPCSTR pszWhat)
+{
   // The system message table of this platform holds no texts: the code stands for it.
   char szSystem[64];
   std::snprintf(szSystem, sizeof(szSystem), "错误代码 %lu", (unsigned long)GetLastError());
@@ -54,7 +57,8 @@ void ShowLastErrorBox(LPCSTR pszWhat) {
   engine::show_message_box(szText, "错误", MB_OK | MB_ICONERROR);
 }
 
-LPCSTR GetProgramFolder() {
+LPCSTR GetProgramFolder()
+{
   if (g_szProgramFolder[0] == 0) {
     char szModule[MAX_PATH] = {};
     GetModuleFileNameA(NULL, szModule, MAX_PATH);
@@ -70,12 +74,14 @@ LPCSTR GetProgramFolder() {
   return g_szProgramFolder;
 }
 
-LPCSTR MakeProgramPath(LPCSTR pszRelative) {
+LPCSTR MakeProgramPath(LPCSTR pszRelative)
+{
   std::snprintf(g_szProgramPath, sizeof(g_szProgramPath), "%s%s", GetProgramFolder(), pszRelative ? pszRelative : "");
   return g_szProgramPath;
 }
 
-BYTE* ReadWholeFile(LPSTR pszPath, DWORD* pnLength) {
+BYTE* ReadWholeFile(LPSTR pszPath, DWORD* pnLength)
+{
   if (!pszPath)
     return nullptr;
   for (char* p = pszPath; *p; ++p) {
@@ -113,7 +119,8 @@ BYTE* ReadWholeFile(LPSTR pszPath, DWORD* pnLength) {
   return nullptr;
 }
 
-void LowerAsciiInPlace(LPSTR pszText) {
+void LowerAsciiInPlace(LPSTR pszText)
+{
   for (unsigned char* p = (unsigned char*)pszText; p && *p; ++p) {
     if (*p & 0x80) {
       if (!p[1])
@@ -125,7 +132,8 @@ void LowerAsciiInPlace(LPSTR pszText) {
   }
 }
 
-LPSTR GetExtensionLower(LPCSTR pszPath, LPSTR pszOut) {
+LPSTR GetExtensionLower(LPCSTR pszPath, LPSTR pszOut)
+{
   char szDrive[_MAX_PATH], szFolder[_MAX_PATH], szName[_MAX_PATH], szExtension[_MAX_PATH];
   std::memset(pszOut, 0, MAX_PATH);
   _splitpath(pszPath ? pszPath : "", szDrive, szFolder, szName, szExtension);
@@ -134,14 +142,16 @@ LPSTR GetExtensionLower(LPCSTR pszPath, LPSTR pszOut) {
   return pszOut;
 }
 
-LPSTR GetBaseName(LPCSTR pszPath, LPSTR pszOut) {
+LPSTR GetBaseName(LPCSTR pszPath, LPSTR pszOut)
+{
   char szDrive[_MAX_PATH], szFolder[_MAX_PATH], szName[_MAX_PATH], szExtension[_MAX_PATH];
   _splitpath(pszPath ? pszPath : "", szDrive, szFolder, szName, szExtension);
   lstrcpynA(pszOut, szName, MAX_PATH);
   return pszOut;
 }
 
-BOOL FileExists(LPCSTR pszPath) {
+BOOL FileExists(LPCSTR pszPath)
+{
   WIN32_FIND_DATAA* pData = new WIN32_FIND_DATAA;
   HANDLE hFind = FindFirstFileA(pszPath ? pszPath : "", pData);
   delete pData;

@@ -10,14 +10,16 @@ namespace {
 
 enum class PixelSize { Index = 1, IndexAlpha = 2, Colour = 4 };
 
-PixelSize PixelSizeOf(WORD nFrameFlags) {
+PixelSize PixelSizeOf(WORD nFrameFlags)
+{
   if (nFrameFlags & PPS_FRAME_INDEX)
     return (nFrameFlags & PPS_FRAME_ALPHA) ? PixelSize::IndexAlpha : PixelSize::Index;
   return PixelSize::Colour;
 }
 
 // Fills nCount copies of the unit of nUnit bytes while whole units fit.
-DWORD Repeat(BYTE* pDest, DWORD nRoom, const BYTE* pUnit, DWORD nUnit, DWORD nCount) {
+DWORD Repeat(BYTE* pDest, DWORD nRoom, const BYTE* pUnit, DWORD nUnit, DWORD nCount)
+{
   DWORD nWritten = 0;
   for (DWORD k = 0; k < nCount && nRoom - nWritten >= nUnit; ++k, nWritten += nUnit)
     std::memcpy(pDest + nWritten, pUnit, nUnit);
@@ -25,7 +27,8 @@ DWORD Repeat(BYTE* pDest, DWORD nRoom, const BYTE* pUnit, DWORD nUnit, DWORD nCo
 }
 
 // Both run-length codes: nUnit 1 for the byte code, 3 for the colour code.
-DWORD UnpackRle(const BYTE* pData, DWORD nDataSize, BYTE* pDest, DWORD nDestSize, DWORD nUnit) {
+DWORD UnpackRle(const BYTE* pData, DWORD nDataSize, BYTE* pDest, DWORD nDestSize, DWORD nUnit)
+{
   DWORD i = 0, o = 0;
   while (i < nDataSize && nDestSize - o >= nUnit) {
     const BYTE c = pData[i];
@@ -55,20 +58,24 @@ DWORD ReadLe32(const BYTE* p) { return (DWORD)p[0] | (DWORD)p[1] << 8 | (DWORD)p
 
 }  // namespace
 
-DWORD UnpackByteRle(const BYTE* pData, DWORD nDataSize, BYTE* pDest, DWORD nDestSize) {
+DWORD UnpackByteRle(const BYTE* pData, DWORD nDataSize, BYTE* pDest, DWORD nDestSize)
+{
   return UnpackRle(pData, nDataSize, pDest, nDestSize, 1);
 }
 
-DWORD UnpackRgbRle(const BYTE* pData, DWORD nDataSize, BYTE* pDest, DWORD nDestSize) {
+DWORD UnpackRgbRle(const BYTE* pData, DWORD nDataSize, BYTE* pDest, DWORD nDestSize)
+{
   return UnpackRle(pData, nDataSize, pDest, nDestSize, 3);
 }
 
-BOOL InflatePlane(const BYTE* pData, DWORD nDataSize, BYTE* pDest, DWORD nPlaneSize) {
+BOOL InflatePlane(const BYTE* pData, DWORD nDataSize, BYTE* pDest, DWORD nPlaneSize)
+{
   uLongf nOut = nPlaneSize;
   return uncompress(pDest, &nOut, pData, nDataSize) == Z_OK;
 }
 
-BOOL UnpackPpsPlane(const BYTE* pData, BYTE* pDest, DWORD nDataSize, DWORD nPlaneSize, WORD nFrameFlags) {
+BOOL UnpackPpsPlane(const BYTE* pData, BYTE* pDest, DWORD nDataSize, DWORD nPlaneSize, WORD nFrameFlags)
+{
   if (nFrameFlags & PPS_FRAME_ZLIB)
     return InflatePlane(pData, nDataSize, pDest, nPlaneSize);
   if (nFrameFlags & PPS_FRAME_INDEX)
@@ -78,7 +85,8 @@ BOOL UnpackPpsPlane(const BYTE* pData, BYTE* pDest, DWORD nDataSize, DWORD nPlan
   return TRUE;
 }
 
-void InterleavePlanes(const BYTE* pFirst, const BYTE* pAlpha, BYTE* pDest, DWORD nPixels, int nBits) {
+void InterleavePlanes(const BYTE* pFirst, const BYTE* pAlpha, BYTE* pDest, DWORD nPixels, int nBits)
+{
   const DWORD nFirst = nBits == 8 ? 1 : 3;
   for (DWORD k = 0; k < nPixels; ++k) {
     std::memcpy(pDest, pFirst + k * nFirst, nFirst);
@@ -88,7 +96,8 @@ void InterleavePlanes(const BYTE* pFirst, const BYTE* pAlpha, BYTE* pDest, DWORD
 }
 
 BOOL DecodePpsFrame(const BYTE* pFrameData, const BYTE* /*pPrevious*/, BYTE* pDest, const PpsHeader& header,
-                    const PpsFrameHeader& frame, int nMethod) {
+                    const PpsFrameHeader& frame, int nMethod)
+{
   const DWORD nDecoded = frame.nDecodedBytes;
   const BYTE* pFirstPart = pFrameData;
   const BYTE* pSecondPart = pFrameData + frame.nFirstPart;
@@ -143,7 +152,8 @@ BOOL DecodePpsFrame(const BYTE* pFrameData, const BYTE* /*pPrevious*/, BYTE* pDe
   return TRUE;
 }
 
-DWORD DecodePps(const BYTE* pData, DWORD nLength, EngineImage* pImage) {
+DWORD DecodePps(const BYTE* pData, DWORD nLength, EngineImage* pImage)
+{
   // 1. The header.
   if (!pData || !pImage || nLength < sizeof(PpsHeader))
     return 0;

@@ -20,7 +20,7 @@ struct ResourceItem {
   DWORD nFlags;
   LPCSTR pszPath;  // the file, or the package file with RESOURCE_IN_PACKAGE
   DWORD nOffset;
-  DWORD nLength;  // 0: the whole file
+  DWORD nLength;    // 0: the whole file
   void* pResident;  // an EngineImage for images, the bytes for other kinds
 };
 

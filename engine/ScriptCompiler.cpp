@@ -13,13 +13,15 @@ const char kScriptStart[] = "脚本开始";
 const char kScriptEnd[] = "脚本结束";
 
 const char* const kReservedWords[] = {"并行", "整数", "小数", "句柄", "字符", "默认类型", "匹配完毕", "跳出", "{", "}"};
-const char* const kPassThrough[] = {"解释器", "传入", "传出", "变量", "全局变量", "函数", "跳转", "标记", "运算", "返回", "匹配"};
+const char* const kPassThrough[] = {"解释器", "传入", "传出", "变量", "全局变量", "函数",
+                                    "跳转",   "标记", "运算", "返回", "匹配"};
 const char* const kTwoCharOperators[] = {"==", "&&", "||", ">=", "<=", "!="};
 
 bool IsOperatorChar(char c) { return c != 0 && std::strchr("+-*/%&|><", c) != nullptr; }
 
 template <size_t N>
-bool InList(const char* const (&list)[N], const std::string& s) {
+bool InList(const char* const (&list)[N], const std::string& s)
+{
   for (const char* p : list) {
     if (s == p)
       return true;
@@ -27,7 +29,8 @@ bool InList(const char* const (&list)[N], const std::string& s) {
   return false;
 }
 
-CScriptValue Refuse(CScriptValue& strError, const char* pszText, const std::string& where) {
+CScriptValue Refuse(CScriptValue& strError, const char* pszText, const std::string& where)
+{
   strError = std::string(pszText) + where;
   return CScriptValue();
 }
@@ -37,13 +40,15 @@ CScriptValue Refuse(CScriptValue& strError, const char* pszText, const std::stri
 BOOL IsReservedWord(const std::string& s) { return InList(kReservedWords, s); }
 BOOL IsPassThroughKeyword(const std::string& s) { return InList(kPassThrough, s); }
 
-BOOL IsOperatorToken(const std::string& s) {
+BOOL IsOperatorToken(const std::string& s)
+{
   if (s.size() == 1)
     return IsOperatorChar(s[0]);
   return InList(kTwoCharOperators, s);
 }
 
-CScriptValue NextScriptBlock(const CScriptValue& text, int& nPos) {
+CScriptValue NextScriptBlock(const CScriptValue& text, int& nPos)
+{
   const std::string& s = text.Text();
   const int nStart = script::FindText(s, kScriptStart, nPos);
   if (nStart < 0)
@@ -58,7 +63,8 @@ CScriptValue NextScriptBlock(const CScriptValue& text, int& nPos) {
   return CScriptValue(s.substr((size_t)nStart, nSemi + 1 - (size_t)nStart));
 }
 
-void StripComments(CScriptValue& block) {
+void StripComments(CScriptValue& block)
+{
   std::string s = block.Text();
   for (int i = script::FindText(s, "//", 0); i >= 0; i = script::FindText(s, "//", i)) {
     const size_t nLineEnd = s.find('\n', (size_t)i + 2);
@@ -69,7 +75,8 @@ void StripComments(CScriptValue& block) {
   block.SetType(nType, nFlag);
 }
 
-CScriptValue ExtractScriptName(const CScriptValue& text, int nPos, int& nUsed, CScriptValue& strError) {
+CScriptValue ExtractScriptName(const CScriptValue& text, int nPos, int& nUsed, CScriptValue& strError)
+{
   const std::string& s = text.Text();
   const int n = (int)s.size();
   int i = nPos;
@@ -86,7 +93,8 @@ CScriptValue ExtractScriptName(const CScriptValue& text, int nPos, int& nUsed, C
   return CScriptValue(s.substr((size_t)i, (size_t)(j - i)));
 }
 
-CScriptValue ExtractCondition(const CScriptValue& text, int nPos, int& nUsed, CScriptValue& strError) {
+CScriptValue ExtractCondition(const CScriptValue& text, int nPos, int& nUsed, CScriptValue& strError)
+{
   const std::string& s = text.Text();
   const int nOpen = script::FindOutside(s, '(', nPos);
   const int nClose = nOpen < 0 ? -1 : script::FindClosingParen(s, nOpen);
@@ -102,7 +110,8 @@ CScriptValue ExtractCondition(const CScriptValue& text, int nPos, int& nUsed, CS
   return CScriptValue(s.substr((size_t)nOpen + 1, (size_t)(nClose - nOpen - 1)));
 }
 
-CScriptValue ExtractLeftSide(const CScriptValue& text, int nPos, int& nUsed, CScriptValue& strError) {
+CScriptValue ExtractLeftSide(const CScriptValue& text, int nPos, int& nUsed, CScriptValue& strError)
+{
   const std::string& s = text.Text();
   const int nRel = FindAssignment(s.substr((size_t)nPos));
   if (nRel < 0) {
@@ -118,7 +127,8 @@ CScriptValue ExtractLeftSide(const CScriptValue& text, int nPos, int& nUsed, CSc
   return CScriptValue(left);
 }
 
-CScriptValue ExtractRightSide(const CScriptValue& text, int nPos, int& nUsed, CScriptValue& strError) {
+CScriptValue ExtractRightSide(const CScriptValue& text, int nPos, int& nUsed, CScriptValue& strError)
+{
   const std::string& s = text.Text();
   int nEnd = script::FindOutside(s, ';', nPos);
   if (nEnd < 0)
@@ -132,7 +142,8 @@ CScriptValue ExtractRightSide(const CScriptValue& text, int nPos, int& nUsed, CS
   return CScriptValue(right);
 }
 
-CScriptValue ExtractKeyword(const CScriptValue& text, int nPos, int& nUsed) {
+CScriptValue ExtractKeyword(const CScriptValue& text, int nPos, int& nUsed)
+{
   const std::string& s = text.Text();
   const int n = (int)s.size();
   int i = nPos;
@@ -158,7 +169,8 @@ CScriptValue ExtractKeyword(const CScriptValue& text, int nPos, int& nUsed) {
   return CScriptValue(s.substr((size_t)i, (size_t)(nWordEnd - i)));
 }
 
-CScriptValue NextToken(const CScriptValue& text, int& nPos, int& nKind) {
+CScriptValue NextToken(const CScriptValue& text, int& nPos, int& nKind)
+{
   const std::string& s = text.Text();
   const int n = (int)s.size();
   while (nPos < n && IsBlank(s[nPos]))
@@ -216,7 +228,8 @@ CScriptValue NextToken(const CScriptValue& text, int& nPos, int& nKind) {
   return CScriptValue(token);
 }
 
-int CountParameters(const CScriptValue& text) {
+int CountParameters(const CScriptValue& text)
+{
   const std::string& s = text.Text();
   int nCommas = 0, nDepth = 0, nAfterLast = 0;
   bool bInside = false;
@@ -240,7 +253,8 @@ int CountParameters(const CScriptValue& text) {
   return nCommas;
 }
 
-int FindAssignment(const std::string& s) {
+int FindAssignment(const std::string& s)
+{
   bool bInside = false;
   const int n = (int)s.size();
   for (int i = 0; i < n; i += CharLength(s, i)) {

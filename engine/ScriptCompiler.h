@@ -8,11 +8,11 @@
 
 // Token kinds that NextToken gives.
 enum : int {
-  TOKEN_OPERAND = -1,      // a variable, number or quoted text
-  TOKEN_PUNCTUATION = 0,   // '(' ')' ';' ',', a reserved word, or a call without arguments
-  TOKEN_OPERATOR = 2,      // a binary operator
-  TOKEN_END = -100,        // nothing further in the text
-  TOKEN_BAD = -101,        // a '=' or '!' that starts no operator
+  TOKEN_OPERAND = -1,     // a variable, number or quoted text
+  TOKEN_PUNCTUATION = 0,  // '(' ')' ';' ',', a reserved word, or a call without arguments
+  TOKEN_OPERATOR = 2,     // a binary operator
+  TOKEN_END = -100,       // nothing further in the text
+  TOKEN_BAD = -101,       // a '=' or '!' that starts no operator
 };
 
 // The block from "脚本开始" through the ';' after the next "脚本结束" at or after nPos, with

@@ -3,14 +3,16 @@
 #include "engine/ScriptCompiler.h"
 #include "engine/ScriptText.h"
 
-BOOL ScriptRecord::SetText(const CScriptValue& text) {
+BOOL ScriptRecord::SetText(const CScriptValue& text)
+{
   m_strText = text;
   m_nReadPos = 0;
   m_dNumber = 1.0;
   return ParseHeader();
 }
 
-BOOL ScriptRecord::ParseHeader() {
+BOOL ScriptRecord::ParseHeader()
+{
   const std::string& s = m_strText.Text();
   static const std::string kStart = "脚本开始";
   const int nStart = script::FindText(s, kStart, 0);

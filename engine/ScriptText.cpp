@@ -2,7 +2,8 @@
 
 namespace script {
 
-int FindText(const std::string& s, const std::string& pattern, int start) {
+int FindText(const std::string& s, const std::string& pattern, int start)
+{
   const int n = (int)s.size(), m = (int)pattern.size();
   if (m == 0)
     return start <= n ? start : -1;
@@ -13,7 +14,8 @@ int FindText(const std::string& s, const std::string& pattern, int start) {
   return -1;
 }
 
-int FindOutside(const std::string& s, char ch, int start) {
+int FindOutside(const std::string& s, char ch, int start)
+{
   bool bInside = false;
   for (int i = start < 0 ? 0 : start; i < (int)s.size(); i += CharLength(s, i)) {
     if (s[i] == '"')
@@ -24,7 +26,8 @@ int FindOutside(const std::string& s, char ch, int start) {
   return -1;
 }
 
-int FindClosingParen(const std::string& s, int open) {
+int FindClosingParen(const std::string& s, int open)
+{
   bool bInside = false;
   int nDepth = 0;
   for (int i = open; i < (int)s.size(); i += CharLength(s, i)) {
@@ -41,7 +44,8 @@ int FindClosingParen(const std::string& s, int open) {
   return -1;
 }
 
-std::string RemoveBlanks(const std::string& s) {
+std::string RemoveBlanks(const std::string& s)
+{
   std::string out;
   out.reserve(s.size());
   bool bInside = false;
@@ -56,7 +60,8 @@ std::string RemoveBlanks(const std::string& s) {
   return out;
 }
 
-bool OnlyBlanks(const std::string& s, int start) {
+bool OnlyBlanks(const std::string& s, int start)
+{
   for (int i = start < 0 ? 0 : start; i < (int)s.size(); ++i) {
     if (!IsBlank(s[i]))
       return false;

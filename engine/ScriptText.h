@@ -7,7 +7,8 @@
 
 namespace script {
 
-inline int CharLength(const std::string& s, int i) {
+inline int CharLength(const std::string& s, int i)
+{
   const unsigned char c = (unsigned char)s[i];
   return (c >= 0x81 && c <= 0xFE && i + 1 < (int)s.size()) ? 2 : 1;
 }

@@ -11,7 +11,9 @@ namespace proto {
 class BodyReader {
 public:
   BodyReader(const void* pData, int nLength)
-    : m_p(static_cast<const uint8_t*>(pData)), m_n(pData && nLength > 0 ? nLength : 0) {}
+      : m_p(static_cast<const uint8_t*>(pData)), m_n(pData && nLength > 0 ? nLength : 0)
+  {
+  }
 
   int length() const { return m_n; }
   bool has(int nOffset, int nBytes) const { return nOffset >= 0 && nBytes >= 0 && nOffset <= m_n - nBytes; }
@@ -91,4 +93,4 @@ private:
   int m_n;
 };
 
-} // namespace proto
+}  // namespace proto

@@ -13,8 +13,8 @@
 // never written to a log.
 #define VRAK_SERVER_KEY_BYTES 16
 inline constexpr uint8_t kDefaultServerKey[VRAK_SERVER_KEY_BYTES] = {'v', 'r', 'a', 'k', '-', 'g', 'a', 'm',
-                                                                    'e', '-', 's', 'e', 'r', 'v', 'e', 'r'};
-#define VRAK_SERVER_KEY_ENV "VRAK_SERVER_KEY" // 32 hexadecimal digits
+                                                                     'e', '-', 's', 'e', 'r', 'v', 'e', 'r'};
+#define VRAK_SERVER_KEY_ENV "VRAK_SERVER_KEY"  // 32 hexadecimal digits
 
 // The server port when the command line names none (or 0).
 #define VRAK_DEFAULT_SERVER_PORT 31624
@@ -54,10 +54,10 @@ inline constexpr uint8_t kDefaultServerKey[VRAK_SERVER_KEY_BYTES] = {'v', 'r', '
 #define GR_RESULT_OBJECT_NOT_EXIST 1000
 #define GR_RESULT_OBJECT_EXIST 1001
 #define GR_RESULT_FAILED 1010
-#define GR_RESULT_BAD_PARAMETER 1011 // also: the safe box's challenge answer is wrong
+#define GR_RESULT_BAD_PARAMETER 1011  // also: the safe box's challenge answer is wrong
 #define GR_RESULT_BAD_PASSWORD 1020
-#define GR_RESULT_TIMEOUT 1030      // set by the client
-#define GR_RESULT_DISCONNECTED 1031 // set by the client
+#define GR_RESULT_TIMEOUT 1030       // set by the client
+#define GR_RESULT_DISCONNECTED 1031  // set by the client
 #define GR_RESULT_UNSUPPORTED 10000
 #define GR_RESULT_REWARD_FAILED 10100
 #define GR_RESULT_NO_CHALLENGE 60000
@@ -129,11 +129,11 @@ inline constexpr uint8_t kDefaultServerKey[VRAK_SERVER_KEY_BYTES] = {'v', 'r', '
 #define GN_GAME_RESULT 230002
 
 // Kinds of GN_SILVER_CHANGED.
-#define SILVER_CHANGE_TAKE 1      // taken from the safe box into the game
-#define SILVER_CHANGE_SAVE 2      // deposited into the safe box
-#define SILVER_CHANGE_ALLOWANCE 3 // the low allowance
-#define SILVER_CHANGE_REWARD 4    // the silver reward
+#define SILVER_CHANGE_TAKE 1       // taken from the safe box into the game
+#define SILVER_CHANGE_SAVE 2       // deposited into the safe box
+#define SILVER_CHANGE_ALLOWANCE 3  // the low allowance
+#define SILVER_CHANGE_REWARD 4     // the silver reward
 
 // Kinds of GN_ROOM_TEXT.
-#define ROOM_TEXT_SYSTEM 2 // a marked-up text shown as it stands
-#define ROOM_TEXT_CHAT 8   // a user's line: "<name>说：<text>"
+#define ROOM_TEXT_SYSTEM 2  // a marked-up text shown as it stands
+#define ROOM_TEXT_CHAT 8    // a user's line: "<name>说：<text>"

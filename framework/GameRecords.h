@@ -9,20 +9,20 @@
 #include <cstdint>
 
 struct UserRecord {
-  int32_t nUserID;          // 0 = empty record
-  int32_t nFlags;           // bit 0 member
-  int32_t nState;           // 12 matters in random-seat rooms
+  int32_t nUserID;  // 0 = empty record
+  int32_t nFlags;   // bit 0 member
+  int32_t nState;   // 12 matters in random-seat rooms
   int32_t nUnused12[2];
   char szName[32];
-  char szName2[16];         // shown in brackets after the name when not empty
-  int32_t nGender;          // 0 male, 1 female
+  char szName2[16];  // shown in brackets after the name when not empty
+  int32_t nGender;   // 0 male, 1 female
   int32_t nPortrait;
   int32_t nClothing;
   int32_t nSilver;
   int32_t nLevel;
   char szLevelName[16];
   int32_t nScore;
-  int32_t nMinutes;         // nSeconds / 60
+  int32_t nMinutes;  // nSeconds / 60
   int32_t nDisconnects;
   int32_t nNetSpeed;
   int32_t nWins;
@@ -38,7 +38,7 @@ struct UserRecord {
   int32_t nUnwelcome;
   int32_t nKnown;
   int32_t nUnused172[5];
-  char szDetails[128];      // shown by the player details; a looker-on's watched seat name
+  char szDetails[128];  // shown by the player details; a looker-on's watched seat name
 };
 static_assert(sizeof(UserRecord) == 320);
 static_assert(offsetof(UserRecord, szName) == 20);
@@ -58,7 +58,7 @@ static_assert(offsetof(UserRecord, szDetails) == 192);
 
 struct PlayerInfo {
   int32_t nUserID;
-  int32_t nFlags;           // bit 0 member
+  int32_t nFlags;  // bit 0 member
   int32_t nState;
   int32_t nTableNo;
   int32_t nChair;
@@ -103,9 +103,9 @@ struct PlayerInfoEx {
   char szMachineId[32];
   int32_t nLookOn;
   int32_t nUnused60[3];
-  int32_t nPlayerExtra;     // 0 in this program
+  int32_t nPlayerExtra;  // 0 in this program
   int32_t nUnused76[3];
-  int32_t nEnterWord;       // the GameEnterInfo word at offset 304, echoed
+  int32_t nEnterWord;  // the GameEnterInfo word at offset 304, echoed
   int32_t nUnused92[4];
 };
 static_assert(sizeof(PlayerInfoEx) == 108);

@@ -23,7 +23,7 @@ static_assert(offsetof(PlayerLeftNotify, nTableNo) == 28);
 // GN_LOOKON_LEFT.
 struct LookOnLeftNotify {
   int32_t nUserID;
-  int32_t nChair;           // the watched chair
+  int32_t nChair;  // the watched chair
   int32_t nTableNo;
   int32_t nUnused12;
 };
@@ -52,11 +52,11 @@ static_assert(offsetof(ServerTextNotify, szText) == 16);
 struct SilverChangedNotify {
   int32_t nUserID;
   int32_t nChair;
-  int32_t nKind;            // also the non-zero marker the dispatcher tests
+  int32_t nKind;  // also the non-zero marker the dispatcher tests
   int32_t nAmount;
   int32_t nSilver;
-  int32_t nBaseSilver;      // 0: no base-silver line
-  int32_t nDestination;     // allowance: 0 the game, else the trunk
+  int32_t nBaseSilver;   // 0: no base-silver line
+  int32_t nDestination;  // allowance: 0 the game, else the trunk
   int32_t nUnused28;
 };
 static_assert(sizeof(SilverChangedNotify) == 32);
@@ -86,7 +86,7 @@ struct TableChangedNotifyHead {
   int32_t nUserID;
   int32_t nRoomID;
   int32_t nTableNo;
-  int32_t nChair;           // the mover's new chair
+  int32_t nChair;  // the mover's new chair
   int32_t nCount;
   int32_t nUnused20[12];
 };
@@ -115,8 +115,8 @@ static_assert(sizeof(NameEntry) == 52);
 #define ASSET_KIND_GAME 2
 struct AssetNotify {
   int32_t nUserID;
-  int32_t nKind;            // GN_ASSET_SET: 2 = the game's currency; GN_ASSET_GAIN: the destination
-  int32_t nWhich;           // GN_ASSET_SET: 0 silver, 1 score; GN_ASSET_GAIN: the asset kind
+  int32_t nKind;   // GN_ASSET_SET: 2 = the game's currency; GN_ASSET_GAIN: the destination
+  int32_t nWhich;  // GN_ASSET_SET: 0 silver, 1 score; GN_ASSET_GAIN: the asset kind
   int32_t nGameID;
   int32_t nUnused16[2];
   int32_t nValue;
@@ -173,6 +173,6 @@ static_assert(offsetof(TableEventNotify, szText) == 32);
 struct UserChangeNotify {
   int32_t nUserID;
   int32_t nChair;
-  int32_t nValue;           // the clothing number, or the member flag
+  int32_t nValue;  // the clothing number, or the member flag
   int32_t nUnused12;
 };

@@ -36,11 +36,11 @@ static_assert(sizeof(EnterGameRequest) == 244);
 
 // GR_LEAVE_TABLE and GR_LEAVE_GAME.
 struct LeaveRequest {
-  int32_t nUserID;      // who leaves
+  int32_t nUserID;  // who leaves
   int32_t nRoomID;
   int32_t nTableNo;
-  int32_t nChair;       // that user's chair
-  int32_t bOtherUser;   // 1 when the leaver is not the sender
+  int32_t nChair;      // that user's chair
+  int32_t bOtherUser;  // 1 when the leaver is not the sender
   int32_t nOwnTableNo;
   int32_t nOwnChair;
   int32_t nOwnUserID;
@@ -65,7 +65,7 @@ static_assert(offsetof(ChatRequest, szText) == 48);
 struct CallPlayerRequest {
   RequestHead head;
   int32_t nTargetUserID;
-  int32_t nTargetChair;     // -1 when unknown
+  int32_t nTargetChair;  // -1 when unknown
   int32_t nUnused24[4];
 };
 static_assert(sizeof(CallPlayerRequest) == 40);
@@ -135,10 +135,10 @@ struct SafeBoxMoveRequest {
   int32_t nTableNo;
   int32_t nChair;
   int32_t nAmount;
-  int32_t nAnswer;          // the challenge answer (take only)
+  int32_t nAnswer;  // the challenge answer (take only)
   int32_t nUnused28[5];
   char szMachineId[32];
-  int32_t nSeatSilver;      // the own seat's silver as the client has it
+  int32_t nSeatSilver;  // the own seat's silver as the client has it
   int32_t nKind;
   int32_t nUnused88[6];
 };
@@ -151,7 +151,7 @@ static_assert(offsetof(SafeBoxMoveRequest, nKind) == 84);
 struct AllowanceConfigRequest {
   RequestHead head;
   int32_t nUnused16;
-  int32_t nValue;           // the welfare activity id
+  int32_t nValue;  // the welfare activity id
   char unused24[296];
 };
 static_assert(sizeof(AllowanceConfigRequest) == 320);
@@ -160,8 +160,8 @@ static_assert(sizeof(AllowanceConfigRequest) == 320);
 struct ClaimAllowanceRequest {
   RequestHead head;
   char szName[36];
-  int32_t nValue;           // the welfare activity id
-  int32_t nKind;            // 0 or 1
+  int32_t nValue;  // the welfare activity id
+  int32_t nKind;   // 0 or 1
   int32_t nUnused60[3];
   char szMachineId[32];
   int32_t nUnused104[8];
@@ -185,7 +185,7 @@ static_assert(sizeof(VersionReply) == 28);
 // GR_ACTIVITY_CONFIG: entry i's item is the i-th '|' field of the text: "<w>x<h>!<address>".
 struct ActivityConfigReply {
   int32_t bEnabled;
-  int32_t nCount;           // at most 10
+  int32_t nCount;  // at most 10
   int32_t nIndex[10];
   char szItems[1056];
 };
@@ -195,8 +195,8 @@ static_assert(sizeof(ActivityConfigReply) == 1104);
 struct SilverLimitReply {
   int32_t nUserID;
   int32_t nChair;
-  int32_t nCarried;         // the silver the player carries
-  int32_t nLimit;           // the room's minimum or maximum
+  int32_t nCarried;  // the silver the player carries
+  int32_t nLimit;    // the room's minimum or maximum
 };
 static_assert(sizeof(SilverLimitReply) == 16);
 
@@ -229,8 +229,8 @@ struct LeaveWaitReply {
 struct SafeBoxInfo {
   int32_t nUserID;
   int32_t nSafeBoxSilver;
-  int32_t nSafeBoxValue;    // the same amount, handed to the take dialog
-  int32_t nGameSilver;      // the silver carried at the table
+  int32_t nSafeBoxValue;  // the same amount, handed to the take dialog
+  int32_t nGameSilver;    // the silver carried at the table
   int32_t nUnused16[4];
 };
 static_assert(sizeof(SafeBoxInfo) == 32);
@@ -260,14 +260,14 @@ static_assert(sizeof(MonthlyLimitReply) == 16);
 // GR_ALLOWANCE_CONFIG: the welfare activity (the client caches it for an hour).
 #define WELFARE_STATUS_CLOSED 2
 struct AllowanceConfig {
-  int32_t nRecordTime;      // seconds since 1970 when the server made the record
-  int32_t nActivityID;      // > 0 when an activity runs
-  int32_t nBeginTime;       // seconds since 1970
+  int32_t nRecordTime;  // seconds since 1970 when the server made the record
+  int32_t nActivityID;  // > 0 when an activity runs
+  int32_t nBeginTime;   // seconds since 1970
   int32_t nEndTime;
-  int32_t nWelfareLine;     // game and safe-box silver below which a claim is allowed
-  int32_t nStatus;          // WELFARE_STATUS_CLOSED: no claims
-  int32_t nDailyLimit;      // claims allowed per day
-  int32_t nSendLine;        // silver a claim tops up to
+  int32_t nWelfareLine;  // game and safe-box silver below which a claim is allowed
+  int32_t nStatus;       // WELFARE_STATUS_CLOSED: no claims
+  int32_t nDailyLimit;   // claims allowed per day
+  int32_t nSendLine;     // silver a claim tops up to
   int32_t nClaimedToday;
   int32_t nUnused36[22];
 };

@@ -22,8 +22,8 @@
 // ---- Game notifications ------------------------------------------------------------------------
 
 #define GN_PLAYER_STARTED 201160
-#define GN_GAME_START 211040    // a GameStartInfo (logic/GameRecords.h)
-#define GN_GAME_END 211080      // a GameEndInfo (logic/GameRecords.h)
+#define GN_GAME_START 211040  // a GameStartInfo (logic/GameRecords.h)
+#define GN_GAME_END 211080    // a GameEndInfo (logic/GameRecords.h)
 #define GN_SEAT_STATUS 211090
 #define GN_TABLE_RESET 211300
 #define GN_ADVERT_URL 211400

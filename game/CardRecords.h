@@ -22,7 +22,7 @@ struct ThrowCardsRequest {
   int32_t nSenderUserID;
   char szMachineId[32];
   int32_t nUnused64[4];
-  int32_t nGroupType;       // a CG_ value
+  int32_t nGroupType;  // a CG_ value
   int32_t nUnused84[4];
   int32_t nCount;
   int32_t nCards[THROW_CARDS_MAX];
@@ -75,8 +75,8 @@ static_assert(sizeof(QueryWelfareRequest) == 320);
 
 // GR_THROW_CARDS and GR_PASS_CARDS with GR_RESULT_OK.
 struct TurnReply {
-  int32_t nNextChair;       // whose turn it is now, -1 when the game is over
-  int32_t bNextLeads;       // 1 when that chair leads
+  int32_t nNextChair;  // whose turn it is now, -1 when the game is over
+  int32_t bNextLeads;  // 1 when that chair leads
 };
 static_assert(sizeof(TurnReply) == 8);
 
@@ -103,11 +103,11 @@ struct ValueReply {
 // GN_CARDS_THROWN.
 struct CardsThrownNotify {
   int32_t nUserID;
-  int32_t nChair;           // who threw
-  int32_t nNextChair;       // whose turn it is now, -1 when the game is over
+  int32_t nChair;      // who threw
+  int32_t nNextChair;  // whose turn it is now, -1 when the game is over
   int32_t bNextLeads;
   int32_t nTableNo;
-  int32_t nCardsLeft;       // in the thrower's hand
+  int32_t nCardsLeft;  // in the thrower's hand
   int32_t nUnused24[8];
   int32_t nGroupType;
   int32_t bWasLead;
@@ -161,9 +161,9 @@ static_assert(offsetof(PlayerStartedNotify, head.nChair) == 12);
 
 // GN_ASK_LOOK_CARDS.
 struct AskLookCardsNotify {
-  int32_t nUserID;          // the asking looker-on
+  int32_t nUserID;  // the asking looker-on
   int32_t nTableNo;
-  int32_t nChair;           // the watched chair
+  int32_t nChair;  // the watched chair
   int32_t nUnused12;
 };
 

@@ -18,12 +18,12 @@ CCardTableLogic::CCardTableLogic(int nRoomID, int nTableNo, int nScoreUnit, int 
                                  int nBottomCards, int nKindSlots, int nKindsPerSuit, int nRankSlots,
                                  const int* pMinRun, int nSecondThrowTime, int nReserved1, int nReserved2,
                                  int nLeastWinningBid, int nMostBid, int nDefaultBid)
-  : CTableLogic(nRoomID, nTableNo, nScoreUnit, nChairCount, nOptions, nReserved, nCounterLimit),
-    m_nDeckSize(nDeckSize), m_nDecks(nDecks), m_nHandSize(nHandSize),
-    m_nBottomCards(nBottomCards < 0 ? 0 : (nBottomCards > BOTTOM_CARDS_MAX ? BOTTOM_CARDS_MAX : nBottomCards)),
-    m_nKindSlots(nKindSlots), m_nKindsPerSuit(nKindsPerSuit), m_nRankSlots(nRankSlots),
-    m_nSecondThrowTime(nSecondThrowTime), m_nReserved1(nReserved1), m_nReserved2(nReserved2),
-    m_nLeastWinningBid(nLeastWinningBid), m_nMostBid(nMostBid), m_nDefaultBid(nDefaultBid)
+    : CTableLogic(nRoomID, nTableNo, nScoreUnit, nChairCount, nOptions, nReserved, nCounterLimit),
+      m_nDeckSize(nDeckSize), m_nDecks(nDecks), m_nHandSize(nHandSize),
+      m_nBottomCards(nBottomCards < 0 ? 0 : (nBottomCards > BOTTOM_CARDS_MAX ? BOTTOM_CARDS_MAX : nBottomCards)),
+      m_nKindSlots(nKindSlots), m_nKindsPerSuit(nKindsPerSuit), m_nRankSlots(nRankSlots),
+      m_nSecondThrowTime(nSecondThrowTime), m_nReserved1(nReserved1), m_nReserved2(nReserved2),
+      m_nLeastWinningBid(nLeastWinningBid), m_nMostBid(nMostBid), m_nDefaultBid(nDefaultBid)
 {
   memset(m_nMinRun, 0, sizeof(m_nMinRun));
   if (pMinRun)
@@ -78,16 +78,14 @@ void CCardTableLogic::FinishGame(const void* pEndRecord, int nSize)
   CTableLogic::FinishGame(pEndRecord, nSize);
 }
 
-int CCardTableLogic::GetSnapshotSize()
-{
-  return SNAPSHOT_SIZE_CARD;
-}
+int CCardTableLogic::GetSnapshotSize() { return SNAPSHOT_SIZE_CARD; }
 
 int CCardTableLogic::FillSnapshot(BYTE* pRecord, int nSize, int nChair, int bLookOn)
 {
   if (!CTableLogic::FillSnapshot(pRecord, nSize, nChair, bLookOn))
     return 0;
-  const int values[7] = {m_nDeckSize, m_nDecks, m_nHandSize, m_nBottomCards, m_nKindSlots, m_nKindsPerSuit, m_nRankSlots};
+  const int values[7] = {m_nDeckSize,  m_nDecks,        m_nHandSize, m_nBottomCards,
+                         m_nKindSlots, m_nKindsPerSuit, m_nRankSlots};
   PutInts(pRecord, nSize, 444, values, 7);
   PutInts(pRecord, nSize, 472, m_nMinRun, 16);
   PutInt(pRecord, nSize, 536, m_nSecondThrowTime);
@@ -116,10 +114,7 @@ int CCardTableLogic::FillSnapshot(BYTE* pRecord, int nSize, int nChair, int bLoo
   return 1;
 }
 
-int CCardTableLogic::GetEndInfoSize()
-{
-  return END_INFO_SIZE_CARD;
-}
+int CCardTableLogic::GetEndInfoSize() { return END_INFO_SIZE_CARD; }
 
 int CCardTableLogic::FillEndInfo(BYTE* pRecord, int nSize, int a, int b)
 {
@@ -147,20 +142,14 @@ int CCardTableLogic::InitTeamsBankerVsRest()
 int CCardTableLogic::GetDealOffset() { return 0; }
 int CCardTableLogic::GetRevealIndex() { return m_nDeckSize / 2; }
 
-int CCardTableLogic::GetRevealCard()
-{
-  return CardAt(m_nRevealPos);
-}
+int CCardTableLogic::GetRevealCard() { return CardAt(m_nRevealPos); }
 
 int CCardTableLogic::ChooseDealStartChair() { return RandomBelow(m_nChairCount, m_pRandomSource); }
 int CCardTableLogic::NextDealStartChair() { return RandomBelow(m_nChairCount, m_pRandomSource); }
 int CCardTableLogic::ChooseFirstLeadChair() { return m_nFirstChair; }
 int CCardTableLogic::NextFirstLeadChair() { return m_nFirstChair; }
 
-int CCardTableLogic::IsNotWaiting()
-{
-  return !(m_dwStatus & TS_WAITING);
-}
+int CCardTableLogic::IsNotWaiting() { return !(m_dwStatus & TS_WAITING); }
 
 int CCardTableLogic::NextChairWithCards(int nChair)
 {
@@ -229,10 +218,7 @@ int CCardTableLogic::TestIniValue(const char* pszKey, int nValue)
   return nValue;
 }
 
-int CCardTableLogic::CardsPerChair()
-{
-  return (m_nDeckSize - m_nBottomCards) / m_nChairCount;
-}
+int CCardTableLogic::CardsPerChair() { return (m_nDeckSize - m_nBottomCards) / m_nChairCount; }
 
 void CCardTableLogic::DealCards()
 {
@@ -266,7 +252,7 @@ int CCardTableLogic::IsDeckComplete()
   for (int k = 0; k < m_nKindSlots && k < 64; k++) {
     if (k % m_nKindsPerSuit == 0)
       continue;
-    if (k / 14 == 4 && k % 14 > 2) // only two joker kinds exist
+    if (k / 14 == 4 && k % 14 > 2)  // only two joker kinds exist
       continue;
     if (kinds[k] != m_nDecks)
       return 0;
@@ -306,10 +292,7 @@ int CCardTableLogic::IsCardInHand(int nChair, int nCardID)
   return 0;
 }
 
-int CCardTableLogic::HasAllCards(int nChair, const int* pIDs)
-{
-  return HasCards(nChair, pIDs, 64);
-}
+int CCardTableLogic::HasAllCards(int nChair, const int* pIDs) { return HasCards(nChair, pIDs, 64); }
 
 int CCardTableLogic::HasCards(int nChair, const int* pIDs, int n)
 {
@@ -506,10 +489,7 @@ int CCardTableLogic::AnyCardOfKind(int nKind)
   return -1;
 }
 
-int CCardTableLogic::KindOfCard(int nCardID)
-{
-  return CardSuit(nCardID) * m_nKindsPerSuit + CardRank(nCardID);
-}
+int CCardTableLogic::KindOfCard(int nCardID) { return CardSuit(nCardID) * m_nKindsPerSuit + CardRank(nCardID); }
 
 int CCardTableLogic::CountKinds(const int* pKinds)
 {
@@ -558,10 +538,7 @@ int CCardTableLogic::Hook187() { return 1; }
 int CCardTableLogic::RecordThrow(int, const int*, int) { return 1; }
 int CCardTableLogic::ClearLastThrow() { return 1; }
 
-DWORD CCardTableLogic::BeginThrowing()
-{
-  return AddStatus(TS_THROWING);
-}
+DWORD CCardTableLogic::BeginThrowing() { return AddStatus(TS_THROWING); }
 
 int CCardTableLogic::AdvanceTurn()
 {

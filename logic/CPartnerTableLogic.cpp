@@ -12,30 +12,27 @@ using namespace recordio;
 const int g_nPartnerMinRun[16] = {0, 5, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0, 0, 0, 0, 0};
 
 CPartnerTableLogic::CPartnerTableLogic()
-  : CPartnerTableLogic(nullptr, -1, -1, 1, 4, 8, 0, 3, 108, 2, 27, 0, 59, 14, 17, g_nPartnerMinRun, 30, 99999, 2,
-                       400, 0, 100)
+    : CPartnerTableLogic(nullptr, -1, -1, 1, 4, 8, 0, 3, 108, 2, 27, 0, 59, 14, 17, g_nPartnerMinRun, 30, 99999, 2, 400,
+                         0, 100)
 {
 }
 
 CPartnerTableLogic::CPartnerTableLogic(CTableObserver* pObserver, int nRoomID, int nTableNo, int nScoreUnit,
-                                       int nChairCount, int nOptions, int nReserved, int nCounterLimit,
-                                       int nDeckSize, int nDecks, int nHandSize, int nBottomCards, int nKindSlots,
-                                       int nKindsPerSuit, int nRankSlots, const int* pMinRun, int nSecondThrowTime,
-                                       int nReserved1, int nReserved2, int nReserved3, int nReserved4,
-                                       int nReserved5, CRulesSettings* pSettings)
-  : CThrowTableLogic(nRoomID, nTableNo, nScoreUnit, nChairCount, nOptions, nReserved, nCounterLimit, nDeckSize,
-                     nDecks, nHandSize, nBottomCards, nKindSlots, nKindsPerSuit, nRankSlots, pMinRun,
-                     nSecondThrowTime, nReserved1, nReserved2, nReserved3, nReserved4, nReserved5),
-    m_pObserver(pObserver), m_pSettings(pSettings ? pSettings : CRulesSettings::GetDefault()),
-    m_bBigJokersWild(0), m_bAllJokersWild(0), m_nFirstThrowTime(30)
+                                       int nChairCount, int nOptions, int nReserved, int nCounterLimit, int nDeckSize,
+                                       int nDecks, int nHandSize, int nBottomCards, int nKindSlots, int nKindsPerSuit,
+                                       int nRankSlots, const int* pMinRun, int nSecondThrowTime, int nReserved1,
+                                       int nReserved2, int nReserved3, int nReserved4, int nReserved5,
+                                       CRulesSettings* pSettings)
+    : CThrowTableLogic(nRoomID, nTableNo, nScoreUnit, nChairCount, nOptions, nReserved, nCounterLimit, nDeckSize,
+                       nDecks, nHandSize, nBottomCards, nKindSlots, nKindsPerSuit, nRankSlots, pMinRun,
+                       nSecondThrowTime, nReserved1, nReserved2, nReserved3, nReserved4, nReserved5),
+      m_pObserver(pObserver), m_pSettings(pSettings ? pSettings : CRulesSettings::GetDefault()), m_bBigJokersWild(0),
+      m_bAllJokersWild(0), m_nFirstThrowTime(30)
 {
   CPartnerTableLogic::Reset(1);
 }
 
-CPartnerTableLogic::~CPartnerTableLogic()
-{
-  CPartnerTableLogic::Reset(1);
-}
+CPartnerTableLogic::~CPartnerTableLogic() { CPartnerTableLogic::Reset(1); }
 
 void CPartnerTableLogic::ReadRoomSettings()
 {
@@ -102,10 +99,7 @@ void CPartnerTableLogic::SelectAllJokersWildForTest()
   Reset(1);
 }
 
-void CPartnerTableLogic::SetWinStreakPath(const char* pszPath)
-{
-  m_winStreakPath = pszPath ? pszPath : "";
-}
+void CPartnerTableLogic::SetWinStreakPath(const char* pszPath) { m_winStreakPath = pszPath ? pszPath : ""; }
 
 int CPartnerTableLogic::InitTeams()
 {
@@ -121,15 +115,9 @@ int CPartnerTableLogic::SetCurrentChair(int nChair)
   return m_nCurrentChair;
 }
 
-int CPartnerTableLogic::GiveFirstTurn()
-{
-  return SetCurrentChair(m_nFirstLeadChair);
-}
+int CPartnerTableLogic::GiveFirstTurn() { return SetCurrentChair(m_nFirstLeadChair); }
 
-int CPartnerTableLogic::CollectTrickPoints()
-{
-  return CThrowTableLogic::CollectTrickPoints();
-}
+int CPartnerTableLogic::CollectTrickPoints() { return CThrowTableLogic::CollectTrickPoints(); }
 
 int CPartnerTableLogic::ScoreSign(int nChair, int nReference, int nValue)
 {
@@ -192,10 +180,7 @@ int CPartnerTableLogic::GetTurnTimeout(int nChair, int nFlags)
   return m_nFirstThrowTime + 5;
 }
 
-int CPartnerTableLogic::GetStartInfoSize()
-{
-  return sizeof(GameStartInfo);
-}
+int CPartnerTableLogic::GetStartInfoSize() { return sizeof(GameStartInfo); }
 
 int CPartnerTableLogic::FillStartInfo(BYTE* pRecord, int nSize, int nChair, int bLookOn)
 {
@@ -221,10 +206,7 @@ int CPartnerTableLogic::FillStartInfo(BYTE* pRecord, int nSize, int nChair, int 
   return 1;
 }
 
-int CPartnerTableLogic::GetTableInfoSize()
-{
-  return sizeof(GameTableInfo);
-}
+int CPartnerTableLogic::GetTableInfoSize() { return sizeof(GameTableInfo); }
 
 int CPartnerTableLogic::FillTableInfo(BYTE* pRecord, int nSize, int nChair, int bLookOn)
 {
@@ -266,10 +248,7 @@ int CPartnerTableLogic::FillTableInfo(BYTE* pRecord, int nSize, int nChair, int 
   return 1;
 }
 
-int CPartnerTableLogic::GetEndInfoSize()
-{
-  return END_INFO_SIZE_GAME;
-}
+int CPartnerTableLogic::GetEndInfoSize() { return END_INFO_SIZE_GAME; }
 
 int CPartnerTableLogic::FillEndInfo(BYTE* pRecord, int nSize, int a, int b)
 {

@@ -151,7 +151,7 @@ protected:
   int m_nFirstThrowTime;
   int m_nLastPoints[4];
   int m_nRunningTotals[4];
-  int m_nBombCounters[4][8]; // joker bombs, bomb runs, spare, bombs of 4, 5, 6, 7, 8+
+  int m_nBombCounters[4][8];  // joker bombs, bomb runs, spare, bombs of 4, 5, 6, 7, 8+
   int m_nRevealCardGame;
   int m_nBoutResults[4][100];
   int m_nTotals[4];

@@ -18,11 +18,8 @@
 using namespace recordio;
 
 namespace {
-int ClampInt(LONGLONG v)
-{
-  return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : (int)v);
-}
-} // namespace
+int ClampInt(LONGLONG v) { return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : (int)v); }
+}  // namespace
 
 void CPartnerTableLogic::StartRound()
 {
@@ -80,7 +77,7 @@ void CPartnerTableLogic::ArrangedDeal(std::vector<int>& deck)
         while (q < 13 && nUsed[(r + q) % 13] >= 2)
           q++;
         if (q >= 13)
-          break; // every rank is used up twice
+          break;  // every rank is used up twice
         r = (r + q) % 13;
       }
       int nCopy = nUsed[r]++;
@@ -134,10 +131,7 @@ int CPartnerTableLogic::ChooseFirstLeadChair()
   return m_nFirstLeadChair;
 }
 
-int CPartnerTableLogic::NextDealStartChair()
-{
-  return m_nFinishedCount > 0 ? m_nFinishOrder[0] : -1;
-}
+int CPartnerTableLogic::NextDealStartChair() { return m_nFinishedCount > 0 ? m_nFinishOrder[0] : -1; }
 
 int CPartnerTableLogic::NextFirstLeadChair()
 {

@@ -15,7 +15,7 @@ int SumRange(const int* pRanks, int from, int to)
   }
   return n;
 }
-} // namespace
+}  // namespace
 
 int CPartnerTableLogic::JokersAvailable(const int* pRanks) const
 {
@@ -43,9 +43,8 @@ int CPartnerTableLogic::BombStrength(int nType, int nCardCount)
     return nCardCount;
   if (nType & CG_BOMB_STRAIGHT) {
     // By total cards only, 4 per rank first: 20 cards is 9 whichever way they are split.
-    static const int table[3][3][2] = {{{12, 7}, {16, 8}, {20, 9}},
-                                       {{15, 8}, {20, 9}, {25, 10}},
-                                       {{18, 9}, {24, 10}, {30, 11}}};
+    static const int table[3][3][2] = {
+        {{12, 7}, {16, 8}, {20, 9}}, {{15, 8}, {20, 9}, {25, 10}}, {{18, 9}, {24, 10}, {30, 11}}};
     for (const auto& row : table) {
       for (const auto& entry : row) {
         if (entry[0] == nCardCount)
@@ -360,7 +359,7 @@ int CPartnerTableLogic::ClassifyRanks(const int* pRanks, CardGroup* pGroup)
     nMost = std::max(nMost, pRanks[r]);
   }
   const bool bWild = IsWildOn() != 0;
-  const bool bMayBomb = nDistinct <= 1 || (!bWild && (m_nOptions & 2)); // option 2: one card more
+  const bool bMayBomb = nDistinct <= 1 || (!bWild && (m_nOptions & 2));  // option 2: one card more
   const bool bMayBombRun = nDistinct >= 2 && n >= 12;
   auto found = [&](int nType) { return SetGroup(pGroup, nType, pRanks, 0); };
   // 1. The wild bombs, strongest shapes first.

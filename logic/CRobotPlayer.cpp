@@ -13,7 +13,7 @@ void Compact(const int* pIn, int n, int* pOut, int nOut)
       pOut[k++] = pIn[i];
   }
 }
-} // namespace
+}  // namespace
 
 CRobotPlayer::CRobotPlayer()
 {
@@ -80,10 +80,7 @@ int CRobotPlayer::PlayForced(int out[27])
   return CountValid(out, 27);
 }
 
-void CRobotPlayer::ClearOutput()
-{
-  FillEmpty(m_nOutput, 27);
-}
+void CRobotPlayer::ClearOutput() { FillEmpty(m_nOutput, 27); }
 
 int CRobotPlayer::TakeRank(int r, int n)
 {
@@ -365,7 +362,7 @@ bool CRobotPlayer::FullHouseRun()
       continue;
     for (int p = 1; p + 2 <= 12; p++) {
       if (p + 2 >= t && p <= t + 2)
-        continue; // the pairs are three other ranks
+        continue;  // the pairs are three other ranks
       bool bOk = true;
       for (int r = p; r < p + 3 && bOk; r++)
         bOk = m_nRanks[r] == 2 || m_nRanks[r] == 3;

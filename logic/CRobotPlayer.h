@@ -42,7 +42,7 @@ protected:
   void ClearOutput();
   // Appends up to n cards of the rank index to the output, in hand order; answers how many.
   int TakeRank(int r, int n);
-  int TakeJokers(int n); // wild jokers, big ones first
+  int TakeJokers(int n);  // wild jokers, big ones first
   int WildJokers() const;
   int Lead();
   int FindRank(int nAbove, int nLimit, int c, bool bExactly) const;

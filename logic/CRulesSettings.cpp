@@ -8,7 +8,7 @@
 
 namespace {
 std::atomic<CRulesSettings*> g_pDefaultSettings{nullptr};
-} // namespace
+}  // namespace
 
 CRulesSettings* CRulesSettings::GetDefault()
 {
@@ -19,10 +19,7 @@ CRulesSettings* CRulesSettings::GetDefault()
   return &fileSettings;
 }
 
-void CRulesSettings::SetDefault(CRulesSettings* pSettings)
-{
-  g_pDefaultSettings.store(pSettings);
-}
+void CRulesSettings::SetDefault(CRulesSettings* pSettings) { g_pDefaultSettings.store(pSettings); }
 
 CIniRulesSettings::CIniRulesSettings()
 {

@@ -26,7 +26,7 @@ public:
 // vraksvr.ini beside the program (or at the given path), read once per (section, room).
 class CIniRulesSettings : public CRulesSettings {
 public:
-  CIniRulesSettings(); // the program folder's vraksvr.ini
+  CIniRulesSettings();  // the program folder's vraksvr.ini
   explicit CIniRulesSettings(const char* pszPath);
   int GetRoomInt(const char* pszSection, int nRoomID, int nDefault) override;
   // Forgets what was read, so that an edited file is read again.
@@ -36,7 +36,7 @@ public:
 private:
   std::string m_path;
   std::mutex m_lock;
-  std::map<std::pair<std::string, int>, std::pair<bool, int>> m_cache; // (present, value)
+  std::map<std::pair<std::string, int>, std::pair<bool, int>> m_cache;  // (present, value)
 };
 
 // Values set by the caller; anything not set answers its default.

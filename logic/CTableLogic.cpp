@@ -13,8 +13,8 @@ using namespace recordio;
 
 CTableLogic::CTableLogic(int nRoomID, int nTableNo, int nScoreUnit, int nChairCount, int nOptions, int nReserved,
                          int nCounterLimit)
-  : m_nRoomID(nRoomID), m_nTableNo(nTableNo), m_nScoreUnit(nScoreUnit), m_nOptions(nOptions),
-    m_nReserved(nReserved), m_nCounterLimit(nCounterLimit)
+    : m_nRoomID(nRoomID), m_nTableNo(nTableNo), m_nScoreUnit(nScoreUnit), m_nOptions(nOptions), m_nReserved(nReserved),
+      m_nCounterLimit(nCounterLimit)
 {
   m_nChairCount = nChairCount < 1 ? 1 : (nChairCount > MAX_CHAIRS ? MAX_CHAIRS : nChairCount);
   memset(m_pChairUsers, 0, sizeof(m_pChairUsers));
@@ -24,10 +24,7 @@ CTableLogic::CTableLogic(int nRoomID, int nTableNo, int nScoreUnit, int nChairCo
   CTableLogic::Reset(1);
 }
 
-CTableLogic::~CTableLogic()
-{
-  CTableLogic::Reset(1);
-}
+CTableLogic::~CTableLogic() { CTableLogic::Reset(1); }
 
 void CTableLogic::NoOp() {}
 
@@ -87,10 +84,7 @@ int CTableLogic::Reset(int bFull)
   return 1;
 }
 
-int CTableLogic::ResetAll()
-{
-  return Reset(1);
-}
+int CTableLogic::ResetAll() { return Reset(1); }
 
 void CTableLogic::ResetChair(int nChair)
 {
@@ -147,7 +141,7 @@ void CTableLogic::RemoveLookOn(int nUserID, int nChair)
     if (!bStillWatching)
       delete pUser;
     else
-      m_users[nUserID] = pUser; // still watching another chair: keep the one record
+      m_users[nUserID] = pUser;  // still watching another chair: keep the one record
   }
 }
 
@@ -234,10 +228,7 @@ int CTableLogic::IsLookOn(int nUserID)
   return it != m_users.end() && it->second->m_nLookOn;
 }
 
-int CTableLogic::IsValidChair(int nChair)
-{
-  return nChair >= 0 && nChair < m_nChairCount;
-}
+int CTableLogic::IsValidChair(int nChair) { return nChair >= 0 && nChair < m_nChairCount; }
 
 int CTableLogic::IsPlayerAtChair(int nUserID, int nChair)
 {
@@ -256,15 +247,9 @@ CTableUser* CTableLogic::FindLookOn(int nUserID)
   return it != m_users.end() && it->second->m_nLookOn ? it->second : nullptr;
 }
 
-void CTableLogic::StartRound()
-{
-  m_nFirstChair = RandomChair();
-}
+void CTableLogic::StartRound() { m_nFirstChair = RandomChair(); }
 
-int CTableLogic::BeforeStart()
-{
-  return 1;
-}
+int CTableLogic::BeforeStart() { return 1; }
 
 void CTableLogic::RollDice()
 {
@@ -373,10 +358,7 @@ void CTableLogic::FinishGame(const void* pEndRecord, int nSize)
   Reset(0);
 }
 
-int CTableLogic::GetTableStateSize()
-{
-  return sizeof(TableStateInfo);
-}
+int CTableLogic::GetTableStateSize() { return sizeof(TableStateInfo); }
 
 int CTableLogic::FillTableState(BYTE* pRecord, int nSize)
 {
@@ -400,10 +382,7 @@ void CTableLogic::SetChairFlag2(int nChair)
     m_dwChairState[nChair] |= CHAIR_STATE_2;
 }
 
-int CTableLogic::GetSnapshotSize()
-{
-  return SNAPSHOT_SIZE_TABLE;
-}
+int CTableLogic::GetSnapshotSize() { return SNAPSHOT_SIZE_TABLE; }
 
 int CTableLogic::FillSnapshot(BYTE* pRecord, int nSize, int /*nChair*/, int /*bLookOn*/)
 {
@@ -438,7 +417,8 @@ int CTableLogic::FillSnapshot(BYTE* pRecord, int nSize, int /*nChair*/, int /*bL
   PutInts(pRecord, nSize, 328, m_nTrickPoints, MAX_CHAIRS);
   PutInts(pRecord, nSize, 360, m_nFactors, MAX_CHAIRS);
   PutInts(pRecord, nSize, 392, m_nCounters, MAX_CHAIRS);
-  PutInt(pRecord, nSize, 424, m_dwTurnStartTick && m_nCurrentChair >= 0 ? (int)(GetTickCount() - m_dwTurnStartTick) : 0);
+  PutInt(pRecord, nSize, 424,
+         m_dwTurnStartTick && m_nCurrentChair >= 0 ? (int)(GetTickCount() - m_dwTurnStartTick) : 0);
   PutInt(pRecord, nSize, 428, m_nUserIdAnswer);
   int bAny1 = 0;
   for (int c = 0; c < MAX_CHAIRS; c++)
@@ -455,10 +435,7 @@ int CTableLogic::GetEndInfoSize() { return END_INFO_SIZE_TABLE; }
 int CTableLogic::GetEndFlagsA() { return 0; }
 int CTableLogic::GetEndFlagsB() { return 0; }
 
-int CTableLogic::IsIdle()
-{
-  return !(m_dwStatus & TS_PLAYING);
-}
+int CTableLogic::IsIdle() { return !(m_dwStatus & TS_PLAYING); }
 
 int CTableLogic::CountTeams()
 {
@@ -476,10 +453,7 @@ int CTableLogic::TeamSize(int nTeam)
   return n;
 }
 
-int CTableLogic::OthersCount(int nTeam)
-{
-  return m_nChairCount - TeamSize(nTeam);
-}
+int CTableLogic::OthersCount(int nTeam) { return m_nChairCount - TeamSize(nTeam); }
 
 int CTableLogic::NextChairOfTeam(int nChair, int nTeam)
 {
@@ -523,15 +497,9 @@ void CTableLogic::MarkFirstBout()
     m_bFirstBout = 1;
 }
 
-int CTableLogic::AfterGame(const void*, int)
-{
-  return m_bFirstBout;
-}
+int CTableLogic::AfterGame(const void*, int) { return m_bFirstBout; }
 
-int CTableLogic::GetCurrentChair()
-{
-  return m_nCurrentChair;
-}
+int CTableLogic::GetCurrentChair() { return m_nCurrentChair; }
 
 int CTableLogic::SetCurrentChair(int nChair)
 {
@@ -545,20 +513,14 @@ int CTableLogic::SetCurrentChair(int nChair)
   return m_nCurrentChair;
 }
 
-void CTableLogic::TouchTurnTime()
-{
-  m_dwTurnStartTick = GetTickCount();
-}
+void CTableLogic::TouchTurnTime() { m_dwTurnStartTick = GetTickCount(); }
 
 int CTableLogic::NextChair(int nChair)
 {
   return ((m_nChairCount + nChair - 1) % m_nChairCount + m_nChairCount) % m_nChairCount;
 }
 
-int CTableLogic::PrevChair(int nChair)
-{
-  return ((nChair + 1) % m_nChairCount + m_nChairCount) % m_nChairCount;
-}
+int CTableLogic::PrevChair(int nChair) { return ((nChair + 1) % m_nChairCount + m_nChairCount) % m_nChairCount; }
 
 int CTableLogic::GiveFirstTurn()
 {
@@ -566,15 +528,9 @@ int CTableLogic::GiveFirstTurn()
   return m_nCurrentChair;
 }
 
-int CTableLogic::RandomChair()
-{
-  return RandomBelow(m_nChairCount, m_pRandomSource);
-}
+int CTableLogic::RandomChair() { return RandomBelow(m_nChairCount, m_pRandomSource); }
 
-int CTableLogic::PickFirstChair()
-{
-  return RandomBelow(m_nChairCount, m_pRandomSource);
-}
+int CTableLogic::PickFirstChair() { return RandomBelow(m_nChairCount, m_pRandomSource); }
 
 int CTableLogic::ReadFirstInt(const void* p)
 {
@@ -584,10 +540,7 @@ int CTableLogic::ReadFirstInt(const void* p)
   return v;
 }
 
-int CTableLogic::GetUserIdOf(const CTableUser* pUser)
-{
-  return pUser ? pUser->m_nUserID : 0;
-}
+int CTableLogic::GetUserIdOf(const CTableUser* pUser) { return pUser ? pUser->m_nUserID : 0; }
 
 DWORD CTableLogic::AddStatus(DWORD dwBits)
 {
@@ -613,10 +566,7 @@ DWORD CTableLogic::LeavePlaying() { return AddStatus(0); }
 void CTableLogic::SetStatus1000() { AddStatus(TS_MARK_1000); }
 void CTableLogic::ClearStatus1000() { RemoveStatus(TS_MARK_1000); }
 
-int CTableLogic::IsPlaying()
-{
-  return (m_dwStatus & TS_PLAYING) != 0;
-}
+int CTableLogic::IsPlaying() { return (m_dwStatus & TS_PLAYING) != 0; }
 
 int CTableLogic::IsInGrace(int nChair, int nSeconds)
 {
@@ -662,10 +612,7 @@ int CTableLogic::NeedsDepositCheck()
   return (m_nOptions & 0x1000000) || AnyHasFlags(m_dwPlayerFlags, m_nChairCount, 0x100000);
 }
 
-int CTableLogic::NotAllFlag4()
-{
-  return !AllHaveFlag4(m_dwPlayerFlags, m_nChairCount);
-}
+int CTableLogic::NotAllFlag4() { return !AllHaveFlag4(m_dwPlayerFlags, m_nChairCount); }
 
 int CTableLogic::AnyAboveLimit(const BYTE* pEndRecord, int nSize)
 {

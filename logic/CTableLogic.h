@@ -25,7 +25,7 @@ enum {
   TS_PLAYING = 0x1,
   TS_BIDDING = 0x2,
   TS_THROWING = 0x100,
-  TS_WAITING = 0x200, // a group lies on the table
+  TS_WAITING = 0x200,  // a group lies on the table
   TS_MARK_1000 = 0x1000,
 };
 
@@ -93,7 +93,7 @@ struct PlayerResultHeader {
 
 // A placeholder player made for an empty seat of a random-seat table.
 struct PlaceholderPlayer {
-  int nFlagWord;   // > 0: the entry is to be filled
+  int nFlagWord;  // > 0: the entry is to be filled
   int nMember;
   int nSex;
   int nPortrait;

@@ -14,11 +14,8 @@
 using namespace recordio;
 
 namespace {
-int ClampInt(LONGLONG v)
-{
-  return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : (int)v);
-}
-} // namespace
+int ClampInt(LONGLONG v) { return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : (int)v); }
+}  // namespace
 
 int CTableLogic::Hook61() { return 0; }
 
@@ -92,15 +89,9 @@ void CTableLogic::ComputeLevels(const int* pBefore, const int* pResults, int* pO
     pOut[c] = LevelOf(ClampInt((LONGLONG)pBefore[c] + pResults[c]), m_nScoreUnit);
 }
 
-int CTableLogic::ValueByMinLevel(const int* pValues)
-{
-  return LevelValue(pValues, m_nChairCount, m_nScoreUnit);
-}
+int CTableLogic::ValueByMinLevel(const int* pValues) { return LevelValue(pValues, m_nChairCount, m_nScoreUnit); }
 
-int CTableLogic::StakeFactor(const int* pValues, int a)
-{
-  return StakeMultiplier(pValues, m_nChairCount, a);
-}
+int CTableLogic::StakeFactor(const int* pValues, int a) { return StakeMultiplier(pValues, m_nChairCount, a); }
 
 void CTableLogic::FillNames(BYTE* pRecord, int nSize, const CIdNameMap* pNames)
 {
@@ -123,10 +114,7 @@ void CTableLogic::StoreBase(BYTE* pRecord, int nSize)
   PutInt(pRecord, nSize, offsetof(GameEndInfo, nBaseStake), ComputeBase(m_nGameSettings[GS_SILVER_BASE]));
 }
 
-int CTableLogic::SumValues(const int* pValues)
-{
-  return SumInts(pValues, m_nChairCount);
-}
+int CTableLogic::SumValues(const int* pValues) { return SumInts(pValues, m_nChairCount); }
 
 int CTableLogic::CapLosses(const int* pHoldings, int* pResults)
 {
@@ -260,8 +248,10 @@ int CTableLogic::FillEndInfo(BYTE* pRecord, int nSize, int a, int b)
   PutInt(pRecord, nSize, offsetof(GameEndInfo, nSilverStake), m_nSilverStake);
   CopyPlayerScores(pRecord, nSize);
   for (int c = 0; c < MAX_CHAIRS; c++) {
-    PutInt(pRecord, nSize, offsetof(GameEndInfo, nScoreStakes) + 4 * c, ClampInt((LONGLONG)m_nScoreStake * m_nFactors[c]));
-    PutInt(pRecord, nSize, offsetof(GameEndInfo, nSilverStakes) + 4 * c, ClampInt((LONGLONG)m_nFactors[c] * m_nSilverStake));
+    PutInt(pRecord, nSize, offsetof(GameEndInfo, nScoreStakes) + 4 * c,
+           ClampInt((LONGLONG)m_nScoreStake * m_nFactors[c]));
+    PutInt(pRecord, nSize, offsetof(GameEndInfo, nSilverStakes) + 4 * c,
+           ClampInt((LONGLONG)m_nFactors[c] * m_nSilverStake));
   }
 
   int scores[MAX_CHAIRS] = {0}, silver[MAX_CHAIRS] = {0}, fees[MAX_CHAIRS] = {0}, levels[MAX_CHAIRS] = {0};
@@ -580,13 +570,10 @@ const ReliefTable* CTableLogic::GetReliefTable()
 
 int CTableLogic::CollectFlagged(int*, int*)
 {
-  return 0; // only with Hook119, which never answers true here
+  return 0;  // only with Hook119, which never answers true here
 }
 
-int CTableLogic::GetResultMatrixSize()
-{
-  return m_nChairCount * m_nChairCount * 32;
-}
+int CTableLogic::GetResultMatrixSize() { return m_nChairCount * m_nChairCount * 32; }
 
 void CTableLogic::FillPlaceholderPlayers(PlaceholderPlayer* pPlayers, int nCount, int nOwn)
 {

@@ -15,9 +15,9 @@ CThrowTableLogic::CThrowTableLogic(int nRoomID, int nTableNo, int nScoreUnit, in
                                    int nBottomCards, int nKindSlots, int nKindsPerSuit, int nRankSlots,
                                    const int* pMinRun, int nSecondThrowTime, int nReserved1, int nReserved2,
                                    int nLeastWinningBid, int nMostBid, int nDefaultBid)
-  : CCardTableLogic(nRoomID, nTableNo, nScoreUnit, nChairCount, nOptions, nReserved, nCounterLimit, nDeckSize,
-                    nDecks, nHandSize, nBottomCards, nKindSlots, nKindsPerSuit, nRankSlots, pMinRun,
-                    nSecondThrowTime, nReserved1, nReserved2, nLeastWinningBid, nMostBid, nDefaultBid)
+    : CCardTableLogic(nRoomID, nTableNo, nScoreUnit, nChairCount, nOptions, nReserved, nCounterLimit, nDeckSize, nDecks,
+                      nHandSize, nBottomCards, nKindSlots, nKindsPerSuit, nRankSlots, pMinRun, nSecondThrowTime,
+                      nReserved1, nReserved2, nLeastWinningBid, nMostBid, nDefaultBid)
 {
   CThrowTableLogic::Reset(1);
 }
@@ -38,10 +38,7 @@ int CThrowTableLogic::Reset(int bFull)
   return 1;
 }
 
-int CThrowTableLogic::GetSnapshotSize()
-{
-  return SNAPSHOT_SIZE_THROW;
-}
+int CThrowTableLogic::GetSnapshotSize() { return SNAPSHOT_SIZE_THROW; }
 
 int CThrowTableLogic::FillSnapshot(BYTE* pRecord, int nSize, int nChair, int bLookOn)
 {
@@ -55,10 +52,7 @@ int CThrowTableLogic::FillSnapshot(BYTE* pRecord, int nSize, int nChair, int bLo
   return 1;
 }
 
-int CThrowTableLogic::GetEndInfoSize()
-{
-  return END_INFO_SIZE_THROW;
-}
+int CThrowTableLogic::GetEndInfoSize() { return END_INFO_SIZE_THROW; }
 
 int CThrowTableLogic::FillEndInfo(BYTE* pRecord, int nSize, int a, int b)
 {
@@ -76,10 +70,7 @@ int CThrowTableLogic::FillEndInfo(BYTE* pRecord, int nSize, int a, int b)
   return CCardTableLogic::FillEndInfo(pRecord, nSize, a, b);
 }
 
-DWORD CThrowTableLogic::EnterPlaying()
-{
-  return AddStatus(TS_PLAYING | TS_THROWING);
-}
+DWORD CThrowTableLogic::EnterPlaying() { return AddStatus(TS_PLAYING | TS_THROWING); }
 
 DWORD CThrowTableLogic::LeavePlaying()
 {
@@ -115,15 +106,9 @@ int CThrowTableLogic::IsSequenceCards(const int* pIDs, int n, int nLength, int k
   return IsConsecutive(ranks, nLength, k, &nStart);
 }
 
-DWORD CThrowTableLogic::BeginThrowing()
-{
-  return AddStatus(TS_THROWING | TS_WAITING);
-}
+DWORD CThrowTableLogic::BeginThrowing() { return AddStatus(TS_THROWING | TS_WAITING); }
 
-int CThrowTableLogic::AdvanceTurn()
-{
-  return CCardTableLogic::AdvanceTurn();
-}
+int CThrowTableLogic::AdvanceTurn() { return CCardTableLogic::AdvanceTurn(); }
 
 int CThrowTableLogic::RecordThrow(int nChair, const int* pIDs, int nType)
 {
@@ -160,10 +145,7 @@ int CThrowTableLogic::IsTurnOverdue()
   return GetTickCount() - m_dwTurnStartTick > (DWORD)m_nSecondThrowTime * 1000u + 2000u;
 }
 
-int CThrowTableLogic::IsTurnOverdue2()
-{
-  return IsTurnOverdue();
-}
+int CThrowTableLogic::IsTurnOverdue2() { return IsTurnOverdue(); }
 
 int CThrowTableLogic::ValidateThrow(int, const int* pCards, int nCount, int nClaimedType, int* pOut)
 {
@@ -209,10 +191,7 @@ int CThrowTableLogic::NextTurn(int* pbAllPassed)
   return m_nCurrentChair;
 }
 
-void CThrowTableLogic::StopWaiting()
-{
-  RemoveStatus(TS_WAITING);
-}
+void CThrowTableLogic::StopWaiting() { RemoveStatus(TS_WAITING); }
 
 int CThrowTableLogic::CollectTrickPointsEx()
 {
@@ -229,10 +208,7 @@ void CThrowTableLogic::ClearThrowState()
   m_nThrowCount = 0;
 }
 
-int CThrowTableLogic::KindsToRanks(const int* pKinds, int* pRanks)
-{
-  return ::KindsToRanks(pKinds, pRanks);
-}
+int CThrowTableLogic::KindsToRanks(const int* pKinds, int* pRanks) { return ::KindsToRanks(pKinds, pRanks); }
 
 int CThrowTableLogic::HighestCard(const int* pIDs, int n)
 {
@@ -251,10 +227,7 @@ int CThrowTableLogic::BeatsHighest(int nCardID, const int* pIDs, int n)
   return CompareCards(nCardID, HighestCard(pIDs, n)) >= 0;
 }
 
-int CThrowTableLogic::CompareValues(int a, int b)
-{
-  return a > b ? 1 : (a < b ? -1 : 0);
-}
+int CThrowTableLogic::CompareValues(int a, int b) { return a > b ? 1 : (a < b ? -1 : 0); }
 
 int CThrowTableLogic::CompareCards(int a, int b)
 {

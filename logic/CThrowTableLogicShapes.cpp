@@ -93,10 +93,7 @@ int CThrowTableLogic::HasRunAt(const int* pRanks, int nLength, int k, int nStart
   return 1;
 }
 
-int CThrowTableLogic::IsSingle(const int* pRanks)
-{
-  return TotalOf(pRanks) == 1 ? CG_SINGLE : 0;
-}
+int CThrowTableLogic::IsSingle(const int* pRanks) { return TotalOf(pRanks) == 1 ? CG_SINGLE : 0; }
 
 int CThrowTableLogic::IsPair(const int* pRanks)
 {
@@ -129,15 +126,15 @@ int CThrowTableLogic::IsStraight(const int* pRanks, int nLeastLength)
 int CThrowTableLogic::IsPairStraight(const int* pRanks, int nLeastLength)
 {
   int n = TotalOf(pRanks);
-  return n > 0 && n % 2 == 0 && n >= 2 * nLeastLength && IsConsecutive(pRanks, n / 2, 2, nullptr) ? CG_PAIR_STRAIGHT : 0;
+  return n > 0 && n % 2 == 0 && n >= 2 * nLeastLength && IsConsecutive(pRanks, n / 2, 2, nullptr) ? CG_PAIR_STRAIGHT
+                                                                                                  : 0;
 }
 
 int CThrowTableLogic::IsTripleStraight(const int* pRanks, int nLeastLength)
 {
   int n = TotalOf(pRanks);
-  return n > 0 && n % 3 == 0 && n >= 3 * nLeastLength && IsConsecutive(pRanks, n / 3, 3, nullptr)
-           ? CG_TRIPLE_STRAIGHT
-           : 0;
+  return n > 0 && n % 3 == 0 && n >= 3 * nLeastLength && IsConsecutive(pRanks, n / 3, 3, nullptr) ? CG_TRIPLE_STRAIGHT
+                                                                                                  : 0;
 }
 
 int CThrowTableLogic::IsBomb(const int* pRanks, int nLeastCount, int* pnRank)
@@ -197,9 +194,9 @@ int CThrowTableLogic::CountAtKeyRank(const int* pRanks)
 int CThrowTableLogic::IsJokerBomb(const int* pRanks)
 {
   return TotalOf(pRanks) == 2 * m_nDecks && pRanks[CARD_RANK_SMALL_JOKER] == m_nDecks &&
-             pRanks[CARD_RANK_BIG_JOKER] == m_nDecks
-           ? CG_JOKER_BOMB
-           : 0;
+                 pRanks[CARD_RANK_BIG_JOKER] == m_nDecks
+             ? CG_JOKER_BOMB
+             : 0;
 }
 
 // Splits counts into the ranks holding 2 and those holding 3; false for any other count.
@@ -241,8 +238,8 @@ int CThrowTableLogic::IsFullHouseStraight(const int* pRanks, int nLeastLength)
   return IsPairStraight(pairs, nLeastLength) && IsTripleStraight(triples, nLeastLength) ? CG_FULL_HOUSE_STRAIGHT : 0;
 }
 
-#define FOLD_RANKS(kinds, ranks) \
-  int ranks[64] = {0};           \
+#define FOLD_RANKS(kinds, ranks)                                                                                       \
+  int ranks[64] = {0};                                                                                                 \
   KindsToRanks(kinds, ranks)
 
 int CThrowTableLogic::TrySingle(const int* pKinds, CardGroup* pGroup, int)
@@ -326,10 +323,9 @@ int CThrowTableLogic::ClassifyGroup(int n, const int* pCards, CardGroup* pGroup)
   if (TryJokerBomb(kinds, pGroup, 0) || TryBomb(kinds, pGroup, 4) || TryWildBomb(kinds, pGroup, 4) ||
       TrySingle(kinds, pGroup, 0) || TryPair(kinds, pGroup, 0) || TryWildPair(kinds, pGroup) ||
       TryTriple(kinds, pGroup, 0) || TryWildTriple(kinds, pGroup) || TryStraight(kinds, pGroup, 5) ||
-      TryWildStraight(kinds, pGroup, 5) || TryPairStraight(kinds, pGroup, 3) ||
-      TryWildPairStraight(kinds, pGroup, 3) || TryTripleStraight(kinds, pGroup, 2) ||
-      TryWildTripleStraight(kinds, pGroup, 2) || TryFullHouse(kinds, pGroup, 0) || TryWildFullHouse(kinds, pGroup) ||
-      TryFullHouseStraight(kinds, pGroup, 2))
+      TryWildStraight(kinds, pGroup, 5) || TryPairStraight(kinds, pGroup, 3) || TryWildPairStraight(kinds, pGroup, 3) ||
+      TryTripleStraight(kinds, pGroup, 2) || TryWildTripleStraight(kinds, pGroup, 2) ||
+      TryFullHouse(kinds, pGroup, 0) || TryWildFullHouse(kinds, pGroup) || TryFullHouseStraight(kinds, pGroup, 2))
     return pGroup->nType;
   memset(pGroup, 0, sizeof(*pGroup));
   return 0;

@@ -31,7 +31,7 @@ int CardsToKinds(const int* pCards, int n, int* pKinds)
   for (int i = 0; i < n; i++) {
     int id = pCards[i];
     if (id < 0 || id >= CARD_DECK_SIZE)
-      continue; // an id outside the deck is skipped, never written
+      continue;  // an id outside the deck is skipped, never written
     pKinds[CardSuit(id) * CARD_KINDS_PER_SUIT + CardRank(id)]++;
     nAdded++;
   }

@@ -13,7 +13,7 @@
 enum {
   CARD_DECK_SIZE = 108,
   CARD_HAND_SIZE = 27,
-  CARD_LIST_SIZE = 64, // the long card list, also the size of kind and rank count arrays
+  CARD_LIST_SIZE = 64,  // the long card list, also the size of kind and rank count arrays
   CARD_KIND_SLOTS = 59,
   CARD_KINDS_PER_SUIT = 14,
   CARD_RANK_SLOTS = 17,

@@ -17,12 +17,9 @@ DWORD SeedNow(CRandomSource* pSource)
   CClockRandomSource clock;
   return clock.SeedTime();
 }
-} // namespace
+}  // namespace
 
-DWORD CClockRandomSource::SeedTime()
-{
-  return (DWORD)_time64(nullptr);
-}
+DWORD CClockRandomSource::SeedTime() { return (DWORD)_time64(nullptr); }
 
 DWORD CSeededRandomSource::SeedTime()
 {
@@ -32,10 +29,7 @@ DWORD CSeededRandomSource::SeedTime()
   return (DWORD)(z ^ (z >> 31));
 }
 
-void GameSrand(DWORD seed)
-{
-  t_randState = seed;
-}
+void GameSrand(DWORD seed) { t_randState = seed; }
 
 int GameRand()
 {
@@ -104,9 +98,8 @@ int ElapsedSince(DWORD dwStart, int* pSeconds, int* pMinutes, int nCap)
   return 1;
 }
 
-const int g_nLevelThresholds[LEVEL_COUNT] = {0,    10,   30,   60,    100,   200,   400,
-                                             640,  920,  1240, 2140,  4640,  7390,  10390,
-                                             13640, 20640, 35640, 51640, 68640, 86640};
+const int g_nLevelThresholds[LEVEL_COUNT] = {0,    10,   30,   60,    100,   200,   400,   640,   920,   1240,
+                                             2140, 4640, 7390, 10390, 13640, 20640, 35640, 51640, 68640, 86640};
 const int g_nLevelValues[LEVEL_COUNT] = {1,  2,  3,  4,  5,  10,  12,  14,  16,  18,
                                          50, 55, 60, 65, 70, 150, 160, 170, 180, 190};
 
@@ -163,7 +156,7 @@ int TryFindNameById(const CIdNameMap& map, int nID, char* pOut, int nOutSize)
     return 0;
   char szName[sizeof(it->second.szName) + 1];
   memcpy(szName, it->second.szName, sizeof(it->second.szName));
-  szName[sizeof(it->second.szName)] = 0; // a record that lacks its terminator stays bounded
+  szName[sizeof(it->second.szName)] = 0;  // a record that lacks its terminator stays bounded
   CopyTextBounded(pOut, nOutSize, szName);
   return 1;
 }
@@ -256,8 +249,7 @@ int CopyCardRecords(std::vector<CardRecord>& dest, const std::vector<CardRecord>
 
 const char* const* GetChatEmotionCodes()
 {
-  static const char* const codes[CHAT_EMOTION_COUNT] = {"#电话", "#便便", "#beated", "#cool",
-                                                        "#cry", "#embarrassed", "#en", "#hurt",
-                                                        "#innocent", "#loser", "#sexy"};
+  static const char* const codes[CHAT_EMOTION_COUNT] = {"#电话", "#便便", "#beated",   "#cool",  "#cry", "#embarrassed",
+                                                        "#en",   "#hurt", "#innocent", "#loser", "#sexy"};
   return codes;
 }

@@ -17,7 +17,7 @@
 
 enum { GAME_RAND_MAX = 0x7FFF };
 void GameSrand(DWORD seed);
-int GameRand(); // 0..GAME_RAND_MAX
+int GameRand();  // 0..GAME_RAND_MAX
 
 // Seeds with the current time in seconds and answers GameRand() % n; 0 when n <= 0.
 int RandomBelow(int n, CRandomSource* pSource = nullptr);

@@ -35,11 +35,11 @@ struct GameTableInfo {
   int nStatus;
   int nObserverValue;
   int nThrowCount;
-  int nLastThrower;      // -1 when no group lies on the table
+  int nLastThrower;  // -1 when no group lies on the table
   int nLastType;
   int nLastCards[27];
   int nCardsLeft[4];
-  int nPartnerCards[27]; // filled only for a player without cards whose partner still has some
+  int nPartnerCards[27];  // filled only for a player without cards whose partner still has some
   int nFinishedCount;
   int nFinishOrder[4];
   int nBoutResults[4][100];
@@ -69,9 +69,9 @@ static_assert(offsetof(GameTableInfo, nRunningTotals) == 2088);
 
 // Result flags of a finished game (GameEndInfo::nResultFlags).
 enum {
-  GAME_RESULT_FIRST_THIRD = 0x10000,  // the first and third finishers are partners
-  GAME_RESULT_FIRST_SECOND = 0x20000, // the first and second finishers are partners
-  GAME_RESULT_SECOND_THIRD = 0x40000, // the second and third finishers are partners
+  GAME_RESULT_FIRST_THIRD = 0x10000,   // the first and third finishers are partners
+  GAME_RESULT_FIRST_SECOND = 0x20000,  // the first and second finishers are partners
+  GAME_RESULT_SECOND_THIRD = 0x40000,  // the second and third finishers are partners
   GAME_RESULT_OVER = 0x80000,
 };
 
@@ -93,19 +93,19 @@ struct GameEndInfo {
   int nScoreStakes[8];
   int nSilverStakes[8];
   int nScoreResults[8];
-  int nSilverResults[8];   // after losses are capped and fees taken
+  int nSilverResults[8];  // after losses are capped and fees taken
   int nFees[8];
-  int nLevels[8];          // level after the game
+  int nLevels[8];  // level after the game
   char szLevelNames[8][16];
   int nBaseStake;
   int nReserved548[3];
   int nReserved560[5];
   int nFirstFinisher;
-  int nLastHolder;         // with at most one chair left: the first chair still holding cards
+  int nLastHolder;  // with at most one chair left: the first chair still holding cards
   int nReserved588[4];
-  int nHands[4][27];       // the four hands at the end
+  int nHands[4][27];  // the four hands at the end
   int nBombBonus[4];
-  int nMultiplier;         // bomb multiplier applied (the first finisher's)
+  int nMultiplier;  // bomb multiplier applied (the first finisher's)
   int nLastPoints[4];
   int nRunningTotals[4];
 };

@@ -40,4 +40,4 @@ inline void PutBytes(BYTE* p, int nSize, int nOffset, const void* pBytes, int n)
     memcpy(p + nOffset, pBytes, n);
 }
 
-} // namespace recordio
+}  // namespace recordio

@@ -30,7 +30,7 @@ void GetRulesFilePath(char* pszOut, int nOutSize, const char* pszFileName)
   GetProgramFolder(szFolder, sizeof(szFolder));
   size_t len = strlen(szFolder);
   if (len > 0)
-    szFolder[len - 1] = 0; // cut at the last separator, then "\name"
+    szFolder[len - 1] = 0;  // cut at the last separator, then "\name"
   snprintf(pszOut, nOutSize, "%s\\%s", szFolder, pszFileName);
 }
 

@@ -30,7 +30,7 @@ AesTables::AesTables()
   for (int i = 0; i < 256; ++i) {
     pow[i] = x;
     log[x] = BYTE(i);
-    x = BYTE(x ^ xtime(x)); // x * 3
+    x = BYTE(x ^ xtime(x));  // x * 3
   }
   auto mul = [&](BYTE a, BYTE b) -> BYTE {
     if (!a || !b)
@@ -100,7 +100,7 @@ DWORD inv_mix(const AesTables& t, DWORD w)
          t.td[3][t.sbox[w >> 24]];
 }
 
-} // namespace
+}  // namespace
 
 COskAes::COskAes()
 {

@@ -17,8 +17,8 @@ public:
   virtual void DecryptBlock(const BYTE* input, BYTE* output);
 
 private:
-  int m_nKeyWords = 0; // (key bits + 31) / 32
-  int m_nRounds = 0;   // key words + 6
+  int m_nKeyWords = 0;  // (key bits + 31) / 32
+  int m_nRounds = 0;    // key words + 6
   DWORD m_dwEncKey[60];
-  DWORD m_dwDecKey[60]; // round keys of the equivalent inverse cipher, in use order
+  DWORD m_dwDecKey[60];  // round keys of the equivalent inverse cipher, in use order
 };

@@ -36,7 +36,7 @@ void encode(const BYTE* in, INT_PTR length, char* out)
 
 INT_PTR encoded_length(INT_PTR length) { return (length + 2) / 3 * 4; }
 
-} // namespace
+}  // namespace
 
 COskBase64::COskBase64() { m_decodeTable[0] = 0; }
 

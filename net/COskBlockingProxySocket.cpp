@@ -27,8 +27,8 @@ void COskBlockingProxySocket::OnTunnelFailed(int)
 void COskBlockingProxySocket::OnTunnelListening(ULONG, USHORT) {}
 
 BOOL COskBlockingProxySocket::ConnectAndWait(const char* host, int port, int proxyType, const char* proxyHost,
-                                             int proxyPort, const char* user, const char* password,
-                                             int timeoutSeconds, int)
+                                             int proxyPort, const char* user, const char* password, int timeoutSeconds,
+                                             int)
 {
   // 1. Settings.
   if (proxyType == PROXY_TYPE_NONE)

@@ -6,7 +6,7 @@
 namespace {
 // The largest allocation: keeps the rounding to 1024 and size + n free of overflow.
 constexpr UINT kMaxCapacity = 0x7FFFFC00u;
-} // namespace
+}  // namespace
 
 COskByteBuffer::~COskByteBuffer() { free(m_pBegin); }
 

@@ -19,8 +19,8 @@ public:
   // receivers ignore. Decryption works on whole blocks and zeroes what is left of the output.
   // Answers 1, or 0 without OSK_CIPHER_AES, without a direction bit, for a negative length or
   // a key that AES cannot take.
-  static int Process(const BYTE* key, int keyBits, const BYTE* input, int inputLength, BYTE* output,
-                     int* outputLength, int flags);
+  static int Process(const BYTE* key, int keyBits, const BYTE* input, int inputLength, BYTE* output, int* outputLength,
+                     int flags);
 
   // The output length Process gives for an input length.
   static int OutputLength(int inputLength) { return inputLength / 16 * 16 + 16; }

@@ -45,7 +45,7 @@ BOOL replace_with(COskByteBuffer& buffer, const BYTE* data, int length)
 // The stored flags with the direction bits replaced by the decode bit.
 int decode_flags(int stored) { return (stored & ~(OSK_CODEC_ENCODE | OSK_CODEC_DECODE)) | OSK_CODEC_DECODE; }
 
-} // namespace
+}  // namespace
 
 COskCodec::COskCodec(const BYTE* key, int keyBits, int cipherFlags, int compressionFlags)
     : m_pKey(key), m_nKeyBits(keyBits), m_nCipherFlags(cipherFlags), m_nCompressionFlags(compressionFlags)

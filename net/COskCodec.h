@@ -13,8 +13,8 @@
 
 // The header of one stage on the wire; the data length and the data follow it.
 struct OskStageHeader {
-  int32_t nFlags;       // the stage flag word that was used, 0 = stored
-  int32_t nInputLength; // bytes before the stage
+  int32_t nFlags;        // the stage flag word that was used, 0 = stored
+  int32_t nInputLength;  // bytes before the stage
   int32_t nReserved1;
   int32_t nReserved2;
 };

@@ -184,7 +184,7 @@ BOOL decompress(const BYTE* input, int inputLength, BYTE** output, int* outputLe
   return ok && hand_out(sink, output, outputLength);
 }
 
-} // namespace
+}  // namespace
 
 BOOL COskCompressor::Process(const BYTE* input, int inputLength, BYTE** output, int* outputLength, int flags)
 {

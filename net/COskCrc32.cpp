@@ -20,8 +20,8 @@ DWORD mul_mod_poly(DWORD a, DWORD b)
 // x^(8n) modulo the polynomial: what n zero bytes do to a register.
 DWORD shift_for_bytes(DWORD n)
 {
-  DWORD result = 0x80000000u; // x^0
-  DWORD square = 0x00800000u; // x^8
+  DWORD result = 0x80000000u;  // x^0
+  DWORD square = 0x00800000u;  // x^8
   while (n) {
     if (n & 1)
       result = mul_mod_poly(result, square);
@@ -105,7 +105,7 @@ DWORD lane_blocks(const DWORD* table, const BYTE*& bytes, DWORD& length, DWORD r
   return r;
 }
 
-} // namespace
+}  // namespace
 
 COskCrc32::COskCrc32()
 {

@@ -16,11 +16,11 @@ int socks5_reply_length(const BYTE* head)
 {
   switch (head[3]) {
   case 1:
-    return 10; // IPv4
+    return 10;  // IPv4
   case 3:
-    return 7 + head[4]; // a name
+    return 7 + head[4];  // a name
   case 4:
-    return 22; // IPv6
+    return 22;  // IPv6
   default:
     return 0;
   }
@@ -42,7 +42,7 @@ BOOL resolve_ipv4(const char* host, ULONG* address)
   return TRUE;
 }
 
-} // namespace
+}  // namespace
 
 COskProxySocket::COskProxySocket() = default;
 
@@ -53,10 +53,7 @@ COskProxySocket::~COskProxySocket()
   m_strDestName.Empty();
 }
 
-void COskProxySocket::ConfigureProxy(int type)
-{
-  m_settings.nType = type;
-}
+void COskProxySocket::ConfigureProxy(int type) { m_settings.nType = type; }
 
 void COskProxySocket::ConfigureProxy(int type, const char* host, int port)
 {
@@ -304,7 +301,7 @@ COskProxySocket::Collect COskProxySocket::collect(int total)
     }
     if (n < 0 && WSAGetLastError() == WSAEWOULDBLOCK)
       return Collect::Pending;
-    return Collect::Failed; // an error, or the proxy closed
+    return Collect::Failed;  // an error, or the proxy closed
   }
   return Collect::Complete;
 }
@@ -515,8 +512,7 @@ void COskProxySocket::receive_http()
     m_strResponse += c;
     lineComplete = lineComplete && m_strResponse.Find("\r\n") >= 0;
     int length = m_strResponse.GetLength();
-    if (length > PROXY_HTTP_MAX_RESPONSE ||
-        strncmp(m_strResponse, "HTTP/", size_t(length < 5 ? length : 5)) != 0) {
+    if (length > PROXY_HTTP_MAX_RESPONSE || strncmp(m_strResponse, "HTTP/", size_t(length < 5 ? length : 5)) != 0) {
       fail(PROXYERROR_GENERAL);
       return;
     }

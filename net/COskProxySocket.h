@@ -16,13 +16,13 @@
 
 // Codes of the last error.
 #define PROXYERROR_NONE 0
-#define PROXYERROR_NOCONN 1        // the connect to the proxy failed at once
-#define PROXYERROR_GENERAL 2       // send or receive error, short send, refused or malformed reply
-#define PROXYERROR_VERSION 3       // SOCKS5: not version 5, or no offered method accepted
-#define PROXYERROR_METHOD 4        // SOCKS5: a method other than none and user and password
-#define PROXYERROR_AUTH 5          // SOCKS5: the user and password were refused
-#define PROXYERROR_NEEDLOGON 6     // SOCKS5: user and password wanted, logon off
-#define PROXYERROR_NOHOSTNAME 7    // SOCKS4: the destination name does not resolve
+#define PROXYERROR_NOCONN 1      // the connect to the proxy failed at once
+#define PROXYERROR_GENERAL 2     // send or receive error, short send, refused or malformed reply
+#define PROXYERROR_VERSION 3     // SOCKS5: not version 5, or no offered method accepted
+#define PROXYERROR_METHOD 4      // SOCKS5: a method other than none and user and password
+#define PROXYERROR_AUTH 5        // SOCKS5: the user and password were refused
+#define PROXYERROR_NEEDLOGON 6   // SOCKS5: user and password wanted, logon off
+#define PROXYERROR_NOHOSTNAME 7  // SOCKS4: the destination name does not resolve
 
 // The largest HTTP proxy answer header read before the tunnel counts as failed.
 #define PROXY_HTTP_MAX_RESPONSE 8192
@@ -73,9 +73,9 @@ protected:
   int m_nReceived = 0;
   CString m_strResponse;
   int m_nStep = 0;
-  int m_nOperation = 0; // 0 none, 1 connect, 2 bind
-  USHORT m_nDestPort = 0; // network order
-  ULONG m_nDestAddr = 0;  // network order; 0 when the destination goes by name
+  int m_nOperation = 0;    // 0 none, 1 connect, 2 bind
+  USHORT m_nDestPort = 0;  // network order
+  ULONG m_nDestAddr = 0;   // network order; 0 when the destination goes by name
   int m_nLastError = PROXYERROR_NONE;
   ProxySettings m_settings;
 

@@ -25,7 +25,7 @@ CString peer_key(const char* host, int port)
   return key;
 }
 
-} // namespace
+}  // namespace
 
 BOOL RegisterSocketWindowClass()
 {
@@ -82,8 +82,8 @@ int GetSocketConnectTime(SOCKET socket)
 BOOL IsSocketConnected(SOCKET socket) { return GetSocketConnectTime(socket) != -1; }
 
 COskSocket::COskSocket(const BYTE* key, int keyBits, int cipherFlags, int compressionFlags, BOOL crc, int maxChunk)
-    : m_pKey(key), m_nKeyBits(keyBits), m_nCipherFlags(cipherFlags), m_nCompressionFlags(compressionFlags),
-      m_bCrc(crc), m_nMaxChunk(maxChunk >= 1 && maxChunk <= OSK_MAX_CHUNK ? maxChunk : OSK_MAX_CHUNK)
+    : m_pKey(key), m_nKeyBits(keyBits), m_nCipherFlags(cipherFlags), m_nCompressionFlags(compressionFlags), m_bCrc(crc),
+      m_nMaxChunk(maxChunk >= 1 && maxChunk <= OSK_MAX_CHUNK ? maxChunk : OSK_MAX_CHUNK)
 {
   InitializeCriticalSection(&m_peerLock);
 }
@@ -129,8 +129,8 @@ BOOL COskSocket::Connect(const char* host, int port, int connectTimeout, HWND ow
 BOOL COskSocket::Attach(SOCKET socket, HWND ownerWnd, DWORD ownerThread, int startMode, const BYTE* greeting,
                         int greetingLength, DWORD waitMs, const char* host, int port, int connectTimeout)
 {
-  return Start(socket, ownerWnd, ownerThread, startMode, greeting, greetingLength, waitMs, host, port,
-               connectTimeout, TRUE);
+  return Start(socket, ownerWnd, ownerThread, startMode, greeting, greetingLength, waitMs, host, port, connectTimeout,
+               TRUE);
 }
 
 BOOL COskSocket::Start(SOCKET socket, HWND ownerWnd, DWORD ownerThread, int startMode, const BYTE* greeting,
@@ -248,8 +248,8 @@ BOOL COskSocket::Close()
   // 1. Stop the reader thread and wait for it to end: it reads the peers freed below.
   if (m_hStopEvent)
     SetEvent(m_hStopEvent);
-  HWND notify = static_cast<HWND>(InterlockedCompareExchangePointer(reinterpret_cast<PVOID volatile*>(&m_hNotifyWnd),
-                                                                    NULL, NULL));
+  HWND notify = static_cast<HWND>(
+      InterlockedCompareExchangePointer(reinterpret_cast<PVOID volatile*>(&m_hNotifyWnd), NULL, NULL));
   if (notify)
     PostMessageA(notify, WM_QUIT, 0, 0);
   if (m_hReaderThread) {

@@ -19,28 +19,28 @@
 #include "win/kernel.h"
 #include "win/winsock.h"
 
-#define OSK_START_GREET 0     // send the greeting after connecting
-#define OSK_START_WAIT_PEER 1 // wait for the peer's first bytes instead
+#define OSK_START_GREET 0      // send the greeting after connecting
+#define OSK_START_WAIT_PEER 1  // wait for the peer's first bytes instead
 #define OSK_READ_CHUNK 4096
 
-#define WM_OSK_SOCKET 0x2B11 // the asynchronous-select message of the hidden windows
-#define WM_OSK_READY 0x2B12  // thread message: is the reader thread running?
+#define WM_OSK_SOCKET 0x2B11  // the asynchronous-select message of the hidden windows
+#define WM_OSK_READY 0x2B12   // thread message: is the reader thread running?
 
 #define OSK_SOCKET_WINDOW_CLASS "Osk Socket Window"
 
 // One connection's state; owned by the socket's peer table.
 struct OskPeer {
-  LONG nClosed;       // MarkPeersClosed increments it; sends need it at 0 or below
-  HANDLE hReplyEvent; // manual-reset: the awaited reply is stored (mode 1: first data came)
-  OskMessage reply;   // the last reply received
+  LONG nClosed;        // MarkPeersClosed increments it; sends need it at 0 or below
+  HANDLE hReplyEvent;  // manual-reset: the awaited reply is stored (mode 1: first data came)
+  OskMessage reply;    // the last reply received
   CRITICAL_SECTION replyLock;
-  COskByteBuffer receiveBuffer; // bytes not yet cut into frames (reader thread)
-  COskByteBuffer messageBuffer; // the message in progress (reader thread)
+  COskByteBuffer receiveBuffer;  // bytes not yet cut into frames (reader thread)
+  COskByteBuffer messageBuffer;  // the message in progress (reader thread)
   int nMessageId;
   int nLastFragment;
-  CRITICAL_SECTION replyBufferLock; // guards the three members below
+  CRITICAL_SECTION replyBufferLock;  // guards the three members below
   COskByteBuffer replyBuffer;
-  int nAwaitedId; // 0 = no reply awaited
+  int nAwaitedId;  // 0 = no reply awaited
   int nReplyFragments;
   LONG nNextMessageId;
   LONG nNextSequence;
@@ -58,8 +58,8 @@ public:
   COskSocket(const COskSocket&) = delete;
   COskSocket& operator=(const COskSocket&) = delete;
 
-  virtual BOOL Connect(const char* host, int port, int connectTimeout, HWND ownerWnd, DWORD ownerThread,
-                       int startMode, const BYTE* greeting, int greetingLength, DWORD waitMs, int reserved);
+  virtual BOOL Connect(const char* host, int port, int connectTimeout, HWND ownerWnd, DWORD ownerThread, int startMode,
+                       const BYTE* greeting, int greetingLength, DWORD waitMs, int reserved);
   virtual BOOL Close();
   virtual BOOL Attach(SOCKET socket, HWND ownerWnd, DWORD ownerThread, int startMode, const BYTE* greeting,
                       int greetingLength, DWORD waitMs, const char* host, int port, int connectTimeout);
@@ -98,8 +98,7 @@ public:
   // *messageId (when given) receives the id the message went out with.
   virtual BOOL SendFragments(const COskByteBuffer& chunked, int replyExpected, BOOL crc, const char* host, int port,
                              LONG* messageId = nullptr);
-  virtual BOOL SendFrame(const BYTE* payload, int length, OskFrameHeader* header, BOOL crc, const char* host,
-                         int port);
+  virtual BOOL SendFrame(const BYTE* payload, int length, OskFrameHeader* header, BOOL crc, const char* host, int port);
   virtual BOOL SendRaw(const BYTE* bytes, int length, const char* host, int port);
   virtual int Recv(SOCKET socket, BYTE* buffer, int size, CString& host, int& port);
   virtual int Send(SOCKET socket, const BYTE* bytes, int length, const char* host, int port);

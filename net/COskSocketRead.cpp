@@ -189,7 +189,7 @@ BOOL COskSocket::AppendFragment(COskByteBuffer& buffer, const BYTE* frame, const
 BOOL COskSocket::HandleFrame(const BYTE* frame, UINT frameBytes, OskPeer* peer)
 {
   if (frameBytes < OSK_FRAME_OVERHEAD + 1)
-    return TRUE; // a frame of length 24 is passed over unread
+    return TRUE;  // a frame of length 24 is passed over unread
   OskFrameHeader h;
   memcpy(&h, frame + 4, sizeof h);
 
@@ -276,8 +276,8 @@ void COskSocket::OnMessage(const BYTE* bytes, UINT length, OskPeer*)
 {
   OskRoute* route = nullptr;
   OskMessage* message = nullptr;
-  if (!DecodeReceivedMessage(bytes, length, &route, &message, m_pKey, m_nKeyBits, m_nCipherFlags,
-                             m_nCompressionFlags, m_nMaxChunk))
+  if (!DecodeReceivedMessage(bytes, length, &route, &message, m_pKey, m_nKeyBits, m_nCipherFlags, m_nCompressionFlags,
+                             m_nMaxChunk))
     return;
   post_to_owner(route, message);
 }
@@ -286,8 +286,8 @@ void COskSocket::OnReply(const BYTE* bytes, UINT length, OskPeer* peer)
 {
   OskRoute* route = nullptr;
   OskMessage* message = nullptr;
-  if (!DecodeReceivedMessage(bytes, length, &route, &message, m_pKey, m_nKeyBits, m_nCipherFlags,
-                             m_nCompressionFlags, m_nMaxChunk))
+  if (!DecodeReceivedMessage(bytes, length, &route, &message, m_pKey, m_nKeyBits, m_nCipherFlags, m_nCompressionFlags,
+                             m_nMaxChunk))
     return;
   int id = route->nMessageId;
   delete route;
@@ -297,7 +297,7 @@ void COskSocket::OnReply(const BYTE* bytes, UINT length, OskPeer* peer)
   peer->nReplyId = id;
   SetEvent(peer->hReplyEvent);
   LeaveCriticalSection(&peer->replyLock);
-  delete message; // its data block now belongs to the stored reply
+  delete message;  // its data block now belongs to the stored reply
 }
 
 void COskSocket::post_library_code(int code)

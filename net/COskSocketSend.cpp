@@ -30,7 +30,7 @@ private:
   CRITICAL_SECTION* m_cs;
 };
 
-} // namespace
+}  // namespace
 
 int COskSocket::Chunk(const COskByteBuffer& source, COskByteBuffer& destination)
 {

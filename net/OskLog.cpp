@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kFormatLimit = 3999; // characters of one formatted entry
+constexpr int kFormatLimit = 3999;  // characters of one formatted entry
 constexpr int kBufferSize = 4096;
 
 // The log's state. The lock is made on first use and lives for the whole process, so that an
@@ -62,7 +62,7 @@ size_t boundary_within(const char* text, size_t length, size_t limit)
   return i;
 }
 
-} // namespace
+}  // namespace
 
 void OskLogInit(const char* name, DWORD flags)
 {
@@ -143,7 +143,7 @@ void OskLogWriteLine(const char* text)
   char path[MAX_PATH];
   int p = snprintf(path, sizeof path, "%s%s%04d%02d%02d.log", folder, s.name, now.wYear, now.wMonth, now.wDay);
   if (p < 0 || p >= int(sizeof path))
-    return; // the path would not fit: the entry is lost rather than written elsewhere
+    return;  // the path would not fit: the entry is lost rather than written elsewhere
   HANDLE file = CreateFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, NULL);
   if (file == INVALID_HANDLE_VALUE)

@@ -25,9 +25,9 @@ inline void store_le(BYTE* p, DWORD v)
 #define MD5_G(x, y, z) ((((x) ^ (y)) & (z)) ^ (y))
 #define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
-#define MD5_STEP(f, a, b, c, d, w, k, s) \
-  a += (w) + (k);                       \
-  a += f(b, c, d);                      \
+#define MD5_STEP(f, a, b, c, d, w, k, s)                                                                               \
+  a += (w) + (k);                                                                                                      \
+  a += f(b, c, d);                                                                                                     \
   a = rotl(a, s) + (b)
 
 // Hashes n consecutive 64-byte blocks into the state.
@@ -119,7 +119,7 @@ void transform(DWORD state[4], const BYTE* block, size_t n)
   state[3] = d;
 }
 
-} // namespace
+}  // namespace
 
 void Md5Init(Md5Context* context, const DWORD* seed)
 {

@@ -5,10 +5,10 @@
 #include "win/base.h"
 
 struct Md5Context {
-  DWORD count[2]; // number of bits hashed, low word first
+  DWORD count[2];  // number of bits hashed, low word first
   DWORD state[4];
   BYTE buffer[64];
-  BYTE digest[16]; // filled by Md5Final
+  BYTE digest[16];  // filled by Md5Final
 };
 
 // seed: four state words, or NULL for the standard initial values.

@@ -120,7 +120,7 @@ BOOL ParsePlainMessage(const BYTE* bytes, UINT length, OskMessage& message)
   return TRUE;
 }
 
-} // namespace net
+}  // namespace net
 
 BOOL DecodeReceivedMessage(const BYTE* bytes, UINT length, OskRoute** route, OskMessage** message, const BYTE* key,
                            int keyBits, int cipherFlags, int compressionFlags, int maxChunk)

@@ -68,4 +68,4 @@ BOOL BuildPlainMessage(const OskMessage& message, COskByteBuffer& plain);
 // header, a negative length or one beyond the bytes that remain.
 BOOL ParsePlainMessage(const BYTE* bytes, UINT length, OskMessage& message);
 
-} // namespace net
+}  // namespace net

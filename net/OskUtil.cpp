@@ -25,7 +25,7 @@ void copy_bounded(char* target, size_t size, const char* text)
   target[n] = 0;
 }
 
-} // namespace
+}  // namespace
 
 int SplitByBar(char* text, char** fields, int count, char** rest)
 {
@@ -132,6 +132,6 @@ int PowerOfTwo(int n)
   if (n <= 0)
     return 1;
   if (n >= 32)
-    return 0; // every bit shifted out
+    return 0;  // every bit shifted out
   return int(1u << n);
 }

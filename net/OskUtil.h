@@ -83,7 +83,7 @@ namespace net {
 // For tests: the source of UUIDs that GenerateRandomBytes uses; NULL restores UuidCreate.
 using UuidSource = RPC_STATUS (*)(UUID* uuid);
 void set_uuid_source(UuidSource source);
-} // namespace net
+}  // namespace net
 
 // floor(log2 n) for n > 1, 0 for n <= 1.
 int IntLog2(int n);

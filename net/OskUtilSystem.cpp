@@ -17,7 +17,7 @@ inline bool is_lead(char c)
   return u >= 0x81 && u <= 0xFE;
 }
 
-} // namespace
+}  // namespace
 
 int GetExeFolder(char* output)
 {
@@ -58,7 +58,7 @@ int GetCurrentTimeSeconds() { return int(CTime::GetCurrentTime().GetTime()); }
 
 namespace {
 std::atomic<net::UuidSource> g_uuidSource{nullptr};
-} // namespace
+}  // namespace
 
 void net::set_uuid_source(UuidSource source) { g_uuidSource.store(source); }
 
@@ -164,16 +164,21 @@ DWORD version_bits(DWORD platform, DWORD major, DWORD minor, DWORD product)
     if (minor == 1)
       return OSF_WINXP;
     if (minor == 2)
-      return OSF_WIN2003; // the R2 system metric belongs to the window layer, which this library does not use
+      return OSF_WIN2003;  // the R2 system metric belongs to the window layer, which this library does not use
     return 0;
   }
   if (major == 6) {
     switch (minor) {
-    case 0: return workstation ? OSF_VISTA : OSF_WIN2008;
-    case 1: return workstation ? OSF_WIN7 : OSF_WIN2008R2;
-    case 2: return workstation ? OSF_WIN8 : OSF_WIN2012;
-    case 3: return workstation ? OSF_WIN81 : OSF_WIN2012R2;
-    default: return 0;
+    case 0:
+      return workstation ? OSF_VISTA : OSF_WIN2008;
+    case 1:
+      return workstation ? OSF_WIN7 : OSF_WIN2008R2;
+    case 2:
+      return workstation ? OSF_WIN8 : OSF_WIN2012;
+    case 3:
+      return workstation ? OSF_WIN81 : OSF_WIN2012R2;
+    default:
+      return 0;
     }
   }
   if (major == 10 && minor == 0)
@@ -181,7 +186,7 @@ DWORD version_bits(DWORD platform, DWORD major, DWORD minor, DWORD product)
   return 0;
 }
 
-} // namespace
+}  // namespace
 
 int GetOsFlags(DWORD* flags)
 {
@@ -211,10 +216,17 @@ int GetOsFlags(DWORD* flags)
   DWORD word = 0;
   if (extended) {
     switch (ex.wProductType) {
-    case VER_NT_WORKSTATION: word |= OSF_WORKSTATION | OSF_FROM_VERSION_RECORD; break;
-    case VER_NT_SERVER: word |= OSF_SERVER; break;
-    case VER_NT_DOMAIN_CONTROLLER: word |= OSF_DOMAIN_CONTROLLER; break;
-    default: break;
+    case VER_NT_WORKSTATION:
+      word |= OSF_WORKSTATION | OSF_FROM_VERSION_RECORD;
+      break;
+    case VER_NT_SERVER:
+      word |= OSF_SERVER;
+      break;
+    case VER_NT_DOMAIN_CONTROLLER:
+      word |= OSF_DOMAIN_CONTROLLER;
+      break;
+    default:
+      break;
     }
   } else {
     word |= ReadProductType();

@@ -19,7 +19,7 @@ const DWORD* crc_table()
 constexpr UINT kCrcWords = 4 + 8;  // header words 2 and 3
 constexpr UINT kPayloadLength = 56;
 
-} // namespace
+}  // namespace
 
 BOOL BuildGreeting(COskByteBuffer& out, const void* bytes, int length)
 {
@@ -171,7 +171,8 @@ BOOL AppendFragment(COskByteBuffer& buffer, const BYTE* frame, const OskFrameHea
     return FALSE;
   // Doubling keeps the copying of a long message linear.
   UINT needed = buffer.GetSize() + 4 + UINT(n);
-  if (needed > buffer.GetCapacity() && !buffer.Grow(needed < 2 * buffer.GetCapacity() ? 2 * buffer.GetCapacity() : needed))
+  if (needed > buffer.GetCapacity() &&
+      !buffer.Grow(needed < 2 * buffer.GetCapacity() ? 2 * buffer.GetCapacity() : needed))
     return FALSE;
   return buffer.Append(frame + kPayloadLength, 4 + UINT(n)) == 4 + UINT(n);
 }
@@ -274,4 +275,4 @@ BOOL FrameReader::handle(const BYTE* frame, UINT frameBytes, const Sink& sink)
   return TRUE;
 }
 
-} // namespace net
+}  // namespace net

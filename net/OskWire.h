@@ -11,8 +11,8 @@
 #include "net/COskCipher.h"
 #include "net/OskMessage.h"
 
-#define OSK_FRAME_MESSAGE 1 // a piece of a request or a notification
-#define OSK_FRAME_REPLY 2   // a piece of the reply to an awaited request (server only)
+#define OSK_FRAME_MESSAGE 1  // a piece of a request or a notification
+#define OSK_FRAME_REPLY 2    // a piece of the reply to an awaited request (server only)
 
 // Largest frame payload; a socket's maximum chunk lies in 1..OSK_MAX_CHUNK.
 #define OSK_MAX_CHUNK 4000
@@ -28,17 +28,17 @@
 #define OSK_GREETING_LENGTH 21
 
 struct OskFrameHeader {
-  int32_t nType;          // OSK_FRAME_MESSAGE or OSK_FRAME_REPLY
-  int32_t nSequence;      // frames sent on the connection, the first is 1; not checked
-  int32_t nCrcFlag;       // 1 when dwCrc holds the frame's CRC-32
-  uint32_t dwCrc;         // over the whole frame with these two words zero
+  int32_t nType;      // OSK_FRAME_MESSAGE or OSK_FRAME_REPLY
+  int32_t nSequence;  // frames sent on the connection, the first is 1; not checked
+  int32_t nCrcFlag;   // 1 when dwCrc holds the frame's CRC-32
+  uint32_t dwCrc;     // over the whole frame with these two words zero
   int32_t nReserved4;
   int32_t nReserved5;
   int32_t nMessageId;     // messages sent on the connection, the first is 1; a reply's is its request's
   int32_t nFragment;      // 1, 2, 3 ... within the message
   int32_t nLastFragment;  // 1 on the last piece
   int32_t nReserved9;
-  int32_t nReplyExpected; // the sender waits for a reply
+  int32_t nReplyExpected;  // the sender waits for a reply
   int32_t nReserved11;
   int32_t nReserved12;
 };
@@ -67,36 +67,36 @@ int BuildMessageFrames(COskByteBuffer& out, const COskByteBuffer& encoded, int t
 // ---- Receiving ------------------------------------------------------------------------------
 
 enum class FrameScan {
-  NeedMore, // no whole frame at the front yet
-  Whole,    // *frameBytes (L + 4) bytes make one frame
-  Error,    // the length word is outside what the protocol allows: the stream is lost
+  NeedMore,  // no whole frame at the front yet
+  Whole,     // *frameBytes (L + 4) bytes make one frame
+  Error,     // the length word is outside what the protocol allows: the stream is lost
 };
 // Looks at the length word at the front of buffered bytes. A length outside 24 and
 // 57..maxChunk + 56 is an error at once, before more bytes are waited for.
 FrameScan ScanFrame(const BYTE* data, UINT size, int maxChunk, UINT* frameBytes);
 
 enum class FrameCheck {
-  Good,  // *header holds the frame's header; the payload is at frame + 60
-  Skip,  // a frame of length 24, shorter than a header: passed over unread
-  Error, // bad CRC, payload length not L - 56, type not 1 or 2, message id or fragment not above 0
+  Good,   // *header holds the frame's header; the payload is at frame + 60
+  Skip,   // a frame of length 24, shorter than a header: passed over unread
+  Error,  // bad CRC, payload length not L - 56, type not 1 or 2, message id or fragment not above 0
 };
 FrameCheck CheckFrame(const BYTE* frame, UINT frameBytes, OskFrameHeader* header);
 
 // What a message fragment does to the message in progress (id 0 = none).
 enum class MessageStep {
-  Drop,    // not fragment 1 and nothing in progress
-  Start,   // fragment 1 starts a message
-  Append,  // the next fragment of the message in progress
-  Abandon, // anything else: the message in progress is dropped, and this fragment too
+  Drop,     // not fragment 1 and nothing in progress
+  Start,    // fragment 1 starts a message
+  Append,   // the next fragment of the message in progress
+  Abandon,  // anything else: the message in progress is dropped, and this fragment too
 };
 MessageStep NextMessageStep(int progressId, int lastNumber, const OskFrameHeader& header);
 
 // What a reply fragment does to the awaited reply (id 0 = none awaited).
 enum class ReplyStep {
-  Error,   // no reply is awaited
-  Append,  // the next fragment of the awaited reply
-  Drop,    // a repeated fragment, or a late piece of an older reply
-  Abandon, // a fragment beyond the next, or a newer id: an error, and the awaited reply is dropped
+  Error,    // no reply is awaited
+  Append,   // the next fragment of the awaited reply
+  Drop,     // a repeated fragment, or a late piece of an older reply
+  Abandon,  // a fragment beyond the next, or a newer id: an error, and the awaited reply is dropped
 };
 ReplyStep NextReplyStep(int awaitedId, int received, const OskFrameHeader& header);
 
@@ -136,4 +136,4 @@ private:
   bool m_bBroken = false;
 };
 
-} // namespace net
+}  // namespace net

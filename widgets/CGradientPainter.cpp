@@ -32,10 +32,14 @@ void CGradientPainter::SetPegs(int nCount, ...)
 CRect CGradientPainter::BandRect(const CRect& rect, int nFrom, int nWidth) const
 {
   switch (m_nDirection) {
-  case RightToLeft: return CRect(rect.right - nFrom - nWidth, rect.top, rect.right - nFrom, rect.bottom);
-  case TopToBottom: return CRect(rect.left, rect.top + nFrom, rect.right, rect.top + nFrom + nWidth);
-  case BottomToTop: return CRect(rect.left, rect.bottom - nFrom - nWidth, rect.right, rect.bottom - nFrom);
-  default: return CRect(rect.left + nFrom, rect.top, rect.left + nFrom + nWidth, rect.bottom);
+  case RightToLeft:
+    return CRect(rect.right - nFrom - nWidth, rect.top, rect.right - nFrom, rect.bottom);
+  case TopToBottom:
+    return CRect(rect.left, rect.top + nFrom, rect.right, rect.top + nFrom + nWidth);
+  case BottomToTop:
+    return CRect(rect.left, rect.bottom - nFrom - nWidth, rect.right, rect.bottom - nFrom);
+  default:
+    return CRect(rect.left + nFrom, rect.top, rect.left + nFrom + nWidth, rect.bottom);
   }
 }
 
@@ -173,8 +177,8 @@ void CGradientPainter::MakeSegmentBands(BandList& list, int nSpan, int nStart, i
   }
 }
 
-void CGradientPainter::MakeLinearBands(BandList& list, COLORREF clr1, COLORREF clr2, int nLength, int nStart,
-                                       int nEnd, int nMaxColors)
+void CGradientPainter::MakeLinearBands(BandList& list, COLORREF clr1, COLORREF clr2, int nLength, int nStart, int nEnd,
+                                       int nMaxColors)
 {
   int dr = (int)GetRValue(clr2) - (int)GetRValue(clr1);
   int dg = (int)GetGValue(clr2) - (int)GetGValue(clr1);
@@ -196,8 +200,8 @@ void CGradientPainter::MakeLinearBands(BandList& list, COLORREF clr1, COLORREF c
     to = std::min(to, nEnd);
     if (to <= from)
       continue;
-    COLORREF color = RGB(GetRValue(clr1) + u * dr / steps, GetGValue(clr1) + u * dg / steps,
-                         GetBValue(clr1) + u * db / steps);
+    COLORREF color =
+        RGB(GetRValue(clr1) + u * dr / steps, GetGValue(clr1) + u * dg / steps, GetBValue(clr1) + u * db / steps);
     list.push_back({color, to - from});
   }
 }

@@ -16,10 +16,7 @@ BEGIN_MESSAGE_MAP(CLinkStatic, CStatic)
   ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
-CLinkStatic::CLinkStatic()
-    : m_crLink(0xEE0000), m_crVisited(0x8B1A55), m_crHover(::GetSysColor(COLOR_HIGHLIGHT))
-{
-}
+CLinkStatic::CLinkStatic() : m_crLink(0xEE0000), m_crVisited(0x8B1A55), m_crHover(::GetSysColor(COLOR_HIGHLIGHT)) {}
 
 CLinkStatic::~CLinkStatic()
 {
@@ -36,10 +33,7 @@ void CLinkStatic::SetLinkColors(COLORREF crLink, COLORREF crVisited, COLORREF cr
     Invalidate();
 }
 
-void CLinkStatic::SetLinkCursor(HCURSOR hCursor)
-{
-  m_hLinkCursor = hCursor;
-}
+void CLinkStatic::SetLinkCursor(HCURSOR hCursor) { m_hLinkCursor = hCursor; }
 
 void CLinkStatic::SetUnderline(BOOL bUnderline, BOOL bRedraw)
 {

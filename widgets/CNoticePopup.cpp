@@ -117,10 +117,7 @@ void CNoticePopup::OnTimer(UINT nIDEvent)
   Default();
 }
 
-void CNoticePopup::PaintBackground(CDC* pDC)
-{
-  m_painter.Draw(pDC, 0, 0, m_nWidth, m_rcWindow.Height(), 0, -1, 0);
-}
+void CNoticePopup::PaintBackground(CDC* pDC) { m_painter.Draw(pDC, 0, 0, m_nWidth, m_rcWindow.Height(), 0, -1, 0); }
 
 void CNoticePopup::OnPaint()
 {

@@ -33,7 +33,6 @@ public:
   // Ends the rise or the stay at once and slides down from where the popup is.
   void StartHide();
 
-
 protected:
   BOOL OnInitDialog() override;
   void PostNcDestroy() override;

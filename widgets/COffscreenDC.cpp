@@ -10,8 +10,7 @@ COffscreenDC::COffscreenDC(CDC* pDC, const CRect& rect) : m_pDC(pDC), m_rect(rec
 {
   assert(pDC != nullptr);
   m_bMemDC = pDC->GetDeviceCaps(TECHNOLOGY) != kRasterPrinter;
-  if (m_bMemDC && CreateCompatibleDC(pDC) &&
-      m_bitmap.CreateCompatibleBitmap(pDC, m_rect.Width(), m_rect.Height())) {
+  if (m_bMemDC && CreateCompatibleDC(pDC) && m_bitmap.CreateCompatibleBitmap(pDC, m_rect.Width(), m_rect.Height())) {
     m_pOldBitmap = SelectObject(&m_bitmap);
     SetWindowOrg(m_rect.left, m_rect.top);
     return;

@@ -13,11 +13,11 @@
 
 // The record behind one item, the item data of the owner-drawn menu item.
 struct OwnerMenuItem {
-  std::wstring strText;    // may hold a tab; the accelerator text follows it
-  int nImageIndex = -1;    // the image's index in pImageList; -1 = none
-  int nImageMarker = -1;   // -1 = the item has no image
-  UINT nFlags = 0;         // MF_ flags, MF_OWNERDRAW included for owner-drawn items
-  UINT_PTR nID = 0;        // command id, or the sub-menu handle of a popup
+  std::wstring strText;              // may hold a tab; the accelerator text follows it
+  int nImageIndex = -1;              // the image's index in pImageList; -1 = none
+  int nImageMarker = -1;             // -1 = the item has no image
+  UINT nFlags = 0;                   // MF_ flags, MF_OWNERDRAW included for owner-drawn items
+  UINT_PTR nID = 0;                  // command id, or the sub-menu handle of a popup
   CImageList* pImageList = nullptr;  // owned, one image
 
   ~OwnerMenuItem() { delete pImageList; }

@@ -65,8 +65,7 @@ protected:
                              BOOL bIsDisabled);
   virtual void DrawBitmapImage(CDC* pDC, BOOL bHasTitle, RECT* rpItem, CRect* rpCaption, BOOL bIsPressed,
                                BOOL bIsDisabled);
-  virtual void DrawCaption(CDC* pDC, BOOL bHasTitle, RECT* rpItem, CRect* rpCaption, BOOL bIsPressed,
-                           BOOL bIsDisabled);
+  virtual void DrawCaption(CDC* pDC, BOOL bHasTitle, RECT* rpItem, CRect* rpCaption, BOOL bIsPressed, BOOL bIsDisabled);
 
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
@@ -86,8 +85,8 @@ protected:
   void CancelHover();
   void FreeResources(BOOL bCheckForNULL = TRUE);
   void InitToolTip();
-  void PrepareImageRect(BOOL bHasTitle, RECT* rpItem, CRect* rpTitle, BOOL bIsPressed, DWORD dwWidth,
-                        DWORD dwHeight, CRect* rpImage) const;
+  void PrepareImageRect(BOOL bHasTitle, RECT* rpItem, CRect* rpTitle, BOOL bIsPressed, DWORD dwWidth, DWORD dwHeight,
+                        CRect* rpImage) const;
   HICON CreateGrayscaleIcon(HICON hIcon);
   void Repaint();
 

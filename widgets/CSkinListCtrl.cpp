@@ -32,10 +32,7 @@ BEGIN_MESSAGE_MAP(CSkinListCtrl, CListCtrl)
   ON_WM_CREATE()
 END_MESSAGE_MAP()
 
-CSkinListCtrl::CSkinListCtrl()
-{
-  memset(m_nColumnLocked, 0, sizeof m_nColumnLocked);
-}
+CSkinListCtrl::CSkinListCtrl() { memset(m_nColumnLocked, 0, sizeof m_nColumnLocked); }
 
 void CSkinListCtrl::AttachHeader()
 {
@@ -61,10 +58,7 @@ int CSkinListCtrl::OnCreate(LPCREATESTRUCT)
   return 0;
 }
 
-void CSkinListCtrl::SetColumnSpec(LPCTSTR lpszSpec)
-{
-  m_strColumnSpec.Format("%s", lpszSpec ? lpszSpec : "");
-}
+void CSkinListCtrl::SetColumnSpec(LPCTSTR lpszSpec) { m_strColumnSpec.Format("%s", lpszSpec ? lpszSpec : ""); }
 
 void CSkinListCtrl::BuildColumns()
 {
@@ -117,10 +111,7 @@ int CSkinListCtrl::ClearSelection()
   return count;
 }
 
-void CSkinListCtrl::AddExtendedStyle(DWORD dwBits)
-{
-  SetExtendedStyle(GetExtendedStyle() | dwBits);
-}
+void CSkinListCtrl::AddExtendedStyle(DWORD dwBits) { SetExtendedStyle(GetExtendedStyle() | dwBits); }
 
 BOOL CSkinListCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {

@@ -19,12 +19,14 @@ struct Surface {
   HDC dc;
   HBITMAP bm;
   HGDIOBJ old;
-  Surface(int w, int h, bool mono = false) {
+  Surface(int w, int h, bool mono = false)
+  {
     dc = CreateCompatibleDC(nullptr);
     bm = mono ? CreateBitmap(w, h, 1, 1, nullptr) : CreateCompatibleBitmap(nullptr, w, h);
     old = SelectObject(dc, bm);
   }
-  ~Surface() {
+  ~Surface()
+  {
     SelectObject(dc, old);
     DeleteObject(bm);
     DeleteDC(dc);
@@ -32,7 +34,8 @@ struct Surface {
 };
 
 // One memcpy of the frame, the best of several runs, in nanoseconds.
-double memcpy_frame_ns() {
+double memcpy_frame_ns()
+{
   static double ns = [] {
     std::vector<uint8_t> a(size_t(kW) * kH * 4, 1), b(a.size());
     double best = 1e18;
@@ -53,7 +56,8 @@ double memcpy_frame_ns() {
 struct Scene {
   Surface frame{kW, kH}, cloth{kW, kH}, card{kCardW, kCardH}, mask{kCardW, kCardH, true};
   HFONT font;
-  Scene() {
+  Scene()
+  {
     TRIVERTEX v[2] = {{0, 0, 0x1000, 0x6000, 0x2000, 0}, {kW, kH, 0x2000, 0x9000, 0x4000, 0}};
     GRADIENT_RECT r{0, 1};
     GradientFill(cloth.dc, v, 2, &r, 1, GRADIENT_FILL_RECT_V);
@@ -79,11 +83,13 @@ struct Scene {
     SetBkMode(frame.dc, TRANSPARENT);
     SetTextColor(frame.dc, RGB(255, 255, 0));
   }
-  ~Scene() {
+  ~Scene()
+  {
     SelectObject(frame.dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(font);
   }
-  void paint() {
+  void paint()
+  {
     BitBlt(frame.dc, 0, 0, kW, kH, cloth.dc, 0, 0, SRCCOPY);
     SetBkColor(frame.dc, RGB(255, 255, 255));
     SetTextColor(frame.dc, RGB(0, 0, 0));
@@ -94,11 +100,13 @@ struct Scene {
       BitBlt(frame.dc, x, y, kCardW, kCardH, card.dc, 0, 0, SRCPAINT);
     }
     SetTextColor(frame.dc, RGB(255, 255, 0));
-    for (int i = 0; i < 40; ++i) TextOut(frame.dc, 20 + (i % 4) * 300, 20 + (i / 4) * 70, "玩家一号 出牌：对子 A", 21);
+    for (int i = 0; i < 40; ++i)
+      TextOut(frame.dc, 20 + (i % 4) * 300, 20 + (i / 4) * 70, "玩家一号 出牌：对子 A", 21);
   }
 };
 
-void BM_MemcpyFrame(benchmark::State& state) {
+void BM_MemcpyFrame(benchmark::State& state)
+{
   std::vector<uint8_t> a(size_t(kW) * kH * 4, 1), b(a.size());
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), a.size());
@@ -109,7 +117,8 @@ void BM_MemcpyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_TableScene(benchmark::State& state) {
+void BM_TableScene(benchmark::State& state)
+{
   Scene scene;
   scene.paint();  // glyphs cached
   double total_ns = 0;
@@ -126,7 +135,8 @@ void BM_TableScene(benchmark::State& state) {
 BENCHMARK(BM_TableScene)->Unit(benchmark::kMillisecond);
 
 // The same cards through TransparentBlt (no prepared mask).
-void BM_TableSceneTransparentBlt(benchmark::State& state) {
+void BM_TableSceneTransparentBlt(benchmark::State& state)
+{
   Scene scene;
   Surface plain{kCardW, kCardH};
   RECT all{0, 0, kCardW, kCardH};
@@ -143,11 +153,13 @@ void BM_TableSceneTransparentBlt(benchmark::State& state) {
 }
 BENCHMARK(BM_TableSceneTransparentBlt)->Unit(benchmark::kMillisecond);
 
-void BM_TextOut20Chars(benchmark::State& state) {
+void BM_TextOut20Chars(benchmark::State& state)
+{
   Scene scene;
   const char* text = "游戏服务器连接成功请等待其他玩家进入桌";  // 20 GBK characters
   TextOut(scene.frame.dc, 10, 10, text, 40);
-  for (auto _ : state) TextOut(scene.frame.dc, 10, 10, text, 40);
+  for (auto _ : state)
+    TextOut(scene.frame.dc, 10, 10, text, 40);
 }
 BENCHMARK(BM_TextOut20Chars)->Unit(benchmark::kMicrosecond);
 

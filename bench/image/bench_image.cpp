@@ -17,7 +17,8 @@ namespace {
 using Bytes = std::vector<BYTE>;
 
 // A picture with gradients, noise and, for cards, an alpha edge: compresses like real art.
-Bytes make_png(int w, int h, bool alpha) {
+Bytes make_png(int w, int h, bool alpha)
+{
   std::vector<BYTE> px(size_t(w) * h * 4);
   unsigned seed = 12345;
   for (int y = 0; y < h; ++y)
@@ -47,16 +48,19 @@ Bytes make_png(int w, int h, bool alpha) {
   return out;
 }
 
-const Bytes& card() {
+const Bytes& card()
+{
   static Bytes b = make_png(98, 132, true);
   return b;
 }
-const Bytes& screen() {
+const Bytes& screen()
+{
   static Bytes b = make_png(1366, 768, false);
   return b;
 }
 
-void decode_kit(benchmark::State& state, const Bytes& b) {
+void decode_kit(benchmark::State& state, const Bytes& b)
+{
   for (auto _ : state) {
     CxImage img;
     bool ok = img.Decode(b.data(), DWORD(b.size()), CXIMAGE_FORMAT_PNG);
@@ -65,7 +69,8 @@ void decode_kit(benchmark::State& state, const Bytes& b) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(b.size()));
 }
 
-void decode_libpng(benchmark::State& state, const Bytes& b) {
+void decode_libpng(benchmark::State& state, const Bytes& b)
+{
   std::vector<BYTE> out;
   for (auto _ : state) {
     png_image image{};
@@ -90,7 +95,8 @@ BENCHMARK(BM_DecodeScreen_LibpngSimplified)->Unit(benchmark::kMillisecond);
 
 // 216 card-sized true-colour files with noise (a worst case: real faces are palettised and
 // flat), loaded from disk one after the other.
-void BM_Load216NoisyCardFiles(benchmark::State& state) {
+void BM_Load216NoisyCardFiles(benchmark::State& state)
+{
   char dir[] = "/tmp/vrak-bench-cards-XXXXXX";
   if (!mkdtemp(dir)) {
     state.SkipWithError("no temp folder");
@@ -119,7 +125,8 @@ void BM_Load216NoisyCardFiles(benchmark::State& state) {
 BENCHMARK(BM_Load216NoisyCardFiles)->Unit(benchmark::kMillisecond);
 
 // The default skin's 54 faces in both sizes, loaded twice: 216 loads, as Windows paths.
-void BM_Load216SkinCardFiles(benchmark::State& state) {
+void BM_Load216SkinCardFiles(benchmark::State& state)
+{
   std::vector<std::string> paths;
   for (const char* size : {"82x110", "98x132"})
     for (int i = 0; i < 54; ++i) {
@@ -145,7 +152,8 @@ BENCHMARK(BM_Load216SkinCardFiles)->Unit(benchmark::kMillisecond);
 
 // A card with alpha drawn onto a table-sized off-screen bitmap, at natural size and stretched
 // (the drawing section is made on the first draw and kept).
-void draw_card(benchmark::State& state, bool stretched) {
+void draw_card(benchmark::State& state, bool stretched)
+{
   CxImage img;
   if (!img.Decode(card().data(), DWORD(card().size()), CXIMAGE_FORMAT_PNG)) {
     state.SkipWithError("no card");

@@ -18,8 +18,8 @@ namespace {
 
 struct Inputs {
   std::vector<std::vector<int>> counts, cards;
-  std::vector<std::vector<int>> hands; // 27-card hands
-  std::vector<std::vector<int>> toBeat; // a group from the rest of the pack per hand
+  std::vector<std::vector<int>> hands;   // 27-card hands
+  std::vector<std::vector<int>> toBeat;  // a group from the rest of the pack per hand
   Inputs()
   {
     std::mt19937 rng(1234);
@@ -108,7 +108,8 @@ BENCHMARK(BM_ClassifyGroup);
 void BM_ClassifyReferee(benchmark::State& state)
 {
   const Inputs& in = In();
-  Timed(state, in.counts.size(), [&](size_t i) { benchmark::DoNotOptimize(testutil::ReferenceClassify(in.counts[i].data())); });
+  Timed(state, in.counts.size(),
+        [&](size_t i) { benchmark::DoNotOptimize(testutil::ReferenceClassify(in.counts[i].data())); });
 }
 BENCHMARK(BM_ClassifyReferee);
 
@@ -120,7 +121,8 @@ void BM_CompareGroups(benchmark::State& state)
   for (size_t i = 0; i < groups.size(); i++)
     rules.ClassifyGroup(64, in.cards[i].data(), &groups[i]);
   Timed(state, in.cards.size() - 1, [&](size_t i) {
-    benchmark::DoNotOptimize(rules.CompareGroups(64, in.cards[i].data(), &groups[i], in.cards[i + 1].data(), &groups[i + 1]));
+    benchmark::DoNotOptimize(
+        rules.CompareGroups(64, in.cards[i].data(), &groups[i], in.cards[i + 1].data(), &groups[i + 1]));
   });
 }
 BENCHMARK(BM_CompareGroups);
@@ -272,6 +274,6 @@ void BM_RobotDecisionReferee(benchmark::State& state)
 }
 BENCHMARK(BM_RobotDecisionReferee);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -140,7 +140,7 @@ void print_summary()
          osk_md5 / ssl_md5);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -245,8 +245,7 @@ void print_codec_summary(const std::vector<double>& masked)
     });
     double aesDec = throughput(size_t(n), [&] {
       int len = 0;
-      COskCipher::Process(kKey, 128, out.data(), int(out.size()), back.data(), &len,
-                          OSK_CIPHER_AES | OSK_CODEC_DECODE);
+      COskCipher::Process(kKey, 128, out.data(), int(out.size()), back.data(), &len, OSK_CIPHER_AES | OSK_CODEC_DECODE);
       benchmark::DoNotOptimize(back[0]);
     });
     double sslNi = openssl_ecb_rate(size_t(n));
@@ -287,7 +286,7 @@ void print_codec_summary(const std::vector<double>& masked)
   printf("(\"ratio\" above: our AES stage / OpenSSL without AES instructions, per message)\n");
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

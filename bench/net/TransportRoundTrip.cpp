@@ -20,7 +20,7 @@ double now_seconds()
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-} // namespace
+}  // namespace
 
 void print_round_trip()
 {
@@ -28,9 +28,8 @@ void print_round_trip()
   MSG msg;
   PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE);
   testutil::FakeGameServer server(kKey);
-  server.set_handler([](testutil::FakeGameServer& srv, const testutil::ReceivedRequest& r) {
-    srv.reply(r.messageId, 10, r.data);
-  });
+  server.set_handler(
+      [](testutil::FakeGameServer& srv, const testutil::ReceivedRequest& r) { srv.reply(r.messageId, 10, r.data); });
   COskSocket sock(kKey, 128, OSK_CIPHER_AES, 0, TRUE, OSK_MAX_CHUNK);
   static const BYTE greeting[OSK_GREETING_LENGTH] = "Hello! Game Channel.";
   if (!sock.Connect("127.0.0.1", server.port(), 5, NULL, GetCurrentThreadId(), OSK_START_GREET, greeting,
@@ -55,7 +54,7 @@ void print_round_trip()
     FreeMessageData(&reply);
     if (!ok)
       break;
-    if (i >= 200) // after warming up
+    if (i >= 200)  // after warming up
       times.push_back(took);
   }
   sock.Close();
@@ -69,4 +68,3 @@ void print_round_trip()
          times.size(), times[times.size() / 2] * 1e6, times[times.size() * 9 / 10] * 1e6,
          times[times.size() * 99 / 100] * 1e6);
 }
-

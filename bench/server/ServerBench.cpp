@@ -52,8 +52,8 @@ void BM_RulesOnlyGames(benchmark::State& state)
   CSeededRandomSource random(7);
   int64_t nTotal = 0;
   for (auto _ : state) {
-    CPartnerTableLogic t(nullptr, 1, 0, 1, 4, 8, 0, 3, 108, 2, 27, 0, 59, 14, 17, g_nPartnerMinRun, 30, 99999, 2, 400, 0,
-                         100, &settings);
+    CPartnerTableLogic t(nullptr, 1, 0, 1, 4, 8, 0, 3, 108, 2, 27, 0, 59, 14, 17, g_nPartnerMinRun, 30, 99999, 2, 400,
+                         0, 100, &settings);
     t.SelectWildRule();
     t.SetRandomSource(&random);
     for (int c = 0; c < 4; c++) {
@@ -109,6 +109,6 @@ void BM_RulesOnlyGames(benchmark::State& state)
 }
 BENCHMARK(BM_RulesOnlyGames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

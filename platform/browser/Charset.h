@@ -14,7 +14,7 @@ std::string detect_charset(std::string_view body, std::string_view content_type)
 // become U+FFFD; an unknown charset is read as UTF-8.
 std::string page_to_utf8(std::string_view body, const std::string& charset);
 
-std::u32string utf8_to_utf32(std::string_view utf8);  // invalid sequences become U+FFFD
+std::u32string utf8_to_utf32(std::string_view utf8);   // invalid sequences become U+FFFD
 std::string utf8_to_gbk_lossy(std::string_view utf8);  // characters without a GBK form become '?'
 // GBK program text (URLs, headers) as UTF-8; text that is not valid GBK is taken as it is.
 std::string gbk_to_utf8_lenient(std::string_view gbk);

@@ -18,7 +18,8 @@ namespace plat::browser {
 
 namespace {
 
-void global_init() {
+void global_init()
+{
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
@@ -30,7 +31,8 @@ struct Transfer {
   const std::function<bool()>* keep_going;
 };
 
-size_t on_body(char* data, size_t size, size_t count, void* user) {
+size_t on_body(char* data, size_t size, size_t count, void* user)
+{
   auto* t = static_cast<Transfer*>(user);
   size_t n = size * count;
   if (t->result->body.size() + n > t->max_bytes) {
@@ -41,60 +43,68 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-size_t on_header(char* data, size_t size, size_t count, void* user) {
+size_t on_header(char* data, size_t size, size_t count, void* user)
+{
   auto* t = static_cast<Transfer*>(user);
   size_t n = size * count;
   std::string line(data, n);
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+    line.pop_back();
   if (line.rfind("HTTP/", 0) == 0) {
     t->result->location.clear();  // a new response (after 100 Continue) starts afresh
   } else if (line.size() > 9 && strncasecmp(line.c_str(), "location:", 9) == 0) {
     size_t i = 9;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+      ++i;
     t->result->location = line.substr(i, 4096);
   }
   return n;
 }
 
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
   auto* t = static_cast<Transfer*>(user);
   return (*t->keep_going)() ? 0 : 1;
 }
 
-HRESULT map_error(CURLcode code) {
+HRESULT map_error(CURLcode code)
+{
   switch (code) {
-    case CURLE_COULDNT_CONNECT:
-      return INET_E_CANNOT_CONNECT;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      return INET_E_RESOURCE_NOT_FOUND;
-    case CURLE_OPERATION_TIMEDOUT:
-      return INET_E_CONNECTION_TIMEOUT;
-    case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL:
-      return INET_E_INVALID_URL;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-      return INET_E_SECURITY_PROBLEM;
-    default:
-      return INET_E_DOWNLOAD_FAILURE;
+  case CURLE_COULDNT_CONNECT:
+    return INET_E_CANNOT_CONNECT;
+  case CURLE_COULDNT_RESOLVE_HOST:
+  case CURLE_COULDNT_RESOLVE_PROXY:
+    return INET_E_RESOURCE_NOT_FOUND;
+  case CURLE_OPERATION_TIMEDOUT:
+    return INET_E_CONNECTION_TIMEOUT;
+  case CURLE_URL_MALFORMAT:
+  case CURLE_UNSUPPORTED_PROTOCOL:
+    return INET_E_INVALID_URL;
+  case CURLE_SSL_CONNECT_ERROR:
+  case CURLE_PEER_FAILED_VERIFICATION:
+  case CURLE_SSL_CERTPROBLEM:
+  case CURLE_SSL_CIPHER:
+  case CURLE_SSL_CACERT_BADFILE:
+    return INET_E_SECURITY_PROBLEM;
+  default:
+    return INET_E_DOWNLOAD_FAILURE;
   }
 }
 
 }  // namespace
 
-std::vector<std::string> split_header_lines(const std::string& headers) {
+std::vector<std::string> split_header_lines(const std::string& headers)
+{
   std::vector<std::string> lines;
   size_t i = 0;
   while (i < headers.size()) {
     size_t j = headers.find_first_of("\r\n", i);
-    if (j == std::string::npos) j = headers.size();
+    if (j == std::string::npos)
+      j = headers.size();
     std::string line = headers.substr(i, j - i);
     size_t colon = line.find(':');
-    if (colon != std::string::npos && colon > 0) lines.push_back(line);
+    if (colon != std::string::npos && colon > 0)
+      lines.push_back(line);
     i = j + 1;
   }
   return lines;
@@ -102,18 +112,22 @@ std::vector<std::string> split_header_lines(const std::string& headers) {
 
 Fetcher::Fetcher() { global_init(); }
 
-Fetcher::~Fetcher() {
-  if (m_share) curl_share_cleanup(m_share);
+Fetcher::~Fetcher()
+{
+  if (m_share)
+    curl_share_cleanup(m_share);
 }
 
-FetchResult Fetcher::fetch(const FetchRequest& request, const std::function<bool()>& keep_going) {
+FetchResult Fetcher::fetch(const FetchRequest& request, const std::function<bool()>& keep_going)
+{
   Url url;
   if (!Url::parse(request.url, url)) {
     FetchResult r;
     r.error = INET_E_INVALID_URL;
     return r;
   }
-  if (url.kind() == Scheme::File) return fetch_file(request);
+  if (url.kind() == Scheme::File)
+    return fetch_file(request);
   if (!url.is_web()) {
     FetchResult r;
     r.error = INET_E_UNKNOWN_PROTOCOL;
@@ -122,7 +136,8 @@ FetchResult Fetcher::fetch(const FetchRequest& request, const std::function<bool
   return fetch_web(request, keep_going);
 }
 
-FetchResult Fetcher::fetch_web(const FetchRequest& request, const std::function<bool()>& keep_going) {
+FetchResult Fetcher::fetch_web(const FetchRequest& request, const std::function<bool()>& keep_going)
+{
   FetchResult result;
   if (!m_share) {
     m_share = curl_share_init();
@@ -131,7 +146,8 @@ FetchResult Fetcher::fetch_web(const FetchRequest& request, const std::function<
   }
   CURL* c = curl_easy_init();
   if (!c || !m_share) {
-    if (c) curl_easy_cleanup(c);
+    if (c)
+      curl_easy_cleanup(c);
     result.error = INET_E_DOWNLOAD_FAILURE;
     return result;
   }
@@ -154,13 +170,15 @@ FetchResult Fetcher::fetch_web(const FetchRequest& request, const std::function<
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-  if (!request.referer.empty()) curl_easy_setopt(c, CURLOPT_REFERER, request.referer.c_str());
+  if (!request.referer.empty())
+    curl_easy_setopt(c, CURLOPT_REFERER, request.referer.c_str());
   if (request.post) {
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)request.post_data.size());
     curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, request.post_data.c_str());
   }
   curl_slist* headers = curl_slist_append(nullptr, "Accept-Language: zh-CN");
-  for (const std::string& line : request.headers) headers = curl_slist_append(headers, line.c_str());
+  for (const std::string& line : request.headers)
+    headers = curl_slist_append(headers, line.c_str());
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
 
   CURLcode code = curl_easy_perform(c);
@@ -168,7 +186,8 @@ FetchResult Fetcher::fetch_web(const FetchRequest& request, const std::function<
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   char* type = nullptr;
-  if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) result.content_type = type;
+  if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+    result.content_type = type;
   curl_easy_cleanup(c);
   if (code == CURLE_ABORTED_BY_CALLBACK) {
     result.aborted = true;
@@ -183,7 +202,8 @@ FetchResult Fetcher::fetch_web(const FetchRequest& request, const std::function<
   return result;
 }
 
-FetchResult Fetcher::fetch_file(const FetchRequest& request) {
+FetchResult Fetcher::fetch_file(const FetchRequest& request)
+{
   FetchResult result;
   Url url;
   Url::parse(request.url, url);
@@ -235,8 +255,10 @@ FetchResult Fetcher::fetch_file(const FetchRequest& request) {
   std::fclose(f);
   result.status = 200;
   std::string low = host;
-  for (char& ch : low) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-  if (low.size() > 4 && low.compare(low.size() - 4, 4, ".txt") == 0) result.content_type = "text/plain";
+  for (char& ch : low)
+    ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  if (low.size() > 4 && low.compare(low.size() - 4, 4, ".txt") == 0)
+    result.content_type = "text/plain";
   return result;
 }
 

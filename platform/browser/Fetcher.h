@@ -35,7 +35,7 @@ struct FetchResult {
 };
 
 class Fetcher {
- public:
+public:
   Fetcher();
   ~Fetcher();
   Fetcher(const Fetcher&) = delete;
@@ -44,7 +44,7 @@ class Fetcher {
   // `keep_going` is asked while the transfer runs; false aborts it.
   FetchResult fetch(const FetchRequest& request, const std::function<bool()>& keep_going);
 
- private:
+private:
   FetchResult fetch_web(const FetchRequest& request, const std::function<bool()>& keep_going);
   FetchResult fetch_file(const FetchRequest& request);
   CURLSH* m_share = nullptr;  // the page's cookies (and DNS answers), for the page's life

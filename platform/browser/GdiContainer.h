@@ -19,7 +19,7 @@
 namespace plat::browser {
 
 class GdiContainer final : public litehtml::document_container {
- public:
+public:
   GdiContainer();
   ~GdiContainer();
 
@@ -71,7 +71,7 @@ class GdiContainer final : public litehtml::document_container {
   void get_media_features(litehtml::media_features& media) const override;
   void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override;
 
- private:
+private:
   struct Font;
   const CxImage* image_for(const std::string& src, const std::string& baseurl) const;
   // Applies the clip stack to the DC (after SaveDC).

@@ -10,15 +10,18 @@ void PageEvents::navigate_error(const char*, const char*, LONG, BOOL*) {}
 void PageEvents::content_changed() {}
 
 HtmlPage::HtmlPage(PageEvents& events, OwnerWakeup& wakeup, PageLimits limits)
-    : m_state(std::make_shared<PageState>(events, wakeup, limits)) {
+    : m_state(std::make_shared<PageState>(events, wakeup, limits))
+{
   m_state->start_worker();
 }
 
 HtmlPage::~HtmlPage() = default;
 
 BOOL HtmlPage::navigate(const char* url, DWORD flags, const char* target_frame, const char* headers,
-                        const BYTE* post_data, DWORD post_length) {
-  if (!url) return FALSE;
+                        const BYTE* post_data, DWORD post_length)
+{
+  if (!url)
+    return FALSE;
   PageState::Request r;
   r.url = url;
   r.flags = flags;

@@ -28,7 +28,7 @@ namespace plat::browser {
 enum class Origin { Program, User, Redirect };
 
 class PageState : public std::enable_shared_from_this<PageState> {
- public:
+public:
   PageState(PageEvents& events, OwnerWakeup& wakeup, PageLimits limits);
   ~PageState();
   void start_worker();
@@ -66,7 +66,7 @@ class PageState : public std::enable_shared_from_this<PageState> {
   bool resolve(const char* reference, Url& out) const;
   BOOL click(const std::shared_ptr<litehtml::element>& element);
 
- private:
+private:
   enum class JobKind { Page, Image };
   struct Job {
     unsigned generation;

@@ -11,7 +11,7 @@ namespace {
 
 struct ButtonState {
   UINT check = BST_UNCHECKED;
-  bool pushed = false;   // drawn pressed
+  bool pushed = false;  // drawn pressed
   bool focused = false;
   bool tracking = false;  // mouse captured since a press in the button
   bool key_down = false;  // space bar pressed

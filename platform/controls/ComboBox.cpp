@@ -65,7 +65,8 @@ void layout_edit(HWND hwnd, ComboState* s)
   RECT rc;
   GetClientRect(hwnd, &rc);
   int h = kind_of(hwnd) == CBS_SIMPLE ? field_height(s) : rc.bottom - rc.top;
-  MoveWindow(s->edit, 3, 2, std::max<int>(0, rc.right - rc.left - 3 - (kind_of(hwnd) == CBS_SIMPLE ? 3 : button_width() + 1)),
+  MoveWindow(s->edit, 3, 2,
+             std::max<int>(0, rc.right - rc.left - 3 - (kind_of(hwnd) == CBS_SIMPLE ? 3 : button_width() + 1)),
              std::max(0, h - 4), TRUE);
 }
 
@@ -306,18 +307,30 @@ void paint(HWND hwnd, HDC dc, ComboState* s)
 UINT list_message(UINT msg)
 {
   switch (msg) {
-  case CB_ADDSTRING: return LB_ADDSTRING;
-  case CB_INSERTSTRING: return LB_INSERTSTRING;
-  case CB_DELETESTRING: return LB_DELETESTRING;
-  case CB_GETCOUNT: return LB_GETCOUNT;
-  case CB_GETCURSEL: return LB_GETCURSEL;
-  case CB_GETLBTEXT: return LB_GETTEXT;
-  case CB_GETLBTEXTLEN: return LB_GETTEXTLEN;
-  case CB_FINDSTRING: return LB_FINDSTRING;
-  case CB_FINDSTRINGEXACT: return LB_FINDSTRINGEXACT;
-  case CB_GETITEMDATA: return LB_GETITEMDATA;
-  case CB_SETITEMDATA: return LB_SETITEMDATA;
-  default: return 0;
+  case CB_ADDSTRING:
+    return LB_ADDSTRING;
+  case CB_INSERTSTRING:
+    return LB_INSERTSTRING;
+  case CB_DELETESTRING:
+    return LB_DELETESTRING;
+  case CB_GETCOUNT:
+    return LB_GETCOUNT;
+  case CB_GETCURSEL:
+    return LB_GETCURSEL;
+  case CB_GETLBTEXT:
+    return LB_GETTEXT;
+  case CB_GETLBTEXTLEN:
+    return LB_GETTEXTLEN;
+  case CB_FINDSTRING:
+    return LB_FINDSTRING;
+  case CB_FINDSTRINGEXACT:
+    return LB_FINDSTRINGEXACT;
+  case CB_GETITEMDATA:
+    return LB_GETITEMDATA;
+  case CB_SETITEMDATA:
+    return LB_SETITEMDATA;
+  default:
+    return 0;
   }
 }
 

@@ -147,8 +147,8 @@ HWND create_from_template(HINSTANCE instance, const void* bytes, size_t size, HW
   std::string class_name = "#32770";
   if (t.window_class.ordinal == 0 && !t.window_class.text.empty())
     class_name = t.window_class.text;
-  HWND dialog = create_dialog_window(ex_style, class_name.c_str(), t.title.c_str(), style & ~WS_VISIBLE, window,
-                                     parent, proc, font, owns_font);
+  HWND dialog = create_dialog_window(ex_style, class_name.c_str(), t.title.c_str(), style & ~WS_VISIBLE, window, parent,
+                                     proc, font, owns_font);
   if (!dialog) {
     if (owns_font)
       DeleteObject(font);
@@ -168,8 +168,8 @@ HWND create_from_template(HINSTANCE instance, const void* bytes, size_t size, HW
     SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
   for (const DialogItem& item : t.items) {
-    const char* cls = item.window_class.ordinal ? predefined_class_name(item.window_class.ordinal)
-                                                : item.window_class.text.c_str();
+    const char* cls =
+        item.window_class.ordinal ? predefined_class_name(item.window_class.ordinal) : item.window_class.text.c_str();
     if (!cls) {
       if (s->disabled_owner)
         EnableWindow(s->disabled_owner, TRUE);
@@ -181,10 +181,10 @@ HWND create_from_template(HINSTANCE instance, const void* bytes, size_t size, HW
     char ordinal_title[5] = {char(0xFF), char(0xFF), char(item.title.ordinal & 0xFF), char(item.title.ordinal >> 8), 0};
     const char* title = item.title.ordinal ? ordinal_title : item.title.text.c_str();
     RECT r = map_units(s, item.x, item.y, item.cx, item.cy);
-    HWND control = CreateWindowExA(item.ex_style | WS_EX_NOPARENTNOTIFY, cls, title, item.style | WS_CHILD, r.left,
-                                   r.top, r.right - r.left, r.bottom - r.top, dialog,
-                                   reinterpret_cast<HMENU>(UINT_PTR(item.id & 0xFFFF)), instance,
-                                   item.creation_data.empty() ? nullptr : (void*)item.creation_data.data());
+    HWND control =
+        CreateWindowExA(item.ex_style | WS_EX_NOPARENTNOTIFY, cls, title, item.style | WS_CHILD, r.left, r.top,
+                        r.right - r.left, r.bottom - r.top, dialog, reinterpret_cast<HMENU>(UINT_PTR(item.id & 0xFFFF)),
+                        instance, item.creation_data.empty() ? nullptr : (void*)item.creation_data.data());
     if (!control) {
       if (t.style & DS_NOFAILCREATE)
         continue;
@@ -441,8 +441,7 @@ LRESULT WINAPI DefDlgProcA(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam)
     return 0;
   }
   case WM_NEXTDLGCTL: {
-    HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
-                                 : GetNextDlgTabItem(hDlg, GetFocus(), wParam != 0);
+    HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(hDlg, GetFocus(), wParam != 0);
     if (target)
       set_dialog_focus(target);
     return 0;

@@ -17,9 +17,9 @@ struct DialogState {
   bool ended = false;
   INT_PTR result = 0;
   HWND saved_focus = nullptr;
-  HWND initial_focus = nullptr;  // where the focus goes once the dialog shows, if it has none
+  HWND initial_focus = nullptr;   // where the focus goes once the dialog shows, if it has none
   HWND disabled_owner = nullptr;  // the owner a modal dialog disabled, until it is enabled again
-  LRESULT msg_result = 0;  // DWLP_MSGRESULT for classes without the dialog extra bytes
+  LRESULT msg_result = 0;         // DWLP_MSGRESULT for classes without the dialog extra bytes
 };
 
 DialogState* dialog_state(HWND dialog);

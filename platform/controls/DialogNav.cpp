@@ -151,8 +151,7 @@ BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg)
           if (next) {
             set_dialog_focus(next);
             LRESULT next_code = SendMessageA(next, WM_GETDLGCODE, 0, 0);
-            if ((next_code & DLGC_RADIOBUTTON) &&
-                (GetWindowLongA(next, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+            if ((next_code & DLGC_RADIOBUTTON) && (GetWindowLongA(next, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
               SendMessageA(next, BM_CLICK, 0, 0);
           }
           return TRUE;

@@ -102,13 +102,20 @@ void TemplateReader::skip(size_t count)
 const char* predefined_class_name(WORD ordinal)
 {
   switch (ordinal) {
-  case 0x80: return "Button";
-  case 0x81: return "Edit";
-  case 0x82: return "Static";
-  case 0x83: return "ListBox";
-  case 0x84: return "ScrollBar";
-  case 0x85: return "ComboBox";
-  default: return nullptr;
+  case 0x80:
+    return "Button";
+  case 0x81:
+    return "Edit";
+  case 0x82:
+    return "Static";
+  case 0x83:
+    return "ListBox";
+  case 0x84:
+    return "ScrollBar";
+  case 0x85:
+    return "ComboBox";
+  default:
+    return nullptr;
   }
 }
 

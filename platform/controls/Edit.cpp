@@ -27,8 +27,8 @@ struct EditState {
   bool format_set = false;  // EM_SETRECT fixes the rectangle against resizing
   int left_margin = 1;
   int right_margin = 1;
-  int scroll_x = 0;      // pixels
-  int first_line = 0;    // multi-line: the top visible line
+  int scroll_x = 0;    // pixels
+  int first_line = 0;  // multi-line: the top visible line
   bool focused = false;
   bool modified = false;
   bool selecting = false;
@@ -457,12 +457,31 @@ void key_down(HWND hwnd, EditState* s, WPARAM vk)
   default:
     if (control && !shift) {
       switch (vk) {
-      case 'C': copy(s); s->swallow_char = 0x03; break;
-      case 'X': if (!read_only) cut(hwnd, s); s->swallow_char = 0x18; break;
-      case 'V': if (!read_only) paste(hwnd, s); s->swallow_char = 0x16; break;
-      case 'A': s->text.set_selection(0, t.size()); repaint(hwnd, s); s->swallow_char = 0x01; break;
-      case 'Z': SendMessageA(hwnd, EM_UNDO, 0, 0); s->swallow_char = 0x1A; break;
-      default: break;
+      case 'C':
+        copy(s);
+        s->swallow_char = 0x03;
+        break;
+      case 'X':
+        if (!read_only)
+          cut(hwnd, s);
+        s->swallow_char = 0x18;
+        break;
+      case 'V':
+        if (!read_only)
+          paste(hwnd, s);
+        s->swallow_char = 0x16;
+        break;
+      case 'A':
+        s->text.set_selection(0, t.size());
+        repaint(hwnd, s);
+        s->swallow_char = 0x01;
+        break;
+      case 'Z':
+        SendMessageA(hwnd, EM_UNDO, 0, 0);
+        s->swallow_char = 0x1A;
+        break;
+      default:
+        break;
       }
     }
     break;
@@ -643,12 +662,26 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
           changed(hwnd, s);
       }
       return 0;
-    case 0x03: copy(s); return 0;
-    case 0x16: if (!read_only) paste(hwnd, s); return 0;
-    case 0x18: if (!read_only) cut(hwnd, s); return 0;
-    case 0x1A: SendMessageA(hwnd, EM_UNDO, 0, 0); return 0;
-    case 0x01: s->text.set_selection(0, s->text.size()); repaint(hwnd, s); return 0;
-    case 0x1B: return 0;
+    case 0x03:
+      copy(s);
+      return 0;
+    case 0x16:
+      if (!read_only)
+        paste(hwnd, s);
+      return 0;
+    case 0x18:
+      if (!read_only)
+        cut(hwnd, s);
+      return 0;
+    case 0x1A:
+      SendMessageA(hwnd, EM_UNDO, 0, 0);
+      return 0;
+    case 0x01:
+      s->text.set_selection(0, s->text.size());
+      repaint(hwnd, s);
+      return 0;
+    case 0x1B:
+      return 0;
     case '\t':
       if (!multiline(hwnd))
         return 0;

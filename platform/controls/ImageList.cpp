@@ -200,7 +200,8 @@ HBITMAP colour_bitmap(const std::vector<uint32_t>& pixels, int w, int h)
     return nullptr;
   }
   for (int y = 0; y < h; ++y)
-    std::copy_n(pixels.begin() + ptrdiff_t(y) * w, w, reinterpret_cast<uint32_t*>(view.bits + ptrdiff_t(y) * view.pitch));
+    std::copy_n(pixels.begin() + ptrdiff_t(y) * w, w,
+                reinterpret_cast<uint32_t*>(view.bits + ptrdiff_t(y) * view.pitch));
   return bitmap;
 }
 

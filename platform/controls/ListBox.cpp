@@ -420,17 +420,30 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     int rows = visible_rows(hwnd, s);
     int at = s->current;
     switch (wp) {
-    case VK_UP: at = std::max(0, at - 1); break;
-    case VK_DOWN: at = std::min(n - 1, at + 1); break;
-    case VK_HOME: at = 0; break;
-    case VK_END: at = n - 1; break;
-    case VK_PRIOR: at = std::max(0, at - rows); break;
-    case VK_NEXT: at = std::min(n - 1, at + rows); break;
+    case VK_UP:
+      at = std::max(0, at - 1);
+      break;
+    case VK_DOWN:
+      at = std::min(n - 1, at + 1);
+      break;
+    case VK_HOME:
+      at = 0;
+      break;
+    case VK_END:
+      at = n - 1;
+      break;
+    case VK_PRIOR:
+      at = std::max(0, at - rows);
+      break;
+    case VK_NEXT:
+      at = std::min(n - 1, at + rows);
+      break;
     case VK_SPACE:
       if (multiple(hwnd, s) && at >= 0)
         user_select(hwnd, s, at);
       return 0;
-    default: return 0;
+    default:
+      return 0;
     }
     if (multiple(hwnd, s)) {
       s->current = at;

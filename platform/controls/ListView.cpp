@@ -424,8 +424,7 @@ BOOL set_item(HWND hwnd, ListState& s, const LVITEMA& in)
 
 BOOL get_item(HWND hwnd, ListState& s, LVITEMA* out)
 {
-  if (!out || out->iItem < 0 || out->iItem >= int(s.items.size()) || out->iSubItem < 0 ||
-      out->iSubItem >= max_cells(s))
+  if (!out || out->iItem < 0 || out->iItem >= int(s.items.size()) || out->iSubItem < 0 || out->iSubItem >= max_cells(s))
     return FALSE;
   const ListItem& row = s.items[size_t(out->iItem)];
   if (out->mask & LVIF_TEXT)
@@ -708,8 +707,8 @@ void on_create(HWND hwnd, ListState& s)
   s.text_background = GetSysColor(COLOR_WINDOW);
   DWORD style = GetWindowLongA(hwnd, GWL_STYLE);
   DWORD header_style = WS_CHILD | HDS_HORZ | HDS_FULLDRAG | ((style & LVS_NOSORTHEADER) ? 0 : HDS_BUTTONS);
-  s.header = CreateWindowExA(0, WC_HEADERA, "", header_style, 0, 0, 0, 0, hwnd, reinterpret_cast<HMENU>(0), nullptr,
-                             nullptr);
+  s.header =
+      CreateWindowExA(0, WC_HEADERA, "", header_style, 0, 0, 0, 0, hwnd, reinterpret_cast<HMENU>(0), nullptr, nullptr);
   if (s.header)
     SendMessageA(s.header, WM_SETFONT, reinterpret_cast<WPARAM>(gui_font()), FALSE);
   compute_row_height(s);
@@ -1169,9 +1168,8 @@ LRESULT CALLBACK listview_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
     if (!compare)
       return FALSE;
     LPARAM sort_param = LPARAM(wparam);
-    std::stable_sort(s->items.begin(), s->items.end(), [&](const ListItem& a, const ListItem& b) {
-      return compare(a.param, b.param, sort_param) < 0;
-    });
+    std::stable_sort(s->items.begin(), s->items.end(),
+                     [&](const ListItem& a, const ListItem& b) { return compare(a.param, b.param, sort_param) < 0; });
     redraw(hwnd);
     return TRUE;
   }

@@ -348,7 +348,10 @@ static BOOL remove_item(HMENU hMenu, UINT uPosition, UINT uFlags, bool destroy)
 }
 
 BOOL WINAPI DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags) { return remove_item(hMenu, uPosition, uFlags, true); }
-BOOL WINAPI RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags) { return remove_item(hMenu, uPosition, uFlags, false); }
+BOOL WINAPI RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags)
+{
+  return remove_item(hMenu, uPosition, uFlags, false);
+}
 
 HMENU WINAPI GetSubMenu(HMENU hMenu, int nPos)
 {
@@ -415,8 +418,8 @@ UINT WINAPI GetMenuState(HMENU hMenu, UINT uId, UINT uFlags)
   if (!find_item(hMenu, uId, uFlags, &found))
     return UINT(-1);
   const MenuItem& item = found.menu->items[found.index];
-  UINT state = item.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_OWNERDRAW | MF_BITMAP |
-                             MF_POPUP | MF_MENUBREAK | MF_MENUBARBREAK | MF_HILITE | MF_DEFAULT);
+  UINT state = item.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_OWNERDRAW | MF_BITMAP | MF_POPUP |
+                             MF_MENUBREAK | MF_MENUBARBREAK | MF_HILITE | MF_DEFAULT);
   if (item.flags & MF_POPUP) {
     auto popup = find_menu(item.popup);
     UINT count = popup ? UINT(std::min<size_t>(popup->items.size(), 255)) : 0;

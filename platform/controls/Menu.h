@@ -17,8 +17,8 @@ struct MenuItem {
   UINT flags = 0;  // MF_ type and state bits as given (MF_POPUP, MF_OWNERDRAW, MF_GRAYED ...)
   UINT_PTR id = 0;
   HMENU popup = nullptr;
-  std::string text;  // GBK; empty for separators and owner-drawn items
-  ULONG_PTR item_data = 0;  // owner-drawn items: the value given as lpNewItem
+  std::string text;          // GBK; empty for separators and owner-drawn items
+  ULONG_PTR item_data = 0;   // owner-drawn items: the value given as lpNewItem
   HBITMAP bitmap = nullptr;  // MF_BITMAP items
   HBITMAP checked_bitmap = nullptr;
   HBITMAP unchecked_bitmap = nullptr;

@@ -26,12 +26,18 @@ struct Button {
 std::vector<Button> buttons_for(UINT type)
 {
   switch (type & MB_TYPEMASK) {
-  case MB_OKCANCEL: return {{IDOK, "确定"}, {IDCANCEL, "取消"}};
-  case MB_ABORTRETRYIGNORE: return {{IDABORT, "中止(&A)"}, {IDRETRY, "重试(&R)"}, {IDIGNORE, "忽略(&I)"}};
-  case MB_YESNOCANCEL: return {{IDYES, "是(&Y)"}, {IDNO, "否(&N)"}, {IDCANCEL, "取消"}};
-  case MB_YESNO: return {{IDYES, "是(&Y)"}, {IDNO, "否(&N)"}};
-  case MB_RETRYCANCEL: return {{IDRETRY, "重试(&R)"}, {IDCANCEL, "取消"}};
-  default: return {{IDOK, "确定"}};
+  case MB_OKCANCEL:
+    return {{IDOK, "确定"}, {IDCANCEL, "取消"}};
+  case MB_ABORTRETRYIGNORE:
+    return {{IDABORT, "中止(&A)"}, {IDRETRY, "重试(&R)"}, {IDIGNORE, "忽略(&I)"}};
+  case MB_YESNOCANCEL:
+    return {{IDYES, "是(&Y)"}, {IDNO, "否(&N)"}, {IDCANCEL, "取消"}};
+  case MB_YESNO:
+    return {{IDYES, "是(&Y)"}, {IDNO, "否(&N)"}};
+  case MB_RETRYCANCEL:
+    return {{IDRETRY, "重试(&R)"}, {IDCANCEL, "取消"}};
+  default:
+    return {{IDOK, "确定"}};
   }
 }
 
@@ -78,11 +84,16 @@ INT_PTR CALLBACK box_proc(HWND dialog, UINT msg, WPARAM wp, LPARAM)
 LPCSTR icon_for(UINT type)
 {
   switch (type & MB_ICONMASK) {
-  case MB_ICONHAND: return IDI_HAND;
-  case MB_ICONQUESTION: return IDI_QUESTION;
-  case MB_ICONEXCLAMATION: return IDI_EXCLAMATION;
-  case MB_ICONASTERISK: return IDI_ASTERISK;
-  default: return nullptr;
+  case MB_ICONHAND:
+    return IDI_HAND;
+  case MB_ICONQUESTION:
+    return IDI_QUESTION;
+  case MB_ICONEXCLAMATION:
+    return IDI_EXCLAMATION;
+  case MB_ICONASTERISK:
+    return IDI_ASTERISK;
+  default:
+    return nullptr;
   }
 }
 
@@ -108,8 +119,8 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
   HGDIOBJ old = SelectObject(dc, font);
   int screen_w = GetSystemMetrics(SM_CXSCREEN);
   RECT text_rect = {0, 0, std::max(200, screen_w * 3 / 5), 0};
-  DrawText(dc, record.text.c_str(), int(record.text.size()), &text_rect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX |
-                                                                             DT_EXPANDTABS);
+  DrawText(dc, record.text.c_str(), int(record.text.size()), &text_rect,
+           DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
   SelectObject(dc, old);
   DeleteDC(dc);
   LPCSTR icon_name = icon_for(uType);
@@ -134,8 +145,8 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
              area.top + ((area.bottom - area.top) - window.bottom) / 2);
 
   // 2. The dialog and its controls.
-  HWND dialog = create_dialog_window(ex_style, "#32770", record.caption.c_str(), style, window, owner, box_proc, font,
-                                     false);
+  HWND dialog =
+      create_dialog_window(ex_style, "#32770", record.caption.c_str(), style, window, owner, box_proc, font, false);
   if (!dialog)
     return 0;
   SetPropA(dialog, "plat.mbtype", reinterpret_cast<HANDLE>(UINT_PTR(uType)));
@@ -157,9 +168,9 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
   for (int i = 0; i < int(buttons.size()); ++i) {
     DWORD bs = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
                (i == default_index ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-    HWND b = CreateWindowExA(0, "Button", buttons[size_t(i)].text, bs, x, client_h - margin - button_h, button_w,
-                             button_h, dialog, reinterpret_cast<HMENU>(UINT_PTR(buttons[size_t(i)].id)), nullptr,
-                             nullptr);
+    HWND b =
+        CreateWindowExA(0, "Button", buttons[size_t(i)].text, bs, x, client_h - margin - button_h, button_w, button_h,
+                        dialog, reinterpret_cast<HMENU>(UINT_PTR(buttons[size_t(i)].id)), nullptr, nullptr);
     SendMessageA(b, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (i == default_index)
       default_button = b;

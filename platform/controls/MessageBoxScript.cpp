@@ -87,7 +87,7 @@ int scripted_message_box_answer()
   static const struct {
     const char* name;
     int answer;
-  } names[] = {{"ok", IDOK},       {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
+  } names[] = {{"ok", IDOK},         {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
                {"ignore", IDIGNORE}, {"yes", IDYES},       {"no", IDNO}};
   for (const auto& n : names)
     if (strcasecmp(env, n.name) == 0)

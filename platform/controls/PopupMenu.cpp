@@ -308,8 +308,12 @@ void key(Tracking& t, WPARAM vk)
 {
   Level& level = t.levels.back();
   switch (vk) {
-  case VK_DOWN: step(t, 1); break;
-  case VK_UP: step(t, -1); break;
+  case VK_DOWN:
+    step(t, 1);
+    break;
+  case VK_UP:
+    step(t, -1);
+    break;
   case VK_RIGHT:
     if (level.selected >= 0 && (level.items[size_t(level.selected)].flags & MF_POPUP)) {
       hover(t, t.levels.size() - 1, level.selected);

@@ -37,7 +37,9 @@ void selection_changed(RichState& s)
   if (s.event_mask & ENM_SELCHANGE) {
     SELCHANGE nm{};
     nm.chrg = CHARRANGE{selection_min(s), selection_max(s)};
-    nm.seltyp = nm.chrg.cpMin == nm.chrg.cpMax ? SEL_EMPTY : WORD(SEL_TEXT | (nm.chrg.cpMax - nm.chrg.cpMin > 1 ? SEL_MULTICHAR : 0));
+    nm.seltyp = nm.chrg.cpMin == nm.chrg.cpMax
+                    ? SEL_EMPTY
+                    : WORD(SEL_TEXT | (nm.chrg.cpMax - nm.chrg.cpMin > 1 ? SEL_MULTICHAR : 0));
     send_notify(s.hwnd, EN_SELCHANGE, &nm.nmhdr);
   }
 }
@@ -628,7 +630,7 @@ LRESULT CALLBACK richedit_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
     switch (LOWORD(wparam)) {
     case SB_LINEUP:
       scroll_to(s, first > 0 && s.lines[size_t(first)].y >= s.scroll_y ? s.lines[size_t(first) - 1].y
-                                                                      : s.lines[size_t(first)].y);
+                                                                       : s.lines[size_t(first)].y);
       break;
     case SB_LINEDOWN:
       scroll_to(s, first + 1 < int(s.lines.size()) ? s.lines[size_t(first) + 1].y : s.scroll_y);
@@ -701,7 +703,8 @@ LRESULT CALLBACK richedit_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
     auto* range = reinterpret_cast<TEXTRANGEA*>(lparam);
     if (!range || !range->lpstrText)
       return 0;
-    int from = clamp_cp(s, range->chrg.cpMin), to = range->chrg.cpMax < 0 ? text_length(s) : clamp_cp(s, range->chrg.cpMax);
+    int from = clamp_cp(s, range->chrg.cpMin),
+        to = range->chrg.cpMax < 0 ? text_length(s) : clamp_cp(s, range->chrg.cpMax);
     std::string text = from < to ? text_of(s, from, to, false) : std::string();
     std::memcpy(range->lpstrText, text.data(), text.size());
     range->lpstrText[text.size()] = '\0';

@@ -28,7 +28,7 @@ struct CharFormat {
   LONG offset = 0;    // twips
   COLORREF colour = 0;
   COLORREF back = 0;
-  WORD weight = 0;    // 0: from CFE_BOLD
+  WORD weight = 0;  // 0: from CFE_BOLD
   BYTE charset = 0;
   BYTE pitch = 0;
   char face[LF_FACESIZE] = {};
@@ -81,10 +81,10 @@ struct RichState {
   bool hide_selection = false;
   bool selecting = false;  // mouse drag
   bool focused = false;
-  BYTE pending_lead = 0;   // the first byte of a double-byte character typed
+  BYTE pending_lead = 0;  // the first byte of a double-byte character typed
 
   DWORD event_mask = 0;
-  DWORD options = 0;       // ECO_ bits other than ECO_READONLY, which is the style bit
+  DWORD options = 0;  // ECO_ bits other than ECO_READONLY, which is the style bit
   bool auto_url = false;
   LONG limit = 32767;
   bool modified = false;
@@ -97,10 +97,10 @@ struct RichState {
   bool wants_vscroll = false;
   bool updating_scroll = false;
   bool scroll_bar_dirty = false;  // the text changed since the bar was set
-  int caret_height = 0;  // the caret made for the focus, recreated when the line height changes
+  int caret_height = 0;           // the caret made for the focus, recreated when the line height changes
 
   // Layout, rebuilt when dirty.
-  bool layout_dirty = true;       // everything is laid out again
+  bool layout_dirty = true;        // everything is laid out again
   int relayout_from = 0x7FFFFFFF;  // else the paragraphs from this position on
   std::vector<Line> lines;
   int text_height = 0;

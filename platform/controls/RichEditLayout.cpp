@@ -94,7 +94,8 @@ bool selection_visible(const RichState& s)
 // The line at a height in text coordinates (the first or the last one beyond the text).
 int line_at_y(const RichState& s, int y)
 {
-  auto it = std::upper_bound(s.lines.begin(), s.lines.end(), y, [](int value, const Line& line) { return value < line.y; });
+  auto it =
+      std::upper_bound(s.lines.begin(), s.lines.end(), y, [](int value, const Line& line) { return value < line.y; });
   return it == s.lines.begin() ? 0 : int(it - s.lines.begin()) - 1;
 }
 
@@ -242,9 +243,8 @@ void ensure_layout(RichState& s)
 int line_of(RichState& s, int cp)
 {
   ensure_layout(s);
-  auto it = std::upper_bound(s.lines.begin(), s.lines.end(), cp, [](int value, const Line& line) {
-    return value < line.start;
-  });
+  auto it = std::upper_bound(s.lines.begin(), s.lines.end(), cp,
+                             [](int value, const Line& line) { return value < line.start; });
   if (it == s.lines.begin())
     return 0;
   int index = int(it - s.lines.begin()) - 1;

@@ -63,13 +63,19 @@ private:
 
 class LockBytes final : public Counted<ILockBytes> {
 public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override { return query(riid, out, {&IID_ILockBytes}); }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
+  {
+    return query(riid, out, {&IID_ILockBytes});
+  }
 };
 
 class Storage final : public Counted<IStorage> {
 public:
   explicit Storage(ILockBytes* bytes) : m_bytes(bytes) { m_bytes->AddRef(); }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override { return query(riid, out, {&IID_IStorage}); }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
+  {
+    return query(riid, out, {&IID_IStorage});
+  }
   HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
 
 private:
@@ -81,7 +87,10 @@ private:
 class StaticPicture final : public Counted<IOleObject> {
 public:
   StaticPicture(HBITMAP bitmap, IOleClientSite* site) : m_bitmap(bitmap) { SetClientSite(site); }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override { return query(riid, out, {&IID_IOleObject}); }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
+  {
+    return query(riid, out, {&IID_IOleObject});
+  }
   HRESULT STDMETHODCALLTYPE SetClientSite(IOleClientSite* site) override
   {
     if (site)
@@ -211,7 +220,7 @@ public:
       const Unit& unit = m_state->units[size_t(cp)];
       if (unit.code != kPicture)
         continue;
-      bool wanted = iob == REO_IOB_USE_CP     ? cp == out->cp
+      bool wanted = iob == REO_IOB_USE_CP      ? cp == out->cp
                     : iob == REO_IOB_SELECTION ? cp == selection_min(*m_state)
                                                : seen == iob;
       ++seen;

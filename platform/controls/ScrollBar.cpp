@@ -247,13 +247,28 @@ LRESULT CALLBACK scrollbar_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return 0;
   case WM_KEYDOWN:
     switch (wp) {
-    case VK_UP: case VK_LEFT: send_scroll(hwnd, SB_LINEUP); break;
-    case VK_DOWN: case VK_RIGHT: send_scroll(hwnd, SB_LINEDOWN); break;
-    case VK_PRIOR: send_scroll(hwnd, SB_PAGEUP); break;
-    case VK_NEXT: send_scroll(hwnd, SB_PAGEDOWN); break;
-    case VK_HOME: send_scroll(hwnd, SB_TOP); break;
-    case VK_END: send_scroll(hwnd, SB_BOTTOM); break;
-    default: return 0;
+    case VK_UP:
+    case VK_LEFT:
+      send_scroll(hwnd, SB_LINEUP);
+      break;
+    case VK_DOWN:
+    case VK_RIGHT:
+      send_scroll(hwnd, SB_LINEDOWN);
+      break;
+    case VK_PRIOR:
+      send_scroll(hwnd, SB_PAGEUP);
+      break;
+    case VK_NEXT:
+      send_scroll(hwnd, SB_PAGEDOWN);
+      break;
+    case VK_HOME:
+      send_scroll(hwnd, SB_TOP);
+      break;
+    case VK_END:
+      send_scroll(hwnd, SB_BOTTOM);
+      break;
+    default:
+      return 0;
     }
     send_scroll(hwnd, SB_ENDSCROLL);
     return 0;

@@ -75,7 +75,7 @@ void paint(HWND hwnd, HDC dc, StaticState* s)
   case SS_GRAYRECT:
   case SS_WHITERECT:
     fill_rect(dc, rc,
-              GetSysColor(type == SS_BLACKRECT ? COLOR_WINDOWFRAME
+              GetSysColor(type == SS_BLACKRECT  ? COLOR_WINDOWFRAME
                           : type == SS_GRAYRECT ? COLOR_BTNSHADOW
                                                 : COLOR_WINDOW));
     break;
@@ -83,7 +83,7 @@ void paint(HWND hwnd, HDC dc, StaticState* s)
   case SS_GRAYFRAME:
   case SS_WHITEFRAME:
     frame_rect(dc, rc,
-               GetSysColor(type == SS_BLACKFRAME ? COLOR_WINDOWFRAME
+               GetSysColor(type == SS_BLACKFRAME  ? COLOR_WINDOWFRAME
                            : type == SS_GRAYFRAME ? COLOR_BTNSHADOW
                                                   : COLOR_WINDOW));
     break;

@@ -46,14 +46,14 @@ struct TipState {
   COLORREF fore = 0;
   RECT margin{};
   HFONT font = nullptr;
-  int current = -1;      // the tool under the mouse
+  int current = -1;  // the tool under the mouse
   bool shown = false;
   bool held_back = false;  // clicked or popped: stays hidden until the mouse leaves the tool
   bool tracking = false;   // TTM_TRACKACTIVATE
   POINT track_position{};
-  POINT mouse{};           // the last relayed mouse position (screen)
-  POINT cursor_seen{};     // the cursor position when that message was relayed
-  std::string text;        // what is shown
+  POINT mouse{};        // the last relayed mouse position (screen)
+  POINT cursor_seen{};  // the cursor position when that message was relayed
+  std::string text;     // what is shown
 };
 
 // Windows a tooltip subclassed with TTF_SUBCLASS: the old procedure and the tooltips that
@@ -124,8 +124,8 @@ void subclass(HWND window, HWND tip)
   auto* data = static_cast<Subclass*>(GetPropA(window, kSubclassProp));
   if (!data) {
     data = new Subclass;
-    data->old = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&subclass_proc)));
+    data->old =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&subclass_proc)));
     SetPropA(window, kSubclassProp, data);
   }
   if (std::find(data->tips.begin(), data->tips.end(), tip) == data->tips.end())
@@ -142,8 +142,7 @@ void unsubclass(HWND window, HWND tip)
   std::erase(data->tips, tip);
   // Our procedure leaves only while it is still the window's own; under another subclass it
   // stays and passes everything on.
-  if (data->tips.empty() &&
-      GetWindowLongPtrA(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&subclass_proc)) {
+  if (data->tips.empty() && GetWindowLongPtrA(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&subclass_proc)) {
     SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(data->old));
     RemovePropA(window, kSubclassProp);
     delete data;
@@ -439,9 +438,8 @@ void remove_tool(HWND tip, TipState& s, int index)
   s.tools.erase(s.tools.begin() + index);
   if (tool.flags & TTF_SUBCLASS) {
     HWND window = tool_window(tool);
-    bool still_used = std::any_of(s.tools.begin(), s.tools.end(), [&](const Tool& t) {
-      return (t.flags & TTF_SUBCLASS) && tool_window(t) == window;
-    });
+    bool still_used = std::any_of(s.tools.begin(), s.tools.end(),
+                                  [&](const Tool& t) { return (t.flags & TTF_SUBCLASS) && tool_window(t) == window; });
     if (!still_used)
       unsubclass(window, tip);
   }

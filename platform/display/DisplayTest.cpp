@@ -46,7 +46,8 @@ bool window_pixels(HWND window, Pixels* out)
     const BYTE* row = buffer.bits + ptrdiff_t(top_row + y) * buffer.pitch + ptrdiff_t(left) * 4;
     for (int x = 0; x < out->width; ++x) {
       const BYTE* p = row + x * 4;
-      out->data[size_t(y) * size_t(out->width) + size_t(x)] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+      out->data[size_t(y) * size_t(out->width) + size_t(x)] =
+          uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
     }
   }
   return true;

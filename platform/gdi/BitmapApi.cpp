@@ -12,22 +12,27 @@ HBITMAP add_bitmap(std::shared_ptr<Bitmap> b) { return b ? static_cast<HBITMAP>(
 
 // Whether bitmaps compatible with this DC are monochrome: a memory DC holding a monochrome
 // bitmap (as a fresh memory DC does) makes monochrome bitmaps, as on Windows.
-bool compatible_is_mono(HDC hdc) {
+bool compatible_is_mono(HDC hdc)
+{
   auto dc = find_dc(hdc);
   return dc && dc->type == Dc::Type::Memory && dc->is_mono();
 }
 
 // A bitmap view over DIB bits that the caller owns (no copy): `lines` rows of the layout that
 // `info` describes. Answers FALSE for an unsupported header.
-bool dib_view(const BITMAPINFO* info, UINT usage, const void* bits, int lines, Bitmap& view) {
-  if (!info || !bits) return false;
+bool dib_view(const BITMAPINFO* info, UINT usage, const void* bits, int lines, Bitmap& view)
+{
+  if (!info || !bits)
+    return false;
   BITMAPINFOHEADER h = info->bmiHeader;
-  if (lines <= 0) return false;
+  if (lines <= 0)
+    return false;
   int height = h.biHeight < 0 ? -lines : lines;
   BITMAPINFO* copy = nullptr;
   std::vector<BYTE> buf;
   // make_dib validates the header and reads the colour table; its pixels are not used.
-  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > 4096) return false;
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > 4096)
+    return false;
   size_t extra = 0;
   if (h.biBitCount <= 8 && h.biBitCount > 0) {
     size_t full = size_t(1) << h.biBitCount;
@@ -44,7 +49,8 @@ bool dib_view(const BITMAPINFO* info, UINT usage, const void* bits, int lines, B
   copy->bmiHeader.biHeight = height < 0 ? -1 : 1;
   auto meta = make_dib(copy, usage);
   copy->bmiHeader = probe;
-  if (!meta) return false;
+  if (!meta)
+    return false;
   view.dib = true;
   view.bpp = meta->bpp;
   view.width = meta->width;
@@ -63,36 +69,43 @@ bool dib_view(const BITMAPINFO* info, UINT usage, const void* bits, int lines, B
   return true;
 }
 
-int dib_height(const BITMAPINFO* info) {
+int dib_height(const BITMAPINFO* info)
+{
   LONG h = info->bmiHeader.biHeight;
   return h < 0 ? -h : h;
 }
 
 // Rows of `src` written into `dst` with the conversion a DDB needs (colours to monochrome by
 // brightness).
-void copy_rows(const Bitmap& src, int src_row, Bitmap& dst, int dst_row, int rows) {
+void copy_rows(const Bitmap& src, int src_row, Bitmap& dst, int dst_row, int rows)
+{
   int w = std::min(src.width, dst.width);
   std::vector<uint32_t> buf(size_t(std::max(w, 1)));
   for (int r = 0; r < rows; ++r) {
     read_row(src, 0, src_row + r, w, buf.data());
     if (dst.is_mono() && !src.is_mono())
-      for (auto& v : buf) v = mono_word(colour_is_light(pixel_to_colorref(v)));
+      for (auto& v : buf)
+        v = mono_word(colour_is_light(pixel_to_colorref(v)));
     else if (!dst.is_mono() && src.is_mono())
-      for (auto& v : buf) v = v ? 0xFFFFFF : 0;
+      for (auto& v : buf)
+        v = v ? 0xFFFFFF : 0;
     write_row(dst, 0, dst_row + r, w, buf.data());
   }
 }
 
 }  // namespace
 
-HBITMAP WINAPI CreateBitmap(int w, int h, UINT planes, UINT bpp, CONST VOID* bits) {
-  if (w == 0 || h == 0) return static_cast<HBITMAP>(stock_mono_bitmap()->handle);
+HBITMAP WINAPI CreateBitmap(int w, int h, UINT planes, UINT bpp, CONST VOID* bits)
+{
+  if (w == 0 || h == 0)
+    return static_cast<HBITMAP>(stock_mono_bitmap()->handle);
   if (w < 0 || h < 0 || planes != 1 || (bpp != 1 && bpp != 32 && bpp != 24)) {
     set_error(kErrorInvalidParameter);
     return nullptr;
   }
   auto b = make_ddb(w, h, int(bpp));
-  if (!b) return nullptr;
+  if (!b)
+    return nullptr;
   if (bits) {
     if (bpp == 24) {  // rows of BGR triples, word aligned
       int src_stride = ((w * 24 + 15) / 16) * 2;
@@ -111,17 +124,21 @@ HBITMAP WINAPI CreateBitmap(int w, int h, UINT planes, UINT bpp, CONST VOID* bit
   return add_bitmap(b);
 }
 
-HBITMAP WINAPI CreateBitmapIndirect(CONST BITMAP* bm) {
-  if (!bm) return nullptr;
+HBITMAP WINAPI CreateBitmapIndirect(CONST BITMAP* bm)
+{
+  if (!bm)
+    return nullptr;
   return CreateBitmap(bm->bmWidth, bm->bmHeight, bm->bmPlanes, bm->bmBitsPixel, bm->bmBits);
 }
 
-HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
+HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy)
+{
   if (hdc && !find_dc(hdc)) {
     set_error(kErrorInvalidHandle);
     return nullptr;
   }
-  if (cx == 0 || cy == 0) return static_cast<HBITMAP>(stock_mono_bitmap()->handle);
+  if (cx == 0 || cy == 0)
+    return static_cast<HBITMAP>(stock_mono_bitmap()->handle);
   if (cx < 0 || cy < 0) {
     set_error(kErrorInvalidParameter);
     return nullptr;
@@ -129,8 +146,10 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
   return add_bitmap(make_ddb(cx, cy, compatible_is_mono(hdc) ? 1 : 32));
 }
 
-HBITMAP WINAPI CreateDIBSection(HDC hdc, CONST BITMAPINFO* bmi, UINT usage, VOID** bits, HANDLE section, DWORD) {
-  if (bits) *bits = nullptr;
+HBITMAP WINAPI CreateDIBSection(HDC hdc, CONST BITMAPINFO* bmi, UINT usage, VOID** bits, HANDLE section, DWORD)
+{
+  if (bits)
+    *bits = nullptr;
   if ((hdc && !find_dc(hdc)) || section) {
     set_error(kErrorInvalidParameter);
     return nullptr;
@@ -140,18 +159,21 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, CONST BITMAPINFO* bmi, UINT usage, VOID
     set_error(kErrorInvalidParameter);
     return nullptr;
   }
-  if (bits) *bits = b->storage.data();
+  if (bits)
+    *bits = b->storage.data();
   return add_bitmap(b);
 }
 
-int WINAPI SetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, CONST VOID* bits, CONST BITMAPINFO* bmi, UINT usage) {
+int WINAPI SetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, CONST VOID* bits, CONST BITMAPINFO* bmi, UINT usage)
+{
   auto b = find_bitmap(hbm);
   if (!b || !bits || !bmi) {
     set_error(kErrorInvalidParameter);
     return 0;
   }
   int total = dib_height(bmi);
-  if (int(start) >= total) return 0;
+  if (int(start) >= total)
+    return 0;
   int n = std::min<int>(int(lines), total - int(start));
   Bitmap view;
   if (!dib_view(bmi, usage, bits, n, view)) {
@@ -162,22 +184,28 @@ int WINAPI SetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, CONST VOID* bits,
   int first_top_row = view.top_down ? int(start) : total - int(start) - n;
   int rows = std::min(n, b->height - first_top_row);
   int skip = first_top_row < 0 ? -first_top_row : 0;
-  if (rows - skip <= 0) return 0;
+  if (rows - skip <= 0)
+    return 0;
   copy_rows(view, skip, *b, first_top_row + skip, rows - skip);
   return n;
 }
 
-HBITMAP WINAPI CreateDIBitmap(HDC hdc, CONST BITMAPINFOHEADER* h, DWORD init, CONST VOID* bits,
-                              CONST BITMAPINFO* bmi, UINT usage) {
-  if (!h) return nullptr;
+HBITMAP WINAPI CreateDIBitmap(HDC hdc, CONST BITMAPINFOHEADER* h, DWORD init, CONST VOID* bits, CONST BITMAPINFO* bmi,
+                              UINT usage)
+{
+  if (!h)
+    return nullptr;
   int w = h->biWidth, hh = h->biHeight < 0 ? -h->biHeight : h->biHeight;
   HBITMAP out = CreateCompatibleBitmap(hdc ? hdc : nullptr, w, hh);
-  if (!out) return nullptr;
-  if ((init & CBM_INIT) && bits && bmi) SetDIBits(hdc, out, 0, UINT(hh), bits, bmi, usage);
+  if (!out)
+    return nullptr;
+  if ((init & CBM_INIT) && bits && bmi)
+    SetDIBits(hdc, out, 0, UINT(hh), bits, bmi, usage);
   return out;
 }
 
-int WINAPI GetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO bmi, UINT usage) {
+int WINAPI GetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO bmi, UINT usage)
+{
   auto b = find_bitmap(hbm);
   if (!b || !bmi || bmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) {
     set_error(kErrorInvalidParameter);
@@ -189,7 +217,8 @@ int WINAPI GetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBI
     h.biWidth = b->width;
     h.biHeight = b->dib && b->top_down ? -b->height : b->height;
     h.biPlanes = 1;
-    if (!want_table) h.biBitCount = WORD(b->bpp);
+    if (!want_table)
+      h.biBitCount = WORD(b->bpp);
     h.biCompression = BI_RGB;
     h.biSizeImage = DWORD(((b->width * h.biBitCount + 31) / 32) * 4) * DWORD(b->height);
     if (want_table && h.biBitCount <= 8) {
@@ -217,7 +246,8 @@ int WINAPI GetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBI
     return 0;
   }
   int total = b->height;
-  if (int(start) >= total) return 0;
+  if (int(start) >= total)
+    return 0;
   int n = std::min<int>(int(lines), total - int(start));
   h.biCompression = BI_RGB;
   bool top_down = h.biHeight < 0;
@@ -235,7 +265,8 @@ int WINAPI GetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBI
     }
     read_row(*b, 0, src_row, b->width, row.data());
     if (b->is_mono())
-      for (auto& v : row) v = v ? 0xFFFFFF : 0;
+      for (auto& v : row)
+        v = v ? 0xFFFFFF : 0;
     if (bpp == 32) {
       std::memcpy(dst, row.data(), row.size() * 4);
     } else {
@@ -262,11 +293,14 @@ int WINAPI GetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBI
   return n;
 }
 
-LONG WINAPI GetBitmapBits(HBITMAP hbm, LONG cb, LPVOID out) {
+LONG WINAPI GetBitmapBits(HBITMAP hbm, LONG cb, LPVOID out)
+{
   auto b = find_bitmap(hbm);
-  if (!b || cb < 0) return 0;
+  if (!b || cb < 0)
+    return 0;
   LONG total = LONG(b->stride) * b->height;
-  if (!out) return total;
+  if (!out)
+    return total;
   LONG n = std::min(cb, total);
   BYTE* dst = static_cast<BYTE*>(out);
   for (LONG off = 0, y = 0; off < n; off += b->stride, ++y)
@@ -274,9 +308,11 @@ LONG WINAPI GetBitmapBits(HBITMAP hbm, LONG cb, LPVOID out) {
   return n;
 }
 
-LONG WINAPI SetBitmapBits(HBITMAP hbm, DWORD cb, CONST VOID* in) {
+LONG WINAPI SetBitmapBits(HBITMAP hbm, DWORD cb, CONST VOID* in)
+{
   auto b = find_bitmap(hbm);
-  if (!b || !in) return 0;
+  if (!b || !in)
+    return 0;
   LONG total = LONG(b->stride) * b->height;
   LONG n = std::min<LONG>(LONG(cb), total);
   const BYTE* src = static_cast<const BYTE*>(in);
@@ -290,7 +326,8 @@ namespace {
 // Draws DIB bits through the blit engine. DIB coordinates: for a bottom-up DIB, ySrc counts
 // from the bottom edge; `first_line`/`lines` say which scan lines `bits` holds.
 int draw_dib(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws, int hs, const void* bits,
-             const BITMAPINFO* bmi, UINT usage, DWORD code, int first_line, int lines) {
+             const BITMAPINFO* bmi, UINT usage, DWORD code, int first_line, int lines)
+{
   auto dc = find_dc(hdc);
   if (!dc || !bmi || !bits) {
     set_error(kErrorInvalidParameter);
@@ -329,7 +366,8 @@ int draw_dib(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws, in
     if (dc->is_mono()) {  // DIB colours reach a monochrome target by brightness
       static thread_local std::vector<uint32_t> m;
       m.assign(s, s + n);
-      for (auto& v : m) v = mono_word(colour_is_light(pixel_to_colorref(v)));
+      for (auto& v : m)
+        v = mono_word(colour_is_light(pixel_to_colorref(v)));
       apply_rop3(rop, d, m.data(), p.empty() ? nullptr : p.data(), n);
       return;
     }
@@ -341,37 +379,50 @@ int draw_dib(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws, in
 }  // namespace
 
 int WINAPI SetDIBitsToDevice(HDC hdc, int xd, int yd, DWORD w, DWORD h, int xs, int ys, UINT start, UINT lines,
-                             CONST VOID* bits, CONST BITMAPINFO* bmi, UINT usage) {
-  if (int(w) < 0 || int(h) < 0) return 0;
-  return draw_dib(hdc, xd, yd, int(w), int(h), xs, ys, int(w), int(h), bits, bmi, usage, SRCCOPY, int(start), int(lines));
+                             CONST VOID* bits, CONST BITMAPINFO* bmi, UINT usage)
+{
+  if (int(w) < 0 || int(h) < 0)
+    return 0;
+  return draw_dib(hdc, xd, yd, int(w), int(h), xs, ys, int(w), int(h), bits, bmi, usage, SRCCOPY, int(start),
+                  int(lines));
 }
 
 int WINAPI StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws, int hs, CONST VOID* bits,
-                         CONST BITMAPINFO* bmi, UINT usage, DWORD rop) {
-  if (!bmi) return 0;
+                         CONST BITMAPINFO* bmi, UINT usage, DWORD rop)
+{
+  if (!bmi)
+    return 0;
   int n = draw_dib(hdc, xd, yd, wd, hd, xs, ys, ws, hs, bits, bmi, usage, rop, 0, dib_height(bmi));
   return n ? (hs < 0 ? -hs : hs) : 0;
 }
 
-COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
+COLORREF WINAPI GetPixel(HDC hdc, int x, int y)
+{
   auto dc = find_dc(hdc);
-  if (!dc || !dc->target()) return CLR_INVALID;
+  if (!dc || !dc->target())
+    return CLR_INVALID;
   int px = dc->sx(x), py = dc->sy(y);
-  if (!dc->clip().contains(px, py)) return CLR_INVALID;
+  if (!dc->clip().contains(px, py))
+    return CLR_INVALID;
   uint32_t w;
   read_row(*dc->target(), px, py, 1, &w);
-  if (dc->is_mono()) return w ? RGB(255, 255, 255) : 0;
+  if (dc->is_mono())
+    return w ? RGB(255, 255, 255) : 0;
   return pixel_to_colorref(w);
 }
 
-COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF c) {
+COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF c)
+{
   auto dc = find_dc(hdc);
-  if (!dc || !dc->target()) return CLR_INVALID;
+  if (!dc || !dc->target())
+    return CLR_INVALID;
   int px = dc->sx(x), py = dc->sy(y);
-  if (!dc->clip().contains(px, py)) return CLR_INVALID;
+  if (!dc->clip().contains(px, py))
+    return CLR_INVALID;
   uint32_t w = color_for_target(*dc, c);
   write_row(*dc->target(), px, py, 1, &w);
-  if (dc->is_mono()) return w ? RGB(255, 255, 255) : 0;
+  if (dc->is_mono())
+    return w ? RGB(255, 255, 255) : 0;
   return c & 0xFFFFFF;
 }
 

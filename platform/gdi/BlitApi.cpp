@@ -9,10 +9,13 @@ using namespace plat::gdi;
 namespace {
 
 // Runs a ternary raster operation over the destination rectangle (surface pixels).
-void run_rop(Dc& dc, const RECT& dst, const BlitSource* src, uint8_t rop) {
+void run_rop(Dc& dc, const RECT& dst, const BlitSource* src, uint8_t rop)
+{
   const Brush* brush = rop_uses_pattern(rop) ? dc.state.brush.get() : nullptr;
-  if (brush && brush->style == BS_NULL) brush = nullptr;
-  if (rop_uses_pattern(rop) && !brush) return;  // a null brush paints nothing
+  if (brush && brush->style == BS_NULL)
+    brush = nullptr;
+  if (rop_uses_pattern(rop) && !brush)
+    return;  // a null brush paints nothing
   std::vector<uint32_t> p, tmp;
   std::vector<uint8_t> mask;
   SpanWalker walker(dc, dst, src);
@@ -33,12 +36,14 @@ void run_rop(Dc& dc, const RECT& dst, const BlitSource* src, uint8_t rop) {
     std::memcpy(tmp.data(), d, size_t(n) * 4);
     apply_rop3(rop, tmp.data(), s, p.data(), n);
     for (int i = 0; i < n; ++i)
-      if (mask[size_t(i)]) d[i] = tmp[size_t(i)];
+      if (mask[size_t(i)])
+        d[i] = tmp[size_t(i)];
   });
 }
 
 // Source rectangle in the source bitmap's pixels with mirroring from negative extents.
-bool make_source(const Dc& dst, int& wd, int& hd, const Dc& src, int xs, int ys, int ws, int hs, BlitSource& out) {
+bool make_source(const Dc& dst, int& wd, int& hd, const Dc& src, int xs, int ys, int ws, int hs, BlitSource& out)
+{
   out.bitmap = src.target();
   out.dc = &src;
   out.mirror_x = (wd < 0) != (ws < 0);
@@ -52,7 +57,8 @@ uint32_t div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
 
 }  // namespace
 
-BOOL WINAPI StretchBlt(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int ys, int ws, int hs, DWORD code) {
+BOOL WINAPI StretchBlt(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int ys, int ws, int hs, DWORD code)
+{
   auto dc = find_dc(hdc);
   if (!dc) {
     set_error(kErrorInvalidHandle);
@@ -70,16 +76,19 @@ BOOL WINAPI StretchBlt(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs
     return FALSE;
   }
   BlitSource src;
-  if (!make_source(*dc, wd, hd, *sdc, xs, ys, ws, hs, src)) return TRUE;
+  if (!make_source(*dc, wd, hd, *sdc, xs, ys, ws, hs, src))
+    return TRUE;
   run_rop(*dc, dst, &src, rop);
   return TRUE;
 }
 
-BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hsrc, int x1, int y1, DWORD rop) {
+BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hsrc, int x1, int y1, DWORD rop)
+{
   return StretchBlt(hdc, x, y, cx, cy, hsrc, x1, y1, cx, cy, rop);
 }
 
-BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD code) {
+BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD code)
+{
   uint8_t rop = uint8_t(code >> 16);
   if (rop_uses_source(rop)) {
     set_error(kErrorInvalidParameter);
@@ -88,8 +97,8 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD code) {
   return StretchBlt(hdc, x, y, w, h, nullptr, 0, 0, w, h, code);
 }
 
-BOOL WINAPI TransparentBlt(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int ys, int ws, int hs,
-                           UINT key) {
+BOOL WINAPI TransparentBlt(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int ys, int ws, int hs, UINT key)
+{
   auto dc = find_dc(hdc);
   auto sdc = find_dc(hsrc);
   if (!dc || !sdc || wd <= 0 || hd <= 0 || ws <= 0 || hs <= 0) {
@@ -97,23 +106,27 @@ BOOL WINAPI TransparentBlt(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, in
     return FALSE;
   }
   BlitSource src;
-  if (!make_source(*dc, wd, hd, *sdc, xs, ys, ws, hs, src)) return TRUE;
+  if (!make_source(*dc, wd, hd, *sdc, xs, ys, ws, hs, src))
+    return TRUE;
   src.halftone = false;
   uint32_t k = colorref_to_pixel(key & 0xFFFFFF);
-  if (src.bitmap->is_mono()) k = mono_word(colour_is_light(key & 0xFFFFFF));
+  if (src.bitmap->is_mono())
+    k = mono_word(colour_is_light(key & 0xFFFFFF));
   RECT dst{dc->sx(xd), dc->sy(yd), dc->sx(xd + wd), dc->sy(yd + hd)};
   // The key is compared with the source pixel as the source holds it, before conversion.
   SpanWalker walker(*dc, dst, &src);
   walker.set_raw(true);
   walker.run([&](uint32_t* d, const uint32_t* s, int, int, int n) {
     for (int i = 0; i < n; ++i)
-      if (((s[i] ^ k) & 0xFFFFFF) != 0) d[i] = walker.converted(s[i]);
+      if (((s[i] ^ k) & 0xFFFFFF) != 0)
+        d[i] = walker.converted(s[i]);
   });
   return TRUE;
 }
 
 BOOL WINAPI AlphaBlend(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int ys, int ws, int hs,
-                       BLENDFUNCTION bf) {
+                       BLENDFUNCTION bf)
+{
   auto dc = find_dc(hdc);
   auto sdc = find_dc(hsrc);
   if (!dc || !sdc || wd < 0 || hd < 0 || ws < 0 || hs < 0 || bf.BlendOp != AC_SRC_OVER || dc->is_mono()) {
@@ -121,7 +134,8 @@ BOOL WINAPI AlphaBlend(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs
     return FALSE;
   }
   Bitmap* sb = sdc->target();
-  if (!sb) return TRUE;
+  if (!sb)
+    return TRUE;
   BlitSource src;
   make_source(*dc, wd, hd, *sdc, xs, ys, ws, hs, src);
   if (src.rect.left < 0 || src.rect.top < 0 || src.rect.right > sb->width || src.rect.bottom > sb->height ||
@@ -153,7 +167,8 @@ BOOL WINAPI AlphaBlend(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs
   return TRUE;
 }
 
-BOOL WINAPI GradientFill(HDC hdc, PTRIVERTEX v, ULONG nv, PVOID mesh, ULONG nm, ULONG mode) {
+BOOL WINAPI GradientFill(HDC hdc, PTRIVERTEX v, ULONG nv, PVOID mesh, ULONG nm, ULONG mode)
+{
   auto dc = find_dc(hdc);
   if (!dc || !v || !mesh || (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V)) {
     set_error(kErrorInvalidParameter);
@@ -169,22 +184,28 @@ BOOL WINAPI GradientFill(HDC hdc, PTRIVERTEX v, ULONG nv, PVOID mesh, ULONG nm, 
     TRIVERTEX a = v[rects[m].UpperLeft], b = v[rects[m].LowerRight];
     bool horizontal = mode == GRADIENT_FILL_RECT_H;
     // The colour runs from the vertex with the smaller coordinate to the other one.
-    if (horizontal ? a.x > b.x : a.y > b.y) std::swap(a, b);
+    if (horizontal ? a.x > b.x : a.y > b.y)
+      std::swap(a, b);
     RECT dst = rect_normalized(dc->sx(a.x), dc->sy(a.y), dc->sx(b.x), dc->sy(b.y));
     int start = horizontal ? dst.left : dst.top;
     long long span = horizontal ? dst.right - dst.left : dst.bottom - dst.top;
-    if (span <= 0) continue;
+    if (span <= 0)
+      continue;
     auto colour_at = [&](int pos) {
       long long t = pos - start;
-      auto mix = [&](COLOR16 ca, COLOR16 cb) { return uint32_t(((long long)ca * (span - t) + (long long)cb * t) / span) >> 8; };
+      auto mix = [&](COLOR16 ca, COLOR16 cb) {
+        return uint32_t(((long long)ca * (span - t) + (long long)cb * t) / span) >> 8;
+      };
       uint32_t r = mix(a.Red, b.Red), g = mix(a.Green, b.Green), bl = mix(a.Blue, b.Blue), al = mix(a.Alpha, b.Alpha);
-      if (mono) return mono_word(colour_is_light(RGB(r, g, bl)));
+      if (mono)
+        return mono_word(colour_is_light(RGB(r, g, bl)));
       return (al << 24) | (r << 16) | (g << 8) | bl;
     };
     SpanWalker walker(*dc, dst, nullptr);
     walker.run([&](uint32_t* d, const uint32_t*, int x, int y, int n) {
       if (horizontal) {
-        for (int i = 0; i < n; ++i) d[i] = colour_at(x + i);
+        for (int i = 0; i < n; ++i)
+          d[i] = colour_at(x + i);
       } else {
         uint32_t c = colour_at(y);
         std::fill(d, d + n, c);

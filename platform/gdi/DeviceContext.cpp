@@ -2,8 +2,10 @@
 
 namespace plat::gdi {
 
-const Region& Dc::clip() {
-  if (m_clip_valid) return m_clip;
+const Region& Dc::clip()
+{
+  if (m_clip_valid)
+    return m_clip;
   m_clip_valid = true;
   Bitmap* t = target();
   if (!t) {
@@ -24,11 +26,14 @@ const Region& Dc::clip() {
   return m_clip;
 }
 
-Region Dc::device_bounds() const {
+Region Dc::device_bounds() const
+{
   Bitmap* t = target();
-  if (!t) return Region();
+  if (!t)
+    return Region();
   Region r = Region::from_rect(RECT{-origin.x, -origin.y, t->width - origin.x, t->height - origin.y});
-  if (visible) r = Region::combine(r, *visible, Region::Op::And);
+  if (visible)
+    r = Region::combine(r, *visible, Region::Op::And);
   return r;
 }
 

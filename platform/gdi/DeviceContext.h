@@ -52,7 +52,11 @@ struct Dc : Object {
 
   // The bitmap drawn on, or null (information DC).
   Bitmap* target() const { return type == Type::Memory ? state.bitmap.get() : surface_bitmap.get(); }
-  bool is_mono() const { Bitmap* t = target(); return t && t->is_mono(); }
+  bool is_mono() const
+  {
+    Bitmap* t = target();
+    return t && t->is_mono();
+  }
 
   int to_dev_x(int x) const { return x - state.window_org.x + state.viewport_org.x; }
   int to_dev_y(int y) const { return y - state.window_org.y + state.viewport_org.y; }
@@ -73,15 +77,12 @@ private:
 };
 
 // Colour conversions for a target bitmap.
-inline uint32_t colorref_to_pixel(COLORREF c) {
-  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-inline COLORREF pixel_to_colorref(uint32_t p) {
-  return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
-}
+inline uint32_t colorref_to_pixel(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+inline COLORREF pixel_to_colorref(uint32_t p) { return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16); }
 // Monochrome pixels travel as 0 or all ones so that raster operations work bitwise.
 inline uint32_t mono_word(bool white) { return white ? 0xFFFFFFFFu : 0u; }
-inline bool colour_is_light(COLORREF c) {
+inline bool colour_is_light(COLORREF c)
+{
   return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) >= 127500;
 }
 // A COLORREF as a pixel of the DC's target (a palette index or PALETTERGB resolves to RGB).

@@ -24,14 +24,17 @@ struct Line {
 
 bool is_blank(char32_t c) { return c == U' ' || c == U'\t'; }
 
-int line_width(const std::vector<int>& adv, size_t from, size_t to) {
+int line_width(const std::vector<int>& adv, size_t from, size_t to)
+{
   int w = 0;
-  for (size_t i = from; i < to; ++i) w += adv[i];
+  for (size_t i = from; i < to; ++i)
+    w += adv[i];
   return w;
 }
 
 // Cuts the line so that it and "..." fit in `limit` pixels.
-void add_ellipsis(Dc& dc, Line& line, int limit) {
+void add_ellipsis(Dc& dc, Line& line, int limit)
+{
   static const TextChar dots[3] = {{U'.', false}, {U'.', false}, {U'.', false}};
   std::vector<int> dot_adv;
   int dots_w = measure_run(dc, dots, 3, &dot_adv);
@@ -49,7 +52,8 @@ void add_ellipsis(Dc& dc, Line& line, int limit) {
   }
 }
 
-int draw_text(HDC hdc, std::vector<TextChar> text, LPRECT rc, UINT format) {
+int draw_text(HDC hdc, std::vector<TextChar> text, LPRECT rc, UINT format)
+{
   auto dc = find_dc(hdc);
   if (!dc || !rc) {
     set_error(kErrorInvalidParameter);
@@ -90,7 +94,8 @@ int draw_text(HDC hdc, std::vector<TextChar> text, LPRECT rc, UINT format) {
   while (true) {
     size_t end = start;
     if (!(format & DT_SINGLELINE))
-      while (end < text.size() && text[end].cp != U'\r' && text[end].cp != U'\n') ++end;
+      while (end < text.size() && text[end].cp != U'\r' && text[end].cp != U'\n')
+        ++end;
     else
       end = text.size();
     // Lay out one paragraph [start, end).
@@ -102,11 +107,15 @@ int draw_text(HDC hdc, std::vector<TextChar> text, LPRECT rc, UINT format) {
       for (; i < end; ++i) {
         char32_t cp = text[i].cp;
         int a = adv[i];
-        if (cp == U'\t' && (format & DT_EXPANDTABS)) a = tab_width - (width % tab_width);
-        if ((format & DT_SINGLELINE) && (cp == U'\r' || cp == U'\n')) a = 0;
+        if (cp == U'\t' && (format & DT_EXPANDTABS))
+          a = tab_width - (width % tab_width);
+        if ((format & DT_SINGLELINE) && (cp == U'\r' || cp == U'\n'))
+          a = 0;
         if (wrap && width + a > limit && !is_blank(cp) && i > pos) {
-          if (last_break != SIZE_MAX && last_break > pos) break;
-          if (text[i].wide) break;  // a wide character may start the next line
+          if (last_break != SIZE_MAX && last_break > pos)
+            break;
+          if (text[i].wide)
+            break;  // a wide character may start the next line
         }
         if (wrap && i > pos && (text[i].wide || text[i - 1].wide || is_blank(text[i - 1].cp)) && !is_blank(cp))
           last_break = i;
@@ -128,12 +137,14 @@ int draw_text(HDC hdc, std::vector<TextChar> text, LPRECT rc, UINT format) {
         line.adv.pop_back();
         line.underline.pop_back();
       }
-      while (wrap && i < end && is_blank(text[i].cp)) ++i;
+      while (wrap && i < end && is_blank(text[i].cp))
+        ++i;
       line.width = line_width(line.adv, 0, line.adv.size());
       lines.push_back(std::move(line));
       pos = i;
     } while (pos < end);
-    if (end >= text.size()) break;
+    if (end >= text.size())
+      break;
     // "\r\n" is one break.
     start = end + ((text[end].cp == U'\r' && end + 1 < text.size() && text[end + 1].cp == U'\n') ? 2 : 1);
     if (start >= text.size()) {
@@ -151,13 +162,16 @@ int draw_text(HDC hdc, std::vector<TextChar> text, LPRECT rc, UINT format) {
       add_ellipsis(*dc, lines.back(), limit);
     }
     for (auto& l : lines)
-      if (l.width > limit) add_ellipsis(*dc, l, limit);
+      if (l.width > limit)
+        add_ellipsis(*dc, l, limit);
   }
 
   int max_width = 0;
-  for (auto& l : lines) max_width = std::max(max_width, l.width);
+  for (auto& l : lines)
+    max_width = std::max(max_width, l.width);
   int total = int(lines.size()) * line_height;
-  if (text.empty()) total = line_height;
+  if (text.empty())
+    total = line_height;
 
   if (format & DT_CALCRECT) {
     rc->right = rc->left + max_width;
@@ -181,7 +195,8 @@ int draw_text(HDC hdc, std::vector<TextChar> text, LPRECT rc, UINT format) {
     else if (format & DT_RIGHT)
       x = rc->right - l.width;
     if (!(format & DT_PREFIXONLY)) {
-      draw_run(*dc, x, y, l.chars.data(), int(l.chars.size()), l.adv.data(), options, rc, TA_LEFT | TA_TOP, &l.underline);
+      draw_run(*dc, x, y, l.chars.data(), int(l.chars.size()), l.adv.data(), options, rc, TA_LEFT | TA_TOP,
+               &l.underline);
     } else {
       // Only the underlines: draw the run invisibly, with nothing but the marks.
       std::vector<TextChar> blanks(l.chars.size(), TextChar{U' ', false});
@@ -192,28 +207,35 @@ int draw_text(HDC hdc, std::vector<TextChar> text, LPRECT rc, UINT format) {
     }
     y += line_height;
   }
-  if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))) return y - rc->top;
+  if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)))
+    return y - rc->top;
   return total;
 }
 
 }  // namespace
 
-int WINAPI DrawText(HDC hdc, LPCSTR s, int n, LPRECT rc, UINT format) {
-  if (!s && n) return 0;
+int WINAPI DrawText(HDC hdc, LPCSTR s, int n, LPRECT rc, UINT format)
+{
+  if (!s && n)
+    return 0;
   std::vector<TextChar> text;
   decode_gbk(s, n, text);
   return draw_text(hdc, std::move(text), rc, format);
 }
 
-int WINAPI DrawTextW(HDC hdc, LPCWSTR s, int n, LPRECT rc, UINT format) {
-  if (!s && n) return 0;
+int WINAPI DrawTextW(HDC hdc, LPCWSTR s, int n, LPRECT rc, UINT format)
+{
+  if (!s && n)
+    return 0;
   std::vector<TextChar> text;
   decode_wide(s, n, text);
   return draw_text(hdc, std::move(text), rc, format);
 }
 
-int WINAPI DrawTextEx(HDC hdc, LPSTR s, int n, LPRECT rc, UINT format, LPDRAWTEXTPARAMS params) {
-  if (!params) return DrawText(hdc, s, n, rc, format);
+int WINAPI DrawTextEx(HDC hdc, LPSTR s, int n, LPRECT rc, UINT format, LPDRAWTEXTPARAMS params)
+{
+  if (!params)
+    return DrawText(hdc, s, n, rc, format);
   RECT inner = *rc;
   inner.left += params->iLeftMargin;
   inner.right -= params->iRightMargin;

@@ -27,25 +27,51 @@ struct FaceMapping {
   const char* family;
 };
 const FaceMapping kFaceTable[] = {
-    {"宋体", kCjkFamily},         {"新宋体", kCjkFamily},       {"楷体_GB2312", kCjkFamily},
-    {"楷体", kCjkFamily},         {"黑体", kCjkFamily},         {"微软雅黑", kCjkFamily},
-    {"仿宋_GB2312", kCjkFamily},  {"仿宋", kCjkFamily},         {"幼圆", kCjkFamily},
-    {"隶书", kCjkFamily},         {"System", kCjkFamily},       {"SimSun", kCjkFamily},
-    {"NSimSun", kCjkFamily},      {"SimHei", kCjkFamily},       {"KaiTi_GB2312", kCjkFamily},
-    {"KaiTi", kCjkFamily},        {"Microsoft YaHei", kCjkFamily}, {"FangSong_GB2312", kCjkFamily},
-    {"Arial", kSansFamily},       {"Tahoma", kSansFamily},      {"Verdana", kSansFamily},
-    {"Times New Roman", kSansFamily}, {"MS Sans Serif", kSansFamily}, {"MS Shell Dlg", kSansFamily},
-    {"MS Shell Dlg 2", kSansFamily}, {"Microsoft Sans Serif", kSansFamily}, {"Segoe UI", kSansFamily},
-    {"Arial Black", kSansFamily}, {"Georgia", kSansFamily},     {"Trebuchet MS", kSansFamily},
-    {"Courier New", kMonoFamily}, {"Courier", kMonoFamily},     {"Fixedsys", kMonoFamily},
-    {"Terminal", kMonoFamily},    {"Lucida Console", kMonoFamily}, {"Consolas", kMonoFamily},
+    {"宋体", kCjkFamily},
+    {"新宋体", kCjkFamily},
+    {"楷体_GB2312", kCjkFamily},
+    {"楷体", kCjkFamily},
+    {"黑体", kCjkFamily},
+    {"微软雅黑", kCjkFamily},
+    {"仿宋_GB2312", kCjkFamily},
+    {"仿宋", kCjkFamily},
+    {"幼圆", kCjkFamily},
+    {"隶书", kCjkFamily},
+    {"System", kCjkFamily},
+    {"SimSun", kCjkFamily},
+    {"NSimSun", kCjkFamily},
+    {"SimHei", kCjkFamily},
+    {"KaiTi_GB2312", kCjkFamily},
+    {"KaiTi", kCjkFamily},
+    {"Microsoft YaHei", kCjkFamily},
+    {"FangSong_GB2312", kCjkFamily},
+    {"Arial", kSansFamily},
+    {"Tahoma", kSansFamily},
+    {"Verdana", kSansFamily},
+    {"Times New Roman", kSansFamily},
+    {"MS Sans Serif", kSansFamily},
+    {"MS Shell Dlg", kSansFamily},
+    {"MS Shell Dlg 2", kSansFamily},
+    {"Microsoft Sans Serif", kSansFamily},
+    {"Segoe UI", kSansFamily},
+    {"Arial Black", kSansFamily},
+    {"Georgia", kSansFamily},
+    {"Trebuchet MS", kSansFamily},
+    {"Courier New", kMonoFamily},
+    {"Courier", kMonoFamily},
+    {"Fixedsys", kMonoFamily},
+    {"Terminal", kMonoFamily},
+    {"Lucida Console", kMonoFamily},
+    {"Consolas", kMonoFamily},
 };
 
-bool same_name(const char* a, const char* b) {
+bool same_name(const char* a, const char* b)
+{
   for (; *a && *b; ++a, ++b) {
     unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
     if (x < 0x80 && y < 0x80) {
-      if (std::tolower(x) != std::tolower(y)) return false;
+      if (std::tolower(x) != std::tolower(y))
+        return false;
     } else if (x != y) {
       return false;
     }
@@ -62,7 +88,8 @@ struct FileRef {
 };
 
 // fontconfig lookup of a family with the wanted style; empty path when nothing matches.
-FileRef find_file(const std::string& family, bool bold, bool italic, bool exact_family) {
+FileRef find_file(const std::string& family, bool bold, bool italic, bool exact_family)
+{
   static std::once_flag once;
   std::call_once(once, [] { FcInit(); });
   FileRef ref;
@@ -78,8 +105,10 @@ FileRef find_file(const std::string& family, bool bold, bool italic, bool exact_
     FcChar8* file = nullptr;
     FcChar8* fam = nullptr;
     int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) ref.path = reinterpret_cast<char*>(file);
-    if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch) ref.family = reinterpret_cast<char*>(fam);
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+      ref.path = reinterpret_cast<char*>(file);
+    if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch)
+      ref.family = reinterpret_cast<char*>(fam);
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
     FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
     FcPatternGetInteger(match, FC_SLANT, 0, &slant);
@@ -89,14 +118,17 @@ FileRef find_file(const std::string& family, bool bold, bool italic, bool exact_
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pat);
-  if (exact_family && !same_name(ref.family.c_str(), family.c_str())) ref.path.clear();
+  if (exact_family && !same_name(ref.family.c_str(), family.c_str()))
+    ref.path.clear();
   return ref;
 }
 
-FT_Library library() {
+FT_Library library()
+{
   static FT_Library lib = [] {
     FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l) != 0) l = nullptr;
+    if (FT_Init_FreeType(&l) != 0)
+      l = nullptr;
     return l;
   }();
   return lib;
@@ -108,8 +140,10 @@ struct SizedFace {
   bool embolden = false;
   bool oblique = false;
   bool mono = false;
-  bool open(const FileRef& ref, int ppem, bool want_bold, bool want_italic, bool mono_render) {
-    if (ref.path.empty() || !library()) return false;
+  bool open(const FileRef& ref, int ppem, bool want_bold, bool want_italic, bool mono_render)
+  {
+    if (ref.path.empty() || !library())
+      return false;
     if (FT_New_Face(library(), ref.path.c_str(), ref.index, &face) != 0) {
       face = nullptr;
       return false;
@@ -125,20 +159,25 @@ struct SizedFace {
     return true;
   }
   bool has(char32_t cp) const { return face && FT_Get_Char_Index(face, cp) != 0; }
-  bool render(char32_t cp, Glyph& g) const {
-    if (!face) return false;
+  bool render(char32_t cp, Glyph& g) const
+  {
+    if (!face)
+      return false;
     FT_UInt index = FT_Get_Char_Index(face, cp);
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT)) != 0)
+    if (FT_Load_Glyph(face, index,
+                      FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT)) != 0)
       return false;
     FT_GlyphSlot slot = face->glyph;
-    if (oblique) FT_GlyphSlot_Oblique(slot);
+    if (oblique)
+      FT_GlyphSlot_Oblique(slot);
     int extra = 0;
     if (embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
       FT_Pos strength = std::max<FT_Pos>(FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24, 32);
       FT_Outline_Embolden(&slot->outline, strength);
       extra = int((strength + 32) >> 6);
     }
-    if (FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return false;
+    if (FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
+      return false;
     const FT_Bitmap& bm = slot->bitmap;
     g.left = slot->bitmap_left;
     g.top = slot->bitmap_top;
@@ -155,8 +194,10 @@ struct SizedFace {
     }
     return true;
   }
-  ~SizedFace() {
-    if (face) FT_Done_Face(face);
+  ~SizedFace()
+  {
+    if (face)
+      FT_Done_Face(face);
   }
 };
 
@@ -171,25 +212,31 @@ struct FontFace::Impl {
 FontFace::FontFace() : impl(std::make_unique<Impl>()) {}
 FontFace::~FontFace() = default;
 
-std::mutex& text_lock() {
+std::mutex& text_lock()
+{
   static std::mutex* m = new std::mutex;
   return *m;
 }
 
-const Glyph& FontFace::glyph(char32_t cp) {
+const Glyph& FontFace::glyph(char32_t cp)
+{
   auto it = m_glyphs.find(cp);
-  if (it != m_glyphs.end()) return it->second;
+  if (it != m_glyphs.end())
+    return it->second;
   Glyph g;
   bool done = false;
   if (cp == U'\t' || cp == U'\r' || cp == U'\n') {
     // Control characters draw nothing; a tab is as wide as a blank.
     Glyph space;
-    if (impl->primary.render(U' ', space)) g.advance = cp == U'\t' ? space.advance : 0;
+    if (impl->primary.render(U' ', space))
+      g.advance = cp == U'\t' ? space.advance : 0;
     done = true;
   }
   for (SizedFace* f : {&impl->primary, &impl->cjk, &impl->sans}) {
-    if (done) break;
-    if (f->has(cp)) done = f->render(cp, g);
+    if (done)
+      break;
+    if (f->has(cp))
+      done = f->render(cp, g);
   }
   if (!done) {
     // No face has it: an empty box, as GDI shows a missing glyph.
@@ -202,34 +249,41 @@ const Glyph& FontFace::glyph(char32_t cp) {
     g.coverage.assign(size_t(g.width) * size_t(g.height), 0);
     for (int y = 0; y < g.height; ++y)
       for (int x = 0; x < g.width; ++x)
-        if (y == 0 || y == g.height - 1 || x == 0 || x == g.width - 1) g.coverage[size_t(y) * g.width + x] = 255;
+        if (y == 0 || y == g.height - 1 || x == 0 || x == g.width - 1)
+          g.coverage[size_t(y) * g.width + x] = 255;
   }
   return m_glyphs.emplace(cp, std::move(g)).first->second;
 }
 
-std::shared_ptr<FontFace> FontFace::resolve(const LOGFONTA& lf) {
+std::shared_ptr<FontFace> FontFace::resolve(const LOGFONTA& lf)
+{
   // 1. The family: the face table, else fontconfig's exact family, else the CJK face.
   char name[LF_FACESIZE + 1] = {};
   std::memcpy(name, lf.lfFaceName, LF_FACESIZE);
   std::string family;
   for (const auto& m : kFaceTable)
-    if (same_name(name, m.name)) family = m.family;
+    if (same_name(name, m.name))
+      family = m.family;
   bool bold = lf.lfWeight >= FW_SEMIBOLD, italic = lf.lfItalic != 0;
   if (family.empty() && name[0]) {
     FileRef probe = find_file(name, false, false, true);
-    if (!probe.path.empty()) family = probe.family;
+    if (!probe.path.empty())
+      family = probe.family;
   }
-  if (family.empty()) family = (lf.lfPitchAndFamily & 3) == FIXED_PITCH ? kMonoFamily : kCjkFamily;
+  if (family.empty())
+    family = (lf.lfPitchAndFamily & 3) == FIXED_PITCH ? kMonoFamily : kCjkFamily;
   bool mono_render = lf.lfQuality == NONANTIALIASED_QUALITY;
   int height = lf.lfHeight;
-  if (height < -4096 || height > 4096) height = height < 0 ? -4096 : 4096;
+  if (height < -4096 || height > 4096)
+    height = height < 0 ? -4096 : 4096;
 
   using Key = std::tuple<std::string, int, bool, bool, bool>;
   static std::map<Key, std::shared_ptr<FontFace>> cache;
   std::lock_guard<std::mutex> g(text_lock());
   Key key{family, height, bold, italic, mono_render};
   auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
+  if (it != cache.end())
+    return it->second;
 
   // 2. Open the faces at the em size the height asks for.
   auto face = std::make_shared<FontFace>();
@@ -281,19 +335,23 @@ std::shared_ptr<FontFace> FontFace::resolve(const LOGFONTA& lf) {
   }
   // Average width as dialogs measure it: the letters a..z and A..Z.
   int sum = 0;
-  for (char32_t c = U'a'; c <= U'z'; ++c) sum += face->glyph(c).advance;
-  for (char32_t c = U'A'; c <= U'Z'; ++c) sum += face->glyph(c).advance;
+  for (char32_t c = U'a'; c <= U'z'; ++c)
+    sum += face->glyph(c).advance;
+  for (char32_t c = U'A'; c <= U'Z'; ++c)
+    sum += face->glyph(c).advance;
   face->ave_char_width = (sum + 26) / 52;
   face->max_char_width = std::max(face->max_char_width, face->glyph(U'中').advance);
   cache.emplace(key, face);
   return face;
 }
 
-FontFace& face_of(Font& font) {
+FontFace& face_of(Font& font)
+{
   // Stock fonts are shared by every thread, so the first resolution is locked.
   static std::mutex lock;
   std::lock_guard<std::mutex> g(lock);
-  if (!font.face) font.face = FontFace::resolve(font.logfont);
+  if (!font.face)
+    font.face = FontFace::resolve(font.logfont);
   return *font.face;
 }
 
@@ -301,6 +359,7 @@ FontFace& face_of(Font& font) {
 
 // fontconfig 2.14 leaves a few bytes of its parsed configuration unreachable; leak checks of
 // every program that draws text would report them. Only the sanitizer runtime calls this.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
+{
   return "leak:libfontconfig.so\n";
 }

@@ -12,20 +12,24 @@ namespace {
 // All two-byte GBK codes, converted once through iconv: index (lead - 0x81) * 192 + (trail - 0x40).
 struct GbkTable {
   std::unique_ptr<char32_t[]> map{new char32_t[126 * 192]};
-  GbkTable() {
+  GbkTable()
+  {
     std::fill(map.get(), map.get() + 126 * 192, U'\0');
     iconv_t cd = iconv_open("UTF-32LE", "GBK");
-    if (cd == (iconv_t)-1) return;
+    if (cd == (iconv_t)-1)
+      return;
     for (int lead = 0x81; lead <= 0xFE; ++lead) {
       for (int trail = 0x40; trail <= 0xFE; ++trail) {
-        if (trail == 0x7F) continue;
+        if (trail == 0x7F)
+          continue;
         char in[2] = {char(lead), char(trail)};
         unsigned char out[8];
         char* ip = in;
         char* op = reinterpret_cast<char*>(out);
         size_t il = 2, ol = sizeof out;
         if (iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && ol == 4) {
-          char32_t cp = char32_t(out[0]) | (char32_t(out[1]) << 8) | (char32_t(out[2]) << 16) | (char32_t(out[3]) << 24);
+          char32_t cp =
+              char32_t(out[0]) | (char32_t(out[1]) << 8) | (char32_t(out[2]) << 16) | (char32_t(out[3]) << 24);
           map[size_t((lead - 0x81) * 192 + (trail - 0x40))] = cp;
         }
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -35,12 +39,14 @@ struct GbkTable {
   }
 };
 
-const GbkTable& table() {
+const GbkTable& table()
+{
   static const GbkTable t;
   return t;
 }
 
-bool is_wide_cp(char32_t c) {
+bool is_wide_cp(char32_t c)
+{
   return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
          (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
          (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
@@ -48,10 +54,13 @@ bool is_wide_cp(char32_t c) {
 
 }  // namespace
 
-void decode_gbk(const char* s, int n, std::vector<TextChar>& out) {
+void decode_gbk(const char* s, int n, std::vector<TextChar>& out)
+{
   out.clear();
-  if (!s) return;
-  if (n < 0) n = int(std::strlen(s));
+  if (!s)
+    return;
+  if (n < 0)
+    n = int(std::strlen(s));
   out.reserve(size_t(n));
   const auto& t = table();
   for (int i = 0; i < n; ++i) {
@@ -75,12 +84,15 @@ void decode_gbk(const char* s, int n, std::vector<TextChar>& out) {
   }
 }
 
-void decode_wide(const WCHAR* s, int n, std::vector<TextChar>& out) {
+void decode_wide(const WCHAR* s, int n, std::vector<TextChar>& out)
+{
   out.clear();
-  if (!s) return;
+  if (!s)
+    return;
   if (n < 0) {
     n = 0;
-    while (s[n]) ++n;
+    while (s[n])
+      ++n;
   }
   for (int i = 0; i < n; ++i) {
     char32_t c = char32_t(s[i]);

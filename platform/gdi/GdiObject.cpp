@@ -18,7 +18,8 @@ namespace {
 // Stock objects stay in the table for good; DeleteObject of one succeeds and changes nothing.
 // The values below 0x100 are held by placeholders for good, because brush parameters also
 // take (HBRUSH)(COLOR_xxx + 1): a real brush must never have such a value.
-plat::HandleTable<Object>& table() {
+plat::HandleTable<Object>& table()
+{
   static auto* t = [] {
     auto* table = new plat::HandleTable<Object>;  // never destroyed: objects may be released during exit
     while (table->insert(std::make_shared<Object>(Kind::Reserved)) < 0xFC) {
@@ -34,7 +35,8 @@ thread_local DWORD g_last_error = 0;
 
 }  // namespace
 
-void set_error(DWORD code) {
+void set_error(DWORD code)
+{
 #if VRAK_GDI_USE_SET_LAST_ERROR
   SetLastError(code);
 #else
@@ -42,8 +44,10 @@ void set_error(DWORD code) {
 #endif
 }
 
-HGDIOBJ add_object(std::shared_ptr<Object> object) {
-  if (!object) return nullptr;
+HGDIOBJ add_object(std::shared_ptr<Object> object)
+{
+  if (!object)
+    return nullptr;
   Object* raw = object.get();
   uintptr_t h = table().insert(std::move(object));
   if (!h) {
@@ -54,22 +58,25 @@ HGDIOBJ add_object(std::shared_ptr<Object> object) {
   return raw->handle;
 }
 
-std::shared_ptr<Object> find_object(HGDIOBJ handle) {
+std::shared_ptr<Object> find_object(HGDIOBJ handle)
+{
   auto o = handle ? table().find(handle) : nullptr;
   return o && o->kind != Kind::Reserved ? o : nullptr;
 }
 
-std::shared_ptr<Object> remove_object(HGDIOBJ handle) {
+std::shared_ptr<Object> remove_object(HGDIOBJ handle)
+{
   auto o = find_object(handle);
-  if (!o || o->stock) return o;
+  if (!o || o->stock)
+    return o;
   return table().remove(handle);
 }
 
 std::shared_ptr<Dc> find_dc(HDC h) { return find_as<Dc>(h, Kind::Dc); }
 
-std::shared_ptr<Bitmap> make_ddb(int width, int height, int bpp) {
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-      (long long)width * height > kMaxPixels) {
+std::shared_ptr<Bitmap> make_ddb(int width, int height, int bpp)
+{
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || (long long)width * height > kMaxPixels) {
     set_error(kErrorInvalidParameter);
     return nullptr;
   }
@@ -84,23 +91,29 @@ std::shared_ptr<Bitmap> make_ddb(int width, int height, int bpp) {
   return b;
 }
 
-std::shared_ptr<Bitmap> make_dib(const BITMAPINFO* info, UINT usage) {
-  if (!info) return nullptr;
+std::shared_ptr<Bitmap> make_dib(const BITMAPINFO* info, UINT usage)
+{
+  if (!info)
+    return nullptr;
   const BITMAPINFOHEADER& h = info->bmiHeader;
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN ||
       h.biPlanes != 1)
     return nullptr;
   int bpp = h.biBitCount;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return nullptr;
-  if (h.biCompression != BI_RGB && !(h.biCompression == BI_BITFIELDS && bpp == 32)) return nullptr;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32)
+    return nullptr;
+  if (h.biCompression != BI_RGB && !(h.biCompression == BI_BITFIELDS && bpp == 32))
+    return nullptr;
   const BYTE* after = reinterpret_cast<const BYTE*>(info) + h.biSize;
   if (h.biCompression == BI_BITFIELDS) {
     DWORD masks[3];
     std::memcpy(masks, after, sizeof masks);
-    if (masks[0] != 0xFF0000 || masks[1] != 0xFF00 || masks[2] != 0xFF) return nullptr;
+    if (masks[0] != 0xFF0000 || masks[1] != 0xFF00 || masks[2] != 0xFF)
+      return nullptr;
   }
   int width = h.biWidth, height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  if (width > kMaxSide || height > kMaxSide || (long long)width * height > kMaxPixels) return nullptr;
+  if (width > kMaxSide || height > kMaxSide || (long long)width * height > kMaxPixels)
+    return nullptr;
   auto b = std::make_shared<Bitmap>();
   b->dib = true;
   b->width = width;
@@ -135,7 +148,8 @@ std::shared_ptr<Bitmap> make_dib(const BITMAPINFO* info, UINT usage) {
   return b;
 }
 
-std::shared_ptr<Bitmap> stock_mono_bitmap() {
+std::shared_ptr<Bitmap> stock_mono_bitmap()
+{
   static std::shared_ptr<Bitmap> b = [] {
     auto m = make_ddb(1, 1, 1);
     m->stock = true;
@@ -147,7 +161,8 @@ std::shared_ptr<Bitmap> stock_mono_bitmap() {
 
 namespace {
 
-std::shared_ptr<Object> make_stock_font(const char* face, int height, int weight, int charset, int pitch) {
+std::shared_ptr<Object> make_stock_font(const char* face, int height, int weight, int charset, int pitch)
+{
   auto f = std::make_shared<Font>();
   f->logfont.lfHeight = height;
   f->logfont.lfWeight = weight;
@@ -157,7 +172,8 @@ std::shared_ptr<Object> make_stock_font(const char* face, int height, int weight
   return f;
 }
 
-std::shared_ptr<Object> make_stock(int index) {
+std::shared_ptr<Object> make_stock(int index)
+{
   auto brush = [](UINT style, COLORREF c) {
     auto b = std::make_shared<Brush>();
     b->style = style;
@@ -171,15 +187,24 @@ std::shared_ptr<Object> make_stock(int index) {
     return p;
   };
   switch (index) {
-  case WHITE_BRUSH: return brush(BS_SOLID, RGB(255, 255, 255));
-  case LTGRAY_BRUSH: return brush(BS_SOLID, RGB(192, 192, 192));
-  case GRAY_BRUSH: return brush(BS_SOLID, RGB(128, 128, 128));
-  case DKGRAY_BRUSH: return brush(BS_SOLID, RGB(64, 64, 64));
-  case BLACK_BRUSH: return brush(BS_SOLID, RGB(0, 0, 0));
-  case NULL_BRUSH: return brush(BS_NULL, 0);
-  case WHITE_PEN: return pen(PS_SOLID, RGB(255, 255, 255));
-  case BLACK_PEN: return pen(PS_SOLID, RGB(0, 0, 0));
-  case NULL_PEN: return pen(PS_NULL, 0);
+  case WHITE_BRUSH:
+    return brush(BS_SOLID, RGB(255, 255, 255));
+  case LTGRAY_BRUSH:
+    return brush(BS_SOLID, RGB(192, 192, 192));
+  case GRAY_BRUSH:
+    return brush(BS_SOLID, RGB(128, 128, 128));
+  case DKGRAY_BRUSH:
+    return brush(BS_SOLID, RGB(64, 64, 64));
+  case BLACK_BRUSH:
+    return brush(BS_SOLID, RGB(0, 0, 0));
+  case NULL_BRUSH:
+    return brush(BS_NULL, 0);
+  case WHITE_PEN:
+    return pen(PS_SOLID, RGB(255, 255, 255));
+  case BLACK_PEN:
+    return pen(PS_SOLID, RGB(0, 0, 0));
+  case NULL_PEN:
+    return pen(PS_NULL, 0);
   case DC_BRUSH: {
     auto b = brush(BS_SOLID, RGB(255, 255, 255));
     b->dc_brush = true;
@@ -190,36 +215,47 @@ std::shared_ptr<Object> make_stock(int index) {
     p->dc_pen = true;
     return p;
   }
-  case OEM_FIXED_FONT: return make_stock_font("Terminal", 12, FW_NORMAL, OEM_CHARSET, FIXED_PITCH | FF_MODERN);
-  case ANSI_FIXED_FONT: return make_stock_font("Courier", 13, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN);
-  case ANSI_VAR_FONT: return make_stock_font("MS Sans Serif", 13, FW_NORMAL, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS);
+  case OEM_FIXED_FONT:
+    return make_stock_font("Terminal", 12, FW_NORMAL, OEM_CHARSET, FIXED_PITCH | FF_MODERN);
+  case ANSI_FIXED_FONT:
+    return make_stock_font("Courier", 13, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN);
+  case ANSI_VAR_FONT:
+    return make_stock_font("MS Sans Serif", 13, FW_NORMAL, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS);
   case SYSTEM_FONT:
-  case DEVICE_DEFAULT_FONT: return make_stock_font("System", 16, FW_NORMAL, GB2312_CHARSET, VARIABLE_PITCH | FF_SWISS);
-  case SYSTEM_FIXED_FONT: return make_stock_font("Fixedsys", 16, FW_NORMAL, GB2312_CHARSET, FIXED_PITCH | FF_MODERN);
-  case DEFAULT_GUI_FONT: return make_stock_font("宋体", -12, FW_NORMAL, GB2312_CHARSET, VARIABLE_PITCH | FF_SWISS);
+  case DEVICE_DEFAULT_FONT:
+    return make_stock_font("System", 16, FW_NORMAL, GB2312_CHARSET, VARIABLE_PITCH | FF_SWISS);
+  case SYSTEM_FIXED_FONT:
+    return make_stock_font("Fixedsys", 16, FW_NORMAL, GB2312_CHARSET, FIXED_PITCH | FF_MODERN);
+  case DEFAULT_GUI_FONT:
+    return make_stock_font("宋体", -12, FW_NORMAL, GB2312_CHARSET, VARIABLE_PITCH | FF_SWISS);
   case DEFAULT_PALETTE: {
     auto p = std::make_shared<Palette>();
     static const BYTE base[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
                                      {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
                                      {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
                                      {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
-    for (auto& c : base) p->entries.push_back(PALETTEENTRY{c[0], c[1], c[2], 0});
+    for (auto& c : base)
+      p->entries.push_back(PALETTEENTRY{c[0], c[1], c[2], 0});
     return p;
   }
-  default: return nullptr;
+  default:
+    return nullptr;
   }
 }
 
 }  // namespace
 
-std::shared_ptr<Object> stock_object(int index) {
+std::shared_ptr<Object> stock_object(int index)
+{
   static std::mutex lock;
   static std::shared_ptr<Object> objects[DC_PEN + 1];
-  if (index < 0 || index > DC_PEN) return nullptr;
+  if (index < 0 || index > DC_PEN)
+    return nullptr;
   std::lock_guard<std::mutex> g(lock);
   if (!objects[index]) {
     auto o = make_stock(index);
-    if (!o) return nullptr;
+    if (!o)
+      return nullptr;
     o->stock = true;
     add_object(o);
     objects[index] = o;

@@ -18,8 +18,16 @@
 
 namespace plat::gdi {
 
-enum class Kind { Reserved = 0, Pen = OBJ_PEN, Brush = OBJ_BRUSH, Dc = OBJ_DC, Palette = OBJ_PAL, Font = OBJ_FONT,
-                  Bitmap = OBJ_BITMAP, Region = OBJ_REGION };
+enum class Kind {
+  Reserved = 0,
+  Pen = OBJ_PEN,
+  Brush = OBJ_BRUSH,
+  Dc = OBJ_DC,
+  Palette = OBJ_PAL,
+  Font = OBJ_FONT,
+  Bitmap = OBJ_BITMAP,
+  Region = OBJ_REGION
+};
 
 struct Object {
   explicit Object(Kind k) : kind(k) {}
@@ -37,11 +45,11 @@ struct Bitmap : Object {
   int width = 0;
   int height = 0;
   int bpp = 32;
-  bool dib = false;       // a DIB section
-  bool top_down = true;   // DIB sections only; DDBs are top-down
-  BYTE* top = nullptr;    // the top row
-  int pitch = 0;          // signed distance to the next row below
-  int stride = 0;         // |pitch|
+  bool dib = false;      // a DIB section
+  bool top_down = true;  // DIB sections only; DDBs are top-down
+  BYTE* top = nullptr;   // the top row
+  int pitch = 0;         // signed distance to the next row below
+  int stride = 0;        // |pitch|
   std::vector<BYTE> storage;
   std::vector<RGBQUAD> colors;  // DIB sections of 8 bits or less
   BITMAPINFOHEADER header{};    // DIB sections: as created
@@ -92,9 +100,11 @@ std::shared_ptr<Object> find_object(HGDIOBJ handle);
 std::shared_ptr<Object> remove_object(HGDIOBJ handle);
 
 template <typename T>
-std::shared_ptr<T> find_as(HGDIOBJ handle, Kind kind) {
+std::shared_ptr<T> find_as(HGDIOBJ handle, Kind kind)
+{
   auto o = find_object(handle);
-  if (!o || o->kind != kind) return nullptr;
+  if (!o || o->kind != kind)
+    return nullptr;
   return std::static_pointer_cast<T>(o);
 }
 inline std::shared_ptr<Bitmap> find_bitmap(HGDIOBJ h) { return find_as<Bitmap>(h, Kind::Bitmap); }
@@ -109,7 +119,7 @@ std::shared_ptr<Object> stock_object(int index);
 std::shared_ptr<Bitmap> stock_mono_bitmap();
 
 // Bitmaps.
-std::shared_ptr<Bitmap> make_ddb(int width, int height, int bpp);  // bpp 1 or 32; zeroed
+std::shared_ptr<Bitmap> make_ddb(int width, int height, int bpp);      // bpp 1 or 32; zeroed
 std::shared_ptr<Bitmap> make_dib(const BITMAPINFO* info, UINT usage);  // NULL on a bad header
 
 // Records the error for GetLastError.

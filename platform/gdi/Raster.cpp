@@ -9,7 +9,8 @@ namespace {
 
 uint32_t quad_to_word(const RGBQUAD& q) { return (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue; }
 
-uint8_t nearest_index(const Bitmap& b, uint32_t w) {
+uint8_t nearest_index(const Bitmap& b, uint32_t w)
+{
   int r = (w >> 16) & 0xFF, g = (w >> 8) & 0xFF, bl = w & 0xFF;
   int best = 0;
   long best_d = -1;
@@ -20,19 +21,22 @@ uint8_t nearest_index(const Bitmap& b, uint32_t w) {
     if (best_d < 0 || d < best_d) {
       best_d = d;
       best = int(i);
-      if (d == 0) break;
+      if (d == 0)
+        break;
     }
   }
   return uint8_t(best);
 }
 
-uint32_t index_colour(const Bitmap& b, unsigned index) {
+uint32_t index_colour(const Bitmap& b, unsigned index)
+{
   return index < b.colors.size() ? quad_to_word(b.colors[index]) : 0;
 }
 
 }  // namespace
 
-void read_row(const Bitmap& b, int x, int y, int n, uint32_t* out) {
+void read_row(const Bitmap& b, int x, int y, int n, uint32_t* out)
+{
   const BYTE* row = b.row(y);
   switch (b.bpp) {
   case 32:
@@ -45,7 +49,8 @@ void read_row(const Bitmap& b, int x, int y, int n, uint32_t* out) {
     }
     break;
   case 8:
-    for (int i = 0; i < n; ++i) out[i] = index_colour(b, row[x + i]);
+    for (int i = 0; i < n; ++i)
+      out[i] = index_colour(b, row[x + i]);
     break;
   case 4:
     for (int i = 0; i < n; ++i) {
@@ -65,11 +70,13 @@ void read_row(const Bitmap& b, int x, int y, int n, uint32_t* out) {
   }
 }
 
-void read_mono_row(const Bitmap& b, int x, int y, int n, uint32_t zero, uint32_t one, uint32_t* out) {
+void read_mono_row(const Bitmap& b, int x, int y, int n, uint32_t zero, uint32_t one, uint32_t* out)
+{
   const BYTE* row = b.row(y);
   int i = 0;
   // Leading bits up to a byte boundary, then whole bytes, then the tail.
-  for (; i < n && ((x + i) & 7); ++i) out[i] = ((row[(x + i) >> 3] >> (7 - ((x + i) & 7))) & 1) ? one : zero;
+  for (; i < n && ((x + i) & 7); ++i)
+    out[i] = ((row[(x + i) >> 3] >> (7 - ((x + i) & 7))) & 1) ? one : zero;
   for (; i + 8 <= n; i += 8) {
     BYTE v = row[(x + i) >> 3];
     if (v == 0) {
@@ -77,13 +84,16 @@ void read_mono_row(const Bitmap& b, int x, int y, int n, uint32_t zero, uint32_t
     } else if (v == 0xFF) {
       std::fill(out + i, out + i + 8, one);
     } else {
-      for (int k = 0; k < 8; ++k) out[i + k] = (v & (0x80 >> k)) ? one : zero;
+      for (int k = 0; k < 8; ++k)
+        out[i + k] = (v & (0x80 >> k)) ? one : zero;
     }
   }
-  for (; i < n; ++i) out[i] = ((row[(x + i) >> 3] >> (7 - ((x + i) & 7))) & 1) ? one : zero;
+  for (; i < n; ++i)
+    out[i] = ((row[(x + i) >> 3] >> (7 - ((x + i) & 7))) & 1) ? one : zero;
 }
 
-void write_row(Bitmap& b, int x, int y, int n, const uint32_t* in) {
+void write_row(Bitmap& b, int x, int y, int n, const uint32_t* in)
+{
   BYTE* row = b.row(y);
   switch (b.bpp) {
   case 32:
@@ -134,47 +144,92 @@ void write_row(Bitmap& b, int x, int y, int n, const uint32_t* in) {
   }
 }
 
-void apply_rop3(uint8_t rop, uint32_t* d, const uint32_t* s, const uint32_t* p, int n) {
+void apply_rop3(uint8_t rop, uint32_t* d, const uint32_t* s, const uint32_t* p, int n)
+{
   switch (rop) {
-  case 0xCC: std::memcpy(d, s, size_t(n) * 4); return;
-  case 0x88: for (int i = 0; i < n; ++i) d[i] &= s[i]; return;
-  case 0xEE: for (int i = 0; i < n; ++i) d[i] |= s[i]; return;
-  case 0x66: for (int i = 0; i < n; ++i) d[i] ^= s[i]; return;
-  case 0x44: for (int i = 0; i < n; ++i) d[i] = s[i] & ~d[i]; return;
-  case 0x33: for (int i = 0; i < n; ++i) d[i] = ~s[i]; return;
-  case 0x11: for (int i = 0; i < n; ++i) d[i] = ~(s[i] | d[i]); return;
-  case 0xBB: for (int i = 0; i < n; ++i) d[i] |= ~s[i]; return;
-  case 0xC0: for (int i = 0; i < n; ++i) d[i] = s[i] & p[i]; return;
-  case 0xF0: std::memcpy(d, p, size_t(n) * 4); return;
-  case 0x5A: for (int i = 0; i < n; ++i) d[i] ^= p[i]; return;
-  case 0x55: for (int i = 0; i < n; ++i) d[i] = ~d[i]; return;
-  case 0x00: std::fill(d, d + n, 0u); return;
-  case 0xFF: std::fill(d, d + n, 0xFFFFFFFFu); return;
-  case 0xAA: return;
-  default: break;
+  case 0xCC:
+    std::memcpy(d, s, size_t(n) * 4);
+    return;
+  case 0x88:
+    for (int i = 0; i < n; ++i)
+      d[i] &= s[i];
+    return;
+  case 0xEE:
+    for (int i = 0; i < n; ++i)
+      d[i] |= s[i];
+    return;
+  case 0x66:
+    for (int i = 0; i < n; ++i)
+      d[i] ^= s[i];
+    return;
+  case 0x44:
+    for (int i = 0; i < n; ++i)
+      d[i] = s[i] & ~d[i];
+    return;
+  case 0x33:
+    for (int i = 0; i < n; ++i)
+      d[i] = ~s[i];
+    return;
+  case 0x11:
+    for (int i = 0; i < n; ++i)
+      d[i] = ~(s[i] | d[i]);
+    return;
+  case 0xBB:
+    for (int i = 0; i < n; ++i)
+      d[i] |= ~s[i];
+    return;
+  case 0xC0:
+    for (int i = 0; i < n; ++i)
+      d[i] = s[i] & p[i];
+    return;
+  case 0xF0:
+    std::memcpy(d, p, size_t(n) * 4);
+    return;
+  case 0x5A:
+    for (int i = 0; i < n; ++i)
+      d[i] ^= p[i];
+    return;
+  case 0x55:
+    for (int i = 0; i < n; ++i)
+      d[i] = ~d[i];
+    return;
+  case 0x00:
+    std::fill(d, d + n, 0u);
+    return;
+  case 0xFF:
+    std::fill(d, d + n, 0xFFFFFFFFu);
+    return;
+  case 0xAA:
+    return;
+  default:
+    break;
   }
   // Sum of the minterms whose truth-table bit is set: bit k stands for (P, S, D) = bits of k.
   for (int i = 0; i < n; ++i) {
     uint32_t P = p ? p[i] : 0, S = s ? s[i] : 0, D = d[i], r = 0;
     for (int k = 0; k < 8; ++k) {
-      if (!((rop >> k) & 1)) continue;
+      if (!((rop >> k) & 1))
+        continue;
       r |= ((k & 4) ? P : ~P) & ((k & 2) ? S : ~S) & ((k & 1) ? D : ~D);
     }
     d[i] = r;
   }
 }
 
-uint8_t rop2_to_rop3(int rop2) {
+uint8_t rop2_to_rop3(int rop2)
+{
   int table = (rop2 - 1) & 0x0F;  // bit (P * 2 + D)
   uint8_t r = 0;
   for (int k = 0; k < 8; ++k) {
     int P = (k >> 2) & 1, D = k & 1;
-    if ((table >> (P * 2 + D)) & 1) r |= uint8_t(1 << k);
+    if ((table >> (P * 2 + D)) & 1)
+      r |= uint8_t(1 << k);
   }
   return r;
 }
 
-uint32_t color_for_target(const Dc& dc, COLORREF c) {
+uint32_t color_for_target(const Dc& dc, COLORREF c)
+{
   if (c & 0x01000000) {  // palette index: the selected palette's entry, else black
     unsigned i = c & 0xFFFF;
     c = 0;
@@ -184,32 +239,43 @@ uint32_t color_for_target(const Dc& dc, COLORREF c) {
     }
   }
   c &= 0xFFFFFF;
-  if (dc.is_mono()) return mono_word(colour_is_light(c));
+  if (dc.is_mono())
+    return mono_word(colour_is_light(c));
   return colorref_to_pixel(c);
 }
 
 namespace {
 
-bool hatch_bit(int hatch, int px, int py) {
+bool hatch_bit(int hatch, int px, int py)
+{
   switch (hatch) {
-  case HS_HORIZONTAL: return py == 7;
-  case HS_VERTICAL: return px == 7;
-  case HS_FDIAGONAL: return px == py;
-  case HS_BDIAGONAL: return px == 7 - py;
-  case HS_CROSS: return py == 7 || px == 7;
-  case HS_DIAGCROSS: return px == py || px == 7 - py;
-  default: return false;
+  case HS_HORIZONTAL:
+    return py == 7;
+  case HS_VERTICAL:
+    return px == 7;
+  case HS_FDIAGONAL:
+    return px == py;
+  case HS_BDIAGONAL:
+    return px == 7 - py;
+  case HS_CROSS:
+    return py == 7 || px == 7;
+  case HS_DIAGCROSS:
+    return px == py || px == 7 - py;
+  default:
+    return false;
   }
 }
 
-int wrap(int v, int m) {
+int wrap(int v, int m)
+{
   int r = v % m;
   return r < 0 ? r + m : r;
 }
 
 }  // namespace
 
-bool brush_row(const Dc& dc, const Brush& brush, int x, int y, int n, uint32_t* p, uint8_t* mask) {
+bool brush_row(const Dc& dc, const Brush& brush, int x, int y, int n, uint32_t* p, uint8_t* mask)
+{
   int bx = x - dc.origin.x - dc.state.brush_org.x, by = y - dc.origin.y - dc.state.brush_org.y;
   switch (brush.style) {
   case BS_HATCHED: {
@@ -220,7 +286,8 @@ bool brush_row(const Dc& dc, const Brush& brush, int x, int y, int n, uint32_t* 
     for (int i = 0; i < n; ++i) {
       bool on = hatch_bit(brush.hatch, wrap(bx + i, 8), py);
       p[i] = on ? fg : bg;
-      if (mask) mask[i] = (on || !transparent) ? 1 : 0;
+      if (mask)
+        mask[i] = (on || !transparent) ? 1 : 0;
     }
     return transparent;
   }
@@ -253,10 +320,14 @@ bool brush_row(const Dc& dc, const Brush& brush, int x, int y, int n, uint32_t* 
 
 // ---- SpanWalker --------------------------------------------------------------------------------
 
-SpanWalker::SpanWalker(Dc& dc, const RECT& dst, const BlitSource* src) : m_dc(dc), m_target(dc.target()), m_dst(dst), m_src(src) {
+SpanWalker::SpanWalker(Dc& dc, const RECT& dst, const BlitSource* src)
+    : m_dc(dc), m_target(dc.target()), m_dst(dst), m_src(src)
+{
   m_valid = m_dst;
-  if (!m_target) return;
-  if (!src) return;
+  if (!m_target)
+    return;
+  if (!src)
+    return;
   if (!src->bitmap) {
     m_valid = RECT{0, 0, 0, 0};
     return;
@@ -281,7 +352,8 @@ SpanWalker::SpanWalker(Dc& dc, const RECT& dst, const BlitSource* src) : m_dc(dc
       int sx = src->mirror_x ? src->rect.right - 1 - j : src->rect.left + j;
       m_xmap[size_t(i)] = sx;
       if (sx >= 0 && sx < sb.width) {
-        if (first < 0) first = i;
+        if (first < 0)
+          first = i;
         last = i;
       }
     }
@@ -289,7 +361,8 @@ SpanWalker::SpanWalker(Dc& dc, const RECT& dst, const BlitSource* src) : m_dc(dc
     for (int i = 0; i < hd; ++i) {
       int sy = source_y(dst.top + i);
       if (sy >= 0 && sy < sb.height) {
-        if (yfirst < 0) yfirst = i;
+        if (yfirst < 0)
+          yfirst = i;
         ylast = i;
       }
     }
@@ -309,14 +382,16 @@ SpanWalker::SpanWalker(Dc& dc, const RECT& dst, const BlitSource* src) : m_dc(dc
   }
 }
 
-int SpanWalker::source_y(int y) const {
+int SpanWalker::source_y(int y) const
+{
   int hd = m_dst.bottom - m_dst.top, hs = m_src->rect.bottom - m_src->rect.top;
   int i = y - m_dst.top;
   int j = m_stretch ? int((long long)i * hs / hd) : i;
   return m_src->mirror_y ? m_src->rect.bottom - 1 - j : m_src->rect.top + j;
 }
 
-const uint32_t* SpanWalker::source_span(int y, int x, int n) {
+const uint32_t* SpanWalker::source_span(int y, int x, int n)
+{
   const Bitmap& sb = *m_src->bitmap;
   if (!m_stretch && (m_raw || m_convert == Convert::None) && sb.bpp == 32)
     return reinterpret_cast<const uint32_t*>(sb.row(source_y(y))) + (m_src->rect.left + (x - m_dst.left));
@@ -328,7 +403,8 @@ const uint32_t* SpanWalker::source_span(int y, int x, int n) {
   return m_sbuf.data();
 }
 
-void SpanWalker::source_row(int y, int x, int n, uint32_t* out) {
+void SpanWalker::source_row(int y, int x, int n, uint32_t* out)
+{
   const Bitmap& sb = *m_src->bitmap;
   if (!m_stretch) {
     read_row(sb, m_src->rect.left + (x - m_dst.left), source_y(y), n, out);
@@ -376,15 +452,19 @@ void SpanWalker::source_row(int y, int x, int n, uint32_t* out) {
       m_cached_row = sy;
     }
     const int* map = &m_xmap[size_t(x - m_dst.left)];
-    for (int k = 0; k < n; ++k) out[k] = m_rowbuf[size_t(map[k])];
+    for (int k = 0; k < n; ++k)
+      out[k] = m_rowbuf[size_t(map[k])];
   }
-  if (m_raw) return;
+  if (m_raw)
+    return;
   switch (m_convert) {
   case Convert::MonoToColour:
-    for (int k = 0; k < n; ++k) out[k] = out[k] ? m_bk_pixel : m_text_pixel;
+    for (int k = 0; k < n; ++k)
+      out[k] = out[k] ? m_bk_pixel : m_text_pixel;
     break;
   case Convert::ColourToMono:
-    for (int k = 0; k < n; ++k) out[k] = mono_word((out[k] & 0xFFFFFF) == m_src_bk);
+    for (int k = 0; k < n; ++k)
+      out[k] = mono_word((out[k] & 0xFFFFFF) == m_src_bk);
     break;
   case Convert::None:
     break;
@@ -396,14 +476,17 @@ void SpanWalker::source_row(int y, int x, int n, uint32_t* out) {
 namespace {
 
 template <typename F>
-void walk_region(Dc& dc, const Region& area, F&& f) {
+void walk_region(Dc& dc, const Region& area, F&& f)
+{
   Bitmap* t = dc.target();
-  if (!t) return;
+  if (!t)
+    return;
   Region clipped = Region::combine(area, dc.clip(), Region::Op::And);
   std::vector<uint32_t> buf;
   for (const RECT& r : clipped.rects()) {
     int n = r.right - r.left;
-    if (buf.size() < size_t(n)) buf.resize(size_t(n));
+    if (buf.size() < size_t(n))
+      buf.resize(size_t(n));
     for (int y = r.top; y < r.bottom; ++y) {
       uint32_t* d = direct_row(*t, r.left, y);
       if (d) {
@@ -419,8 +502,10 @@ void walk_region(Dc& dc, const Region& area, F&& f) {
 
 }  // namespace
 
-void fill_area(Dc& dc, const Region& area, const Brush& brush, uint8_t rop) {
-  if (brush.style == BS_NULL && rop_uses_pattern(rop)) return;
+void fill_area(Dc& dc, const Region& area, const Brush& brush, uint8_t rop)
+{
+  if (brush.style == BS_NULL && rop_uses_pattern(rop))
+    return;
   std::vector<uint32_t> p, tmp;
   std::vector<uint8_t> mask;
   walk_region(dc, area, [&](uint32_t* d, int x, int y, int n) {
@@ -437,20 +522,24 @@ void fill_area(Dc& dc, const Region& area, const Brush& brush, uint8_t rop) {
     std::memcpy(tmp.data(), d, size_t(n) * 4);
     apply_rop3(rop, tmp.data(), nullptr, p.data(), n);
     for (int i = 0; i < n; ++i)
-      if (mask[size_t(i)]) d[i] = tmp[size_t(i)];
+      if (mask[size_t(i)])
+        d[i] = tmp[size_t(i)];
   });
 }
 
-void fill_rect(Dc& dc, const RECT& surface_rect, const Brush& brush, uint8_t rop) {
+void fill_rect(Dc& dc, const RECT& surface_rect, const Brush& brush, uint8_t rop)
+{
   fill_area(dc, Region::from_rect(surface_rect), brush, rop);
 }
 
-void paint_colour(Dc& dc, const Region& area, COLORREF colour, int rop2) {
+void paint_colour(Dc& dc, const Region& area, COLORREF colour, int rop2)
+{
   uint8_t rop = rop2_to_rop3(rop2);
   uint32_t c = color_for_target(dc, colour);
   std::vector<uint32_t> p;
   walk_region(dc, area, [&](uint32_t* d, int, int, int n) {
-    if (p.size() < size_t(n)) p.assign(size_t(n), c);
+    if (p.size() < size_t(n))
+      p.assign(size_t(n), c);
     apply_rop3(rop, d, nullptr, p.data(), n);
   });
 }

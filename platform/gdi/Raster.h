@@ -20,7 +20,8 @@ void read_row(const Bitmap& b, int x, int y, int n, uint32_t* out);
 // A monochrome row with each bit turned into `zero` or `one`.
 void read_mono_row(const Bitmap& b, int x, int y, int n, uint32_t zero, uint32_t one, uint32_t* out);
 void write_row(Bitmap& b, int x, int y, int n, const uint32_t* in);
-inline uint32_t* direct_row(Bitmap& b, int x, int y) {
+inline uint32_t* direct_row(Bitmap& b, int x, int y)
+{
   return b.bpp == 32 ? reinterpret_cast<uint32_t*>(b.row(y)) + x : nullptr;
 }
 
@@ -79,29 +80,39 @@ public:
   // Pass source words as the source bitmap holds them; converted() turns one into the
   // destination's kind.
   void set_raw(bool raw) { m_raw = raw; }
-  uint32_t converted(uint32_t w) const {
+  uint32_t converted(uint32_t w) const
+  {
     switch (m_convert) {
-    case Convert::MonoToColour: return w ? m_bk_pixel : m_text_pixel;
-    case Convert::ColourToMono: return mono_word((w & 0xFFFFFF) == m_src_bk);
-    default: return w;
+    case Convert::MonoToColour:
+      return w ? m_bk_pixel : m_text_pixel;
+    case Convert::ColourToMono:
+      return mono_word((w & 0xFFFFFF) == m_src_bk);
+    default:
+      return w;
     }
   }
 };
 
 template <typename F>
-void SpanWalker::run(F&& f) {
-  if (!m_target || rect_empty(m_valid)) return;
+void SpanWalker::run(F&& f)
+{
+  if (!m_target || rect_empty(m_valid))
+    return;
   const Region& clip = m_dc.clip();
   const auto& rects = clip.rects();
   for (size_t i = clip.first_rect_reaching(m_valid.top); i < rects.size() && rects[i].top < m_valid.bottom; ++i) {
     RECT r = rect_intersect(rects[i], m_valid);
-    if (rect_empty(r)) continue;
+    if (rect_empty(r))
+      continue;
     int n = r.right - r.left;
-    if (m_dbuf.size() < size_t(n)) m_dbuf.resize(n);
-    if (m_sbuf.size() < size_t(n)) m_sbuf.resize(n);
+    if (m_dbuf.size() < size_t(n))
+      m_dbuf.resize(n);
+    if (m_sbuf.size() < size_t(n))
+      m_sbuf.resize(n);
     for (int y = r.top; y < r.bottom; ++y) {
       const uint32_t* s = nullptr;
-      if (m_src) s = source_span(y, r.left, n);
+      if (m_src)
+        s = source_span(y, r.left, n);
       uint32_t* d = direct_row(*m_target, r.left, y);
       if (d) {
         f(d, s, r.left, y, n);

@@ -7,12 +7,16 @@ namespace plat::gdi {
 
 using Spans = std::vector<std::pair<int, int>>;
 
-void Region::Builder::add_band(int top, int bottom, const Spans& spans) {
-  if (bottom <= top) return;
+void Region::Builder::add_band(int top, int bottom, const Spans& spans)
+{
+  if (bottom <= top)
+    return;
   size_t count = 0;
   for (auto& s : spans)
-    if (s.second > s.first) ++count;
-  if (count == 0) return;
+    if (s.second > s.first)
+      ++count;
+  if (count == 0)
+    return;
   // Coalesce with the band above when it touches this one and holds the same spans.
   if (!m_rects.empty() && m_rects.back().bottom == top) {
     size_t prev_count = m_rects.size() - m_last_band_begin;
@@ -20,7 +24,8 @@ void Region::Builder::add_band(int top, int bottom, const Spans& spans) {
       bool same = true;
       size_t i = m_last_band_begin;
       for (auto& s : spans) {
-        if (s.second <= s.first) continue;
+        if (s.second <= s.first)
+          continue;
         if (m_rects[i].left != s.first || m_rects[i].right != s.second) {
           same = false;
           break;
@@ -28,17 +33,20 @@ void Region::Builder::add_band(int top, int bottom, const Spans& spans) {
         ++i;
       }
       if (same) {
-        for (size_t j = m_last_band_begin; j < m_rects.size(); ++j) m_rects[j].bottom = bottom;
+        for (size_t j = m_last_band_begin; j < m_rects.size(); ++j)
+          m_rects[j].bottom = bottom;
         return;
       }
     }
   }
   m_last_band_begin = m_rects.size();
   for (auto& s : spans)
-    if (s.second > s.first) m_rects.push_back(RECT{s.first, top, s.second, bottom});
+    if (s.second > s.first)
+      m_rects.push_back(RECT{s.first, top, s.second, bottom});
 }
 
-Region Region::Builder::finish() {
+Region Region::Builder::finish()
+{
   Region r;
   r.m_rects = std::move(m_rects);
   r.update_bounds();
@@ -47,7 +55,8 @@ Region Region::Builder::finish() {
   return r;
 }
 
-void Region::update_bounds() {
+void Region::update_bounds()
+{
   if (m_rects.empty()) {
     m_bounds = RECT{0, 0, 0, 0};
     return;
@@ -61,22 +70,26 @@ void Region::update_bounds() {
   m_bounds = b;
 }
 
-Region Region::from_rect(const RECT& rect) {
+Region Region::from_rect(const RECT& rect)
+{
   Region r;
   RECT n = rect_normalized(rect.left, rect.top, rect.right, rect.bottom);
-  if (!rect_empty(n)) r.m_rects.push_back(n);
+  if (!rect_empty(n))
+    r.m_rects.push_back(n);
   r.update_bounds();
   return r;
 }
 
 // The union of any rectangles: one sweep over the rows where a rectangle starts or ends.
-Region Region::from_rects(const RECT* rects, size_t count) {
+Region Region::from_rects(const RECT* rects, size_t count)
+{
   std::vector<RECT> in;
   in.reserve(count);
   std::vector<int> ys;
   for (size_t i = 0; i < count; ++i) {
     RECT n = rect_normalized(rects[i].left, rects[i].top, rects[i].right, rects[i].bottom);
-    if (rect_empty(n)) continue;
+    if (rect_empty(n))
+      continue;
     in.push_back(n);
     ys.push_back(n.top);
     ys.push_back(n.bottom);
@@ -90,11 +103,13 @@ Region Region::from_rects(const RECT* rects, size_t count) {
   Spans spans;
   for (size_t k = 0; k + 1 < ys.size(); ++k) {
     int y = ys[k];
-    while (next < in.size() && in[next].top <= y) active.push_back(&in[next++]);
+    while (next < in.size() && in[next].top <= y)
+      active.push_back(&in[next++]);
     active.erase(std::remove_if(active.begin(), active.end(), [y](const RECT* r) { return r->bottom <= y; }),
                  active.end());
     spans.clear();
-    for (auto* r : active) spans.emplace_back(r->left, r->right);
+    for (auto* r : active)
+      spans.emplace_back(r->left, r->right);
     std::sort(spans.begin(), spans.end());
     Spans merged;
     for (auto& s : spans) {
@@ -114,9 +129,11 @@ struct BandCursor {
   const std::vector<RECT>& rects;
   size_t i = 0;
   // Spans of the band covering row y (empty when none).
-  void spans_at(int y, Spans& out) {
+  void spans_at(int y, Spans& out)
+  {
     out.clear();
-    while (i < rects.size() && rects[i].bottom <= y) ++i;
+    while (i < rects.size() && rects[i].bottom <= y)
+      ++i;
     size_t j = i;
     if (j < rects.size() && rects[j].top <= y) {
       int top = rects[j].top;
@@ -128,7 +145,8 @@ struct BandCursor {
   }
 };
 
-void combine_spans(const Spans& a, const Spans& b, Region::Op op, Spans& out) {
+void combine_spans(const Spans& a, const Spans& b, Region::Op op, Spans& out)
+{
   out.clear();
   std::vector<std::pair<int, int>> edges;  // (x, which: 0 = a toggles, 1 = b toggles)
   edges.reserve((a.size() + b.size()) * 2);
@@ -154,12 +172,21 @@ void combine_spans(const Spans& a, const Spans& b, Region::Op op, Spans& out) {
     }
     bool now = false;
     switch (op) {
-    case Region::Op::And: now = in_a && in_b; break;
-    case Region::Op::Or: now = in_a || in_b; break;
-    case Region::Op::Xor: now = in_a != in_b; break;
-    case Region::Op::Diff: now = in_a && !in_b; break;
+    case Region::Op::And:
+      now = in_a && in_b;
+      break;
+    case Region::Op::Or:
+      now = in_a || in_b;
+      break;
+    case Region::Op::Xor:
+      now = in_a != in_b;
+      break;
+    case Region::Op::Diff:
+      now = in_a && !in_b;
+      break;
     }
-    if (now && !inside) start = x;
+    if (now && !inside)
+      start = x;
     if (!now && inside && x > start) {
       if (!out.empty() && out.back().second == start)
         out.back().second = x;
@@ -172,7 +199,8 @@ void combine_spans(const Spans& a, const Spans& b, Region::Op op, Spans& out) {
 
 }  // namespace
 
-Region Region::combine(const Region& a, const Region& b, Op op) {
+Region Region::combine(const Region& a, const Region& b, Op op)
+{
   std::vector<int> ys;
   ys.reserve((a.m_rects.size() + b.m_rects.size()) * 2);
   for (auto& r : a.m_rects) {
@@ -197,27 +225,34 @@ Region Region::combine(const Region& a, const Region& b, Op op) {
   return builder.finish();
 }
 
-size_t Region::first_rect_reaching(int y) const {
-  auto it = std::upper_bound(m_rects.begin(), m_rects.end(), y,
-                             [](int value, const RECT& r) { return value < r.bottom; });
+size_t Region::first_rect_reaching(int y) const
+{
+  auto it =
+      std::upper_bound(m_rects.begin(), m_rects.end(), y, [](int value, const RECT& r) { return value < r.bottom; });
   return size_t(it - m_rects.begin());
 }
 
-bool Region::contains(int x, int y) const {
+bool Region::contains(int x, int y) const
+{
   for (size_t i = first_rect_reaching(y); i < m_rects.size() && m_rects[i].top <= y; ++i)
-    if (x >= m_rects[i].left && x < m_rects[i].right) return true;
+    if (x >= m_rects[i].left && x < m_rects[i].right)
+      return true;
   return false;
 }
 
-bool Region::intersects(const RECT& rect) const {
+bool Region::intersects(const RECT& rect) const
+{
   RECT n = rect_normalized(rect.left, rect.top, rect.right, rect.bottom);
-  if (rect_empty(n)) return false;
+  if (rect_empty(n))
+    return false;
   for (size_t i = first_rect_reaching(n.top); i < m_rects.size() && m_rects[i].top < n.bottom; ++i)
-    if (m_rects[i].left < n.right && m_rects[i].right > n.left) return true;
+    if (m_rects[i].left < n.right && m_rects[i].right > n.left)
+      return true;
   return false;
 }
 
-void Region::offset(int dx, int dy) {
+void Region::offset(int dx, int dy)
+{
   for (auto& r : m_rects) {
     r.left += dx;
     r.right += dx;
@@ -227,24 +262,30 @@ void Region::offset(int dx, int dy) {
   update_bounds();
 }
 
-void Region::intersect_rect(const RECT& rect) {
+void Region::intersect_rect(const RECT& rect)
+{
   RECT b = m_bounds;
-  if (rect.left <= b.left && rect.top <= b.top && rect.right >= b.right && rect.bottom >= b.bottom) return;
+  if (rect.left <= b.left && rect.top <= b.top && rect.right >= b.right && rect.bottom >= b.bottom)
+    return;
   *this = combine(*this, from_rect(rect), Op::And);
 }
 
-bool Region::operator==(const Region& other) const {
-  if (m_rects.size() != other.m_rects.size()) return false;
+bool Region::operator==(const Region& other) const
+{
+  if (m_rects.size() != other.m_rects.size())
+    return false;
   for (size_t i = 0; i < m_rects.size(); ++i) {
     const RECT &p = m_rects[i], &q = other.m_rects[i];
-    if (p.left != q.left || p.top != q.top || p.right != q.right || p.bottom != q.bottom) return false;
+    if (p.left != q.left || p.top != q.top || p.right != q.right || p.bottom != q.bottom)
+      return false;
   }
   return true;
 }
 
 // Pixels belong to a polygon when their centres lie inside it (left and top edges in, right and
 // bottom edges out), with the crossing count (ALTERNATE) or the winding number (WINDING).
-Region Region::polygon(const POINT* points, const INT* counts, int polygons, int fill_mode) {
+Region Region::polygon(const POINT* points, const INT* counts, int polygons, int fill_mode)
+{
   struct Edge {
     double x0, y0, x1, y1;
     int dir;
@@ -259,13 +300,15 @@ Region Region::polygon(const POINT* points, const INT* counts, int polygons, int
       const POINT& b = p[(i + 1) % n];
       ymin = std::min<int>(ymin, a.y);
       ymax = std::max<int>(ymax, a.y);
-      if (a.y == b.y) continue;
+      if (a.y == b.y)
+        continue;
       edges.push_back(Edge{double(a.x), double(a.y), double(b.x), double(b.y), b.y > a.y ? 1 : -1});
     }
     p += n;
   }
   Builder builder;
-  if (edges.empty()) return builder.finish();
+  if (edges.empty())
+    return builder.finish();
   std::vector<std::pair<double, int>> xs;
   Spans spans;
   for (int y = ymin; y < ymax; ++y) {
@@ -273,7 +316,8 @@ Region Region::polygon(const POINT* points, const INT* counts, int polygons, int
     xs.clear();
     for (auto& e : edges) {
       double lo = std::min(e.y0, e.y1), hi = std::max(e.y0, e.y1);
-      if (yc < lo || yc >= hi) continue;
+      if (yc < lo || yc >= hi)
+        continue;
       double x = e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0);
       xs.emplace_back(x, e.dir);
     }
@@ -283,9 +327,11 @@ Region Region::polygon(const POINT* points, const INT* counts, int polygons, int
     for (size_t i = 0; i + 1 < xs.size(); ++i) {
       winding += xs[i].second;
       bool inside = fill_mode == WINDING ? winding != 0 : (i % 2) == 0;
-      if (!inside) continue;
+      if (!inside)
+        continue;
       int l = int(std::ceil(xs[i].first - 0.5)), r = int(std::ceil(xs[i + 1].first - 0.5));
-      if (r <= l) continue;
+      if (r <= l)
+        continue;
       if (!spans.empty() && spans.back().second >= l)
         spans.back().second = std::max(spans.back().second, r);
       else
@@ -299,21 +345,22 @@ Region Region::polygon(const POINT* points, const INT* counts, int polygons, int
 namespace {
 
 // Half-width of an ellipse of radii (rx, ry) at vertical distance dy from its centre.
-double ellipse_half_width(double rx, double ry, double dy) {
+double ellipse_half_width(double rx, double ry, double dy)
+{
   double t = 1.0 - (dy * dy) / (ry * ry);
   return t <= 0 ? 0 : rx * std::sqrt(t);
 }
 
 }  // namespace
 
-Region Region::ellipse(const RECT& box) {
-  return round_rect(box, box.right - box.left, box.bottom - box.top);
-}
+Region Region::ellipse(const RECT& box) { return round_rect(box, box.right - box.left, box.bottom - box.top); }
 
-Region Region::round_rect(const RECT& box_in, int corner_width, int corner_height) {
+Region Region::round_rect(const RECT& box_in, int corner_width, int corner_height)
+{
   RECT box = rect_normalized(box_in.left, box_in.top, box_in.right, box_in.bottom);
   Builder builder;
-  if (rect_empty(box)) return builder.finish();
+  if (rect_empty(box))
+    return builder.finish();
   int w = box.right - box.left, h = box.bottom - box.top;
   double rx = std::min(std::abs(corner_width), w) / 2.0, ry = std::min(std::abs(corner_height), h) / 2.0;
   Spans spans(1);

@@ -55,13 +55,16 @@ private:
 
 // Rectangle helpers on half-open rectangles.
 inline bool rect_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-inline RECT rect_intersect(const RECT& a, const RECT& b) {
+inline RECT rect_intersect(const RECT& a, const RECT& b)
+{
   RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top, a.right < b.right ? a.right : b.right,
          a.bottom < b.bottom ? a.bottom : b.bottom};
-  if (rect_empty(r)) r = RECT{0, 0, 0, 0};
+  if (rect_empty(r))
+    r = RECT{0, 0, 0, 0};
   return r;
 }
-inline RECT rect_normalized(int l, int t, int r, int b) {
+inline RECT rect_normalized(int l, int t, int r, int b)
+{
   RECT out{l < r ? l : r, t < b ? t : b, l < r ? r : l, t < b ? b : t};
   return out;
 }

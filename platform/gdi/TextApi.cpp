@@ -9,20 +9,25 @@ using namespace plat::gdi;
 
 namespace plat::gdi {
 
-int quarter_turns(const LOGFONTA& lf) {
+int quarter_turns(const LOGFONTA& lf)
+{
   int e = lf.lfEscapement % 3600;
-  if (e < 0) e += 3600;
+  if (e < 0)
+    e += 3600;
   return ((e + 450) / 900) % 4;
 }
 
-int measure_run(Dc& dc, const TextChar* chars, int n, std::vector<int>* advances) {
+int measure_run(Dc& dc, const TextChar* chars, int n, std::vector<int>* advances)
+{
   FontFace& face = face_of(*dc.state.font);
   std::lock_guard<std::mutex> g(text_lock());
   int sum = 0;
-  if (advances) advances->resize(size_t(n));
+  if (advances)
+    advances->resize(size_t(n));
   for (int i = 0; i < n; ++i) {
     int a = face.glyph(chars[i].cp).advance + dc.state.char_extra;
-    if (advances) (*advances)[size_t(i)] = a;
+    if (advances)
+      (*advances)[size_t(i)] = a;
     sum += a;
   }
   return sum;
@@ -34,33 +39,53 @@ namespace {
 // A quarter turn q maps the cell (u, v) to a surface pixel, and back.
 struct Frame {
   int rx, ry, q;
-  RECT to_surface(int u0, int v0, int u1, int v1) const {
+  RECT to_surface(int u0, int v0, int u1, int v1) const
+  {
     switch (q) {
-    case 1: return RECT{rx + v0, ry - u1, rx + v1, ry - u0};
-    case 2: return RECT{rx - u1, ry - v1, rx - u0, ry - v0};
-    case 3: return RECT{rx - v1, ry + u0, rx - v0, ry + u1};
-    default: return RECT{rx + u0, ry + v0, rx + u1, ry + v1};
+    case 1:
+      return RECT{rx + v0, ry - u1, rx + v1, ry - u0};
+    case 2:
+      return RECT{rx - u1, ry - v1, rx - u0, ry - v0};
+    case 3:
+      return RECT{rx - v1, ry + u0, rx - v0, ry + u1};
+    default:
+      return RECT{rx + u0, ry + v0, rx + u1, ry + v1};
     }
   }
-  void to_local(int px, int py, int& u, int& v) const {
+  void to_local(int px, int py, int& u, int& v) const
+  {
     switch (q) {
-    case 1: v = px - rx; u = ry - 1 - py; break;
-    case 2: u = rx - 1 - px; v = ry - 1 - py; break;
-    case 3: v = rx - 1 - px; u = py - ry; break;
-    default: u = px - rx; v = py - ry; break;
+    case 1:
+      v = px - rx;
+      u = ry - 1 - py;
+      break;
+    case 2:
+      u = rx - 1 - px;
+      v = ry - 1 - py;
+      break;
+    case 3:
+      v = rx - 1 - px;
+      u = py - ry;
+      break;
+    default:
+      u = px - rx;
+      v = py - ry;
+      break;
     }
   }
 };
 
 // d + (c - d) * a / 255 on all four channels, two at a time (a / 255 as (a + (a >> 7)) / 256).
-inline uint32_t blend(uint32_t d, uint32_t c, uint32_t a) {
+inline uint32_t blend(uint32_t d, uint32_t c, uint32_t a)
+{
   uint32_t w = a + (a >> 7), iw = 256 - w;
   uint32_t rb = (((c & 0x00FF00FF) * w + (d & 0x00FF00FF) * iw) >> 8) & 0x00FF00FF;
   uint32_t ag = ((((c >> 8) & 0x00FF00FF) * w + ((d >> 8) & 0x00FF00FF) * iw) >> 8) & 0x00FF00FF;
   return rb | (ag << 8);
 }
 
-void fill_colour_in(Dc& dc, const RECT& surface_rect, const Region& clip, COLORREF colour) {
+void fill_colour_in(Dc& dc, const RECT& surface_rect, const Region& clip, COLORREF colour)
+{
   Region area = Region::combine(Region::from_rect(surface_rect), clip, Region::Op::And);
   Brush b;
   b.color = colour;
@@ -70,9 +95,11 @@ void fill_colour_in(Dc& dc, const RECT& surface_rect, const Region& clip, COLORR
 }  // namespace
 
 void draw_run(Dc& dc, int x, int y, const TextChar* chars, int n, const INT* dx, UINT options, const RECT* rect,
-              UINT align, const std::vector<bool>* underline_mask) {
+              UINT align, const std::vector<bool>* underline_mask)
+{
   Bitmap* target = dc.target();
-  if (!target) return;
+  if (!target)
+    return;
   Font& font = *dc.state.font;
   FontFace& face = face_of(font);
   const LOGFONTA& lf = font.logfont;
@@ -83,14 +110,16 @@ void draw_run(Dc& dc, int x, int y, const TextChar* chars, int n, const INT* dx,
   Region narrowed;
   if (rect) {
     RECT r = rect_normalized(dc.sx(rect->left), dc.sy(rect->top), dc.sx(rect->right), dc.sy(rect->bottom));
-    if (options & ETO_OPAQUE) fill_colour_in(dc, r, *clip, dc.state.bk_color);
+    if (options & ETO_OPAQUE)
+      fill_colour_in(dc, r, *clip, dc.state.bk_color);
     if (options & ETO_CLIPPED) {
       narrowed = *clip;
       narrowed.intersect_rect(r);
       clip = &narrowed;
     }
   }
-  if (n <= 0) return;
+  if (n <= 0)
+    return;
 
   std::lock_guard<std::mutex> g(text_lock());
   std::vector<int> adv(static_cast<size_t>(n));
@@ -118,7 +147,8 @@ void draw_run(Dc& dc, int x, int y, const TextChar* chars, int n, const INT* dx,
       const auto& rects = clip->rects();
       for (size_t k = clip->first_rect_reaching(sr.top); k < rects.size() && rects[k].top < sr.bottom; ++k) {
         RECT r = rect_intersect(rects[k], sr);
-        if (rect_empty(r)) continue;
+        if (rect_empty(r))
+          continue;
         int w = r.right - r.left;
         for (int py = r.top; py < r.bottom; ++py) {
           uint32_t* d = direct_row(*target, r.left, py);
@@ -136,14 +166,16 @@ void draw_run(Dc& dc, int x, int y, const TextChar* chars, int n, const INT* dx,
           const uint8_t* cov = gl.coverage.data();
           for (int k = 0; k < w; ++k, idx += step) {
             uint32_t a = cov[idx];
-            if (!a) continue;
+            if (!a)
+              continue;
             uint32_t& p = d[k];
             if (mono)
               p = a >= 128 ? colour : p;
             else
               p = a == 255 ? colour : blend(p, colour, a);
           }
-          if (d == rowbuf.data()) write_row(*target, r.left, py, w, rowbuf.data());
+          if (d == rowbuf.data())
+            write_row(*target, r.left, py, w, rowbuf.data());
         }
       }
     }
@@ -170,17 +202,20 @@ namespace {
 
 // One advance per character from a per-byte lpDx of ANSI text (a double-byte character's
 // advance is the sum of its two entries).
-std::vector<INT> per_char_dx(const char* s, UINT c, const INT* dx) {
+std::vector<INT> per_char_dx(const char* s, UINT c, const INT* dx)
+{
   std::vector<INT> out;
   for (UINT i = 0; i < c; ++i) {
     INT a = dx[i];
-    if (is_gbk_lead(static_cast<unsigned char>(s[i])) && i + 1 < c) a += dx[++i];
+    if (is_gbk_lead(static_cast<unsigned char>(s[i])) && i + 1 < c)
+      a += dx[++i];
     out.push_back(a);
   }
   return out;
 }
 
-BOOL text_out(HDC hdc, int x, int y, UINT options, const RECT* rect, const std::vector<TextChar>& chars, const INT* dx) {
+BOOL text_out(HDC hdc, int x, int y, UINT options, const RECT* rect, const std::vector<TextChar>& chars, const INT* dx)
+{
   auto dc = find_dc(hdc);
   if (!dc) {
     set_error(kErrorInvalidHandle);
@@ -196,7 +231,8 @@ BOOL text_out(HDC hdc, int x, int y, UINT options, const RECT* rect, const std::
   if (update) {
     int width = 0;
     if (dx)
-      for (size_t i = 0; i < chars.size(); ++i) width += dx[i];
+      for (size_t i = 0; i < chars.size(); ++i)
+        width += dx[i];
     else
       width = measure_run(*dc, chars.data(), int(chars.size()), nullptr);
     int step = (align & TA_CENTER) == TA_CENTER ? 0 : (align & TA_RIGHT) ? -width : width;
@@ -210,35 +246,46 @@ BOOL text_out(HDC hdc, int x, int y, UINT options, const RECT* rect, const std::
 
 }  // namespace
 
-BOOL WINAPI ExtTextOut(HDC hdc, int x, int y, UINT options, CONST RECT* rect, LPCSTR s, UINT c, CONST INT* dx) {
+BOOL WINAPI ExtTextOut(HDC hdc, int x, int y, UINT options, CONST RECT* rect, LPCSTR s, UINT c, CONST INT* dx)
+{
   std::vector<TextChar> chars;
-  if (s && c) decode_gbk(s, int(c), chars);
+  if (s && c)
+    decode_gbk(s, int(c), chars);
   std::vector<INT> cdx;
-  if (dx && s) cdx = per_char_dx(s, c, dx);
+  if (dx && s)
+    cdx = per_char_dx(s, c, dx);
   return text_out(hdc, x, y, options, rect, chars, dx ? cdx.data() : nullptr);
 }
 
-BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, CONST RECT* rect, LPCWSTR s, UINT c, CONST INT* dx) {
+BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, CONST RECT* rect, LPCWSTR s, UINT c, CONST INT* dx)
+{
   std::vector<TextChar> chars;
-  if (s && c) decode_wide(s, int(c), chars);
+  if (s && c)
+    decode_wide(s, int(c), chars);
   return text_out(hdc, x, y, options, rect, chars, chars.size() == c ? dx : nullptr);
 }
 
-BOOL WINAPI TextOut(HDC hdc, int x, int y, LPCSTR s, int c) {
-  if (c < 0) return FALSE;
+BOOL WINAPI TextOut(HDC hdc, int x, int y, LPCSTR s, int c)
+{
+  if (c < 0)
+    return FALSE;
   return ExtTextOut(hdc, x, y, 0, nullptr, s, UINT(c), nullptr);
 }
 
-BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR s, int c) {
-  if (c < 0) return FALSE;
+BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR s, int c)
+{
+  if (c < 0)
+    return FALSE;
   return ExtTextOutW(hdc, x, y, 0, nullptr, s, UINT(c), nullptr);
 }
 
 namespace {
 
-BOOL extent(HDC hdc, const std::vector<TextChar>& chars, LPSIZE size) {
+BOOL extent(HDC hdc, const std::vector<TextChar>& chars, LPSIZE size)
+{
   auto dc = find_dc(hdc);
-  if (!dc || !size) return FALSE;
+  if (!dc || !size)
+    return FALSE;
   size->cx = measure_run(*dc, chars.data(), int(chars.size()), nullptr);
   size->cy = face_of(*dc->state.font).height;
   return TRUE;
@@ -246,15 +293,19 @@ BOOL extent(HDC hdc, const std::vector<TextChar>& chars, LPSIZE size) {
 
 }  // namespace
 
-BOOL WINAPI GetTextExtentPoint32(HDC hdc, LPCSTR s, int c, LPSIZE size) {
-  if (c < 0 || (!s && c)) return FALSE;
+BOOL WINAPI GetTextExtentPoint32(HDC hdc, LPCSTR s, int c, LPSIZE size)
+{
+  if (c < 0 || (!s && c))
+    return FALSE;
   std::vector<TextChar> chars;
   decode_gbk(s, c, chars);
   return extent(hdc, chars, size);
 }
 
-BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR s, int c, LPSIZE size) {
-  if (c < 0 || (!s && c)) return FALSE;
+BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR s, int c, LPSIZE size)
+{
+  if (c < 0 || (!s && c))
+    return FALSE;
   std::vector<TextChar> chars;
   decode_wide(s, c, chars);
   return extent(hdc, chars, size);
@@ -263,9 +314,11 @@ BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR s, int c, LPSIZE size) {
 BOOL WINAPI GetTextExtentPoint(HDC hdc, LPCSTR s, int c, LPSIZE size) { return GetTextExtentPoint32(hdc, s, c, size); }
 
 // Fit and partial extents count bytes: both bytes of a double-byte character carry its end.
-BOOL WINAPI GetTextExtentExPoint(HDC hdc, LPCSTR s, int cch, int max_extent, LPINT fit, LPINT dx, LPSIZE size) {
+BOOL WINAPI GetTextExtentExPoint(HDC hdc, LPCSTR s, int cch, int max_extent, LPINT fit, LPINT dx, LPSIZE size)
+{
   auto dc = find_dc(hdc);
-  if (!dc || cch < 0 || (!s && cch)) return FALSE;
+  if (!dc || cch < 0 || (!s && cch))
+    return FALSE;
   std::vector<TextChar> chars;
   decode_gbk(s, cch, chars);
   std::vector<int> adv;
@@ -276,13 +329,16 @@ BOOL WINAPI GetTextExtentExPoint(HDC hdc, LPCSTR s, int cch, int max_extent, LPI
     int len = is_gbk_lead(static_cast<unsigned char>(s[i])) && i + 1 < cch && chars[ci].wide ? 2 : 1;
     sum += ci < adv.size() ? adv[ci] : 0;
     for (int k = 0; k < len; ++k) {
-      if (dx) dx[i + k] = sum;
-      if (sum <= max_extent) fitted = i + k + 1;
+      if (dx)
+        dx[i + k] = sum;
+      if (sum <= max_extent)
+        fitted = i + k + 1;
     }
     i += len;
     pos = sum;
   }
-  if (fit) *fit = fitted;
+  if (fit)
+    *fit = fitted;
   if (size) {
     size->cx = pos;
     size->cy = face_of(*dc->state.font).height;
@@ -290,9 +346,11 @@ BOOL WINAPI GetTextExtentExPoint(HDC hdc, LPCSTR s, int cch, int max_extent, LPI
   return TRUE;
 }
 
-BOOL WINAPI GetTextMetrics(HDC hdc, LPTEXTMETRIC tm) {
+BOOL WINAPI GetTextMetrics(HDC hdc, LPTEXTMETRIC tm)
+{
   auto dc = find_dc(hdc);
-  if (!dc || !tm) return FALSE;
+  if (!dc || !tm)
+    return FALSE;
   Font& font = *dc->state.font;
   FontFace& f = face_of(font);
   const LOGFONTA& lf = font.logfont;
@@ -315,40 +373,50 @@ BOOL WINAPI GetTextMetrics(HDC hdc, LPTEXTMETRIC tm) {
   tm->tmUnderlined = lf.lfUnderline ? 255 : 0;
   tm->tmStruckOut = lf.lfStrikeOut ? 255 : 0;
   // TMPF_FIXED_PITCH set means a variable pitch, as GDI has it.
-  tm->tmPitchAndFamily = BYTE(TMPF_TRUETYPE | TMPF_VECTOR | (f.fixed_pitch ? 0 : TMPF_FIXED_PITCH) | (lf.lfPitchAndFamily & 0xF0));
+  tm->tmPitchAndFamily =
+      BYTE(TMPF_TRUETYPE | TMPF_VECTOR | (f.fixed_pitch ? 0 : TMPF_FIXED_PITCH) | (lf.lfPitchAndFamily & 0xF0));
   tm->tmCharSet = lf.lfCharSet == DEFAULT_CHARSET ? GB2312_CHARSET : lf.lfCharSet;
   return TRUE;
 }
 
-int WINAPI GetTextFace(HDC hdc, int c, LPSTR name) {
+int WINAPI GetTextFace(HDC hdc, int c, LPSTR name)
+{
   auto dc = find_dc(hdc);
-  if (!dc) return 0;
+  if (!dc)
+    return 0;
   const char* face = dc->state.font->logfont.lfFaceName;
   int len = int(strnlen(face, LF_FACESIZE));
-  if (!name) return len + 1;
-  if (c <= 0) return 0;
+  if (!name)
+    return len + 1;
+  if (c <= 0)
+    return 0;
   int n = std::min(len, c - 1);
   std::memcpy(name, face, size_t(n));
   name[n] = 0;
   return n;
 }
 
-BOOL WINAPI GetCharWidth(HDC hdc, UINT first, UINT last, LPINT out) {
+BOOL WINAPI GetCharWidth(HDC hdc, UINT first, UINT last, LPINT out)
+{
   auto dc = find_dc(hdc);
-  if (!dc || !out || last < first || last - first > 0xFFFF) return FALSE;
+  if (!dc || !out || last < first || last - first > 0xFFFF)
+    return FALSE;
   for (UINT v = first; v <= last; ++v) {
     char bytes[2];
     int n = 0;
-    if (v > 0xFF) bytes[n++] = char(v >> 8);
+    if (v > 0xFF)
+      bytes[n++] = char(v >> 8);
     bytes[n++] = char(v & 0xFF);
     std::vector<TextChar> chars;
     decode_gbk(bytes, n, chars);
-    out[v - first] = measure_run(*dc, chars.data(), int(chars.size()), nullptr) - dc->state.char_extra * (int(chars.size()) - 1);
+    out[v - first] =
+        measure_run(*dc, chars.data(), int(chars.size()), nullptr) - dc->state.char_extra * (int(chars.size()) - 1);
   }
   return TRUE;
 }
 
-HFONT WINAPI CreateFontIndirect(CONST LOGFONT* lf) {
+HFONT WINAPI CreateFontIndirect(CONST LOGFONT* lf)
+{
   if (!lf) {
     set_error(kErrorInvalidParameter);
     return nullptr;
@@ -361,7 +429,8 @@ HFONT WINAPI CreateFontIndirect(CONST LOGFONT* lf) {
 
 HFONT WINAPI CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                         DWORD underline, DWORD strike, DWORD charset, DWORD out_precision, DWORD clip_precision,
-                        DWORD quality, DWORD pitch, LPCSTR face) {
+                        DWORD quality, DWORD pitch, LPCSTR face)
+{
   LOGFONT lf{};
   lf.lfHeight = height;
   lf.lfWidth = width;
@@ -381,7 +450,8 @@ HFONT WINAPI CreateFont(int height, int width, int escapement, int orientation, 
     size_t n = 0, limit = LF_FACESIZE - 1;
     while (face[n] && n < limit) {
       size_t len = is_gbk_lead(static_cast<unsigned char>(face[n])) && face[n + 1] ? 2 : 1;
-      if (n + len > limit) break;
+      if (n + len > limit)
+        break;
       n += len;
     }
     std::memcpy(lf.lfFaceName, face, n);

@@ -13,17 +13,20 @@ std::mutex g_limits_lock;
 ImageLimits g_limits;
 }  // namespace
 
-ImageLimits image_limits() {
+ImageLimits image_limits()
+{
   std::lock_guard<std::mutex> hold(g_limits_lock);
   return g_limits;
 }
 
-void set_image_limits(const ImageLimits& limits) {
+void set_image_limits(const ImageLimits& limits)
+{
   std::lock_guard<std::mutex> hold(g_limits_lock);
   g_limits = limits;
 }
 
-bool image_size_allowed(DWORD w, DWORD h, size_t bytes_per_pixel, size_t already) {
+bool image_size_allowed(DWORD w, DWORD h, size_t bytes_per_pixel, size_t already)
+{
   ImageLimits lim = image_limits();
   if (w == 0 || h == 0 || w > lim.max_side || h > lim.max_side)
     return false;
@@ -32,7 +35,8 @@ bool image_size_allowed(DWORD w, DWORD h, size_t bytes_per_pixel, size_t already
   return already <= lim.max_pixel_bytes && bytes <= lim.max_pixel_bytes - already;
 }
 
-bool ImageAccess::create(CxImage& img, DWORD w, DWORD h, PixelKind kind, bool alpha_plane) {
+bool ImageAccess::create(CxImage& img, DWORD w, DWORD h, PixelKind kind, bool alpha_plane)
+{
   DWORD format = img.m_nFormat;
   img.Destroy();
   img.m_nFormat = format;
@@ -53,21 +57,24 @@ bool ImageAccess::create(CxImage& img, DWORD w, DWORD h, PixelKind kind, bool al
   return true;
 }
 
-void ImageAccess::set_palette(CxImage& img, const COLORREF* entries, DWORD count) {
+void ImageAccess::set_palette(CxImage& img, const COLORREF* entries, DWORD count)
+{
   assert(count >= 1 && count <= 256 && img.m_nPaletteCount > 0);
   std::memset(img.m_aPalette, 0, sizeof(img.m_aPalette));
   std::memcpy(img.m_aPalette, entries, count * sizeof(COLORREF));
   img.m_nPaletteCount = count;
 }
 
-void ImageAccess::set_grey_palette(CxImage& img) {
+void ImageAccess::set_grey_palette(CxImage& img)
+{
   COLORREF grey[256];
   for (int i = 0; i < 256; ++i)
     grey[i] = RGB(i, i, i);
   set_palette(img, grey, 256);
 }
 
-bool ImageAccess::copy_picture(CxImage& dst, const CxImage& src) {
+bool ImageAccess::copy_picture(CxImage& dst, const CxImage& src)
+{
   dst.ReleaseDrawCache();
   dst.m_pBits.reset();
   dst.m_pAlpha.reset();
@@ -103,7 +110,8 @@ CxImage::CxImage(DWORD nFormat) : m_nFormat(nFormat) {}
 
 CxImage::CxImage(const CxImage& src) : m_nFormat(src.m_nFormat) { Copy(src); }
 
-CxImage& CxImage::operator=(const CxImage& src) {
+CxImage& CxImage::operator=(const CxImage& src)
+{
   if (this != &src)
     Copy(src);
   return *this;
@@ -111,7 +119,8 @@ CxImage& CxImage::operator=(const CxImage& src) {
 
 CxImage::~CxImage() { ReleaseDrawCache(); }
 
-BOOL CxImage::Copy(const CxImage& src) {
+BOOL CxImage::Copy(const CxImage& src)
+{
   if (this == &src)
     return TRUE;
   ImageAccess::copy_picture(*this, src);
@@ -129,7 +138,8 @@ BOOL CxImage::Copy(const CxImage& src) {
   return TRUE;
 }
 
-void CxImage::Destroy() {
+void CxImage::Destroy()
+{
   ReleaseDrawCache();
   m_pBits.reset();
   m_pAlpha.reset();
@@ -146,7 +156,8 @@ void CxImage::Destroy() {
   m_nKeptFrames = 0;
 }
 
-CxImage* CxImage::GetFrame(int nFrame) const {
+CxImage* CxImage::GetFrame(int nFrame) const
+{
   if (nFrame < 0 || nFrame >= m_nKeptFrames)
     return NULL;
   return m_ppFrames[nFrame].get();
@@ -154,7 +165,8 @@ CxImage* CxImage::GetFrame(int nFrame) const {
 
 COLORREF CxImage::GetPaletteColor(BYTE nIndex) const { return IsPalettised() ? m_aPalette[nIndex] : 0; }
 
-BYTE CxImage::GetNearestIndex(COLORREF cr) const {
+BYTE CxImage::GetNearestIndex(COLORREF cr) const
+{
   if (!IsPalettised())
     return 0;
   long best = 0, best_distance = 0x7FFFFFFF;
@@ -173,7 +185,8 @@ BYTE CxImage::GetNearestIndex(COLORREF cr) const {
 
 BOOL CxImage::IsTransparent() const { return IsPalettised() ? m_nTransIndex >= 0 : m_bTransColor; }
 
-void CxImage::SetTransIndex(LONG nIndex) {
+void CxImage::SetTransIndex(LONG nIndex)
+{
   ReleaseDrawCache();
   if (!IsPalettised()) {
     if (nIndex < 0)
@@ -183,13 +196,15 @@ void CxImage::SetTransIndex(LONG nIndex) {
   m_nTransIndex = nIndex >= 0 && DWORD(nIndex) < m_nPaletteCount ? nIndex : -1;
 }
 
-COLORREF CxImage::GetTransColor() const {
+COLORREF CxImage::GetTransColor() const
+{
   if (IsPalettised() && m_nTransIndex >= 0)
     return m_aPalette[m_nTransIndex];
   return m_crTrans;
 }
 
-void CxImage::SetTransColor(COLORREF cr) {
+void CxImage::SetTransColor(COLORREF cr)
+{
   ReleaseDrawCache();
   m_crTrans = cr & 0x00FFFFFF;
   if (IsPalettised()) {
@@ -205,7 +220,8 @@ void CxImage::SetTransColor(COLORREF cr) {
   m_bTransColor = TRUE;
 }
 
-BYTE CxImage::GetAlpha(LONG x, LONG y) const {
+BYTE CxImage::GetAlpha(LONG x, LONG y) const
+{
   if (x < 0 || y < 0 || DWORD(x) >= m_nWidth || DWORD(y) >= m_nHeight)
     return 0;
   if (!m_bAlpha)
@@ -214,13 +230,15 @@ BYTE CxImage::GetAlpha(LONG x, LONG y) const {
   return IsPalettised() ? m_pAlpha[at] : m_pBits[at * 4 + 3];
 }
 
-BYTE CxImage::GetPixelIndex(LONG x, LONG y) const {
+BYTE CxImage::GetPixelIndex(LONG x, LONG y) const
+{
   if (!IsPalettised() || x < 0 || y < 0 || DWORD(x) >= m_nWidth || DWORD(y) >= m_nHeight)
     return 0;
   return m_pBits[size_t(y) * m_nWidth + size_t(x)];
 }
 
-COLORREF CxImage::GetPixelColor(LONG x, LONG y) const {
+COLORREF CxImage::GetPixelColor(LONG x, LONG y) const
+{
   if (x < 0 || y < 0 || DWORD(x) >= m_nWidth || DWORD(y) >= m_nHeight)
     return 0;
   size_t at = size_t(y) * m_nWidth + size_t(x);
@@ -236,7 +254,8 @@ BOOL CxImage::Rotate180() { return Rotate(2); }
 
 // Quarter turns clockwise. Works in top-down coordinates (row r from the top, column c): the
 // new pixel (r', c') comes from the old one given below for each turn.
-BOOL CxImage::Rotate(int nQuarterTurns) {
+BOOL CxImage::Rotate(int nQuarterTurns)
+{
   if (!IsValid())
     return FALSE;
   ReleaseDrawCache();

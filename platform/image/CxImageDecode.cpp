@@ -18,16 +18,17 @@ struct FormatEntry {
 // Probing order: formats with a distinctive signature first; TGA and WBMP, whose headers
 // carry none, last.
 const FormatEntry kFormats[] = {
-    {CXIMAGE_FORMAT_PNG, plat::decode_png}, {CXIMAGE_FORMAT_JPG, plat::decode_jpeg},
-    {CXIMAGE_FORMAT_GIF, plat::decode_gif}, {CXIMAGE_FORMAT_BMP, plat::decode_bmp},
-    {CXIMAGE_FORMAT_ICO, plat::decode_ico}, {CXIMAGE_FORMAT_TIF, plat::decode_tiff},
-    {CXIMAGE_FORMAT_JP2, plat::decode_jp2}, {CXIMAGE_FORMAT_TGA, plat::decode_tga},
+    {CXIMAGE_FORMAT_PNG, plat::decode_png},   {CXIMAGE_FORMAT_JPG, plat::decode_jpeg},
+    {CXIMAGE_FORMAT_GIF, plat::decode_gif},   {CXIMAGE_FORMAT_BMP, plat::decode_bmp},
+    {CXIMAGE_FORMAT_ICO, plat::decode_ico},   {CXIMAGE_FORMAT_TIF, plat::decode_tiff},
+    {CXIMAGE_FORMAT_JP2, plat::decode_jp2},   {CXIMAGE_FORMAT_TGA, plat::decode_tga},
     {CXIMAGE_FORMAT_WBMP, plat::decode_wbmp},
 };
 
 }  // namespace
 
-BOOL CxImage::Decode(const BYTE* pData, DWORD nSize, DWORD nFormat) {
+BOOL CxImage::Decode(const BYTE* pData, DWORD nSize, DWORD nFormat)
+{
   Destroy();
   if (!pData || nSize == 0)
     return FALSE;
@@ -44,7 +45,8 @@ BOOL CxImage::Decode(const BYTE* pData, DWORD nSize, DWORD nFormat) {
   return FALSE;
 }
 
-BOOL CxImage::Load(LPCSTR pszPath, DWORD nFormat) {
+BOOL CxImage::Load(LPCSTR pszPath, DWORD nFormat)
+{
   Destroy();
   if (!pszPath || !*pszPath)
     return FALSE;

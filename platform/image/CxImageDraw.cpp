@@ -13,7 +13,8 @@ namespace plat {
 
 namespace {
 
-BITMAPINFO info_32(LONG width, LONG height) {
+BITMAPINFO info_32(LONG width, LONG height)
+{
   BITMAPINFO bmi;
   std::memset(&bmi, 0, sizeof(bmi));
   bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -25,7 +26,8 @@ BITMAPINFO info_32(LONG width, LONG height) {
   return bmi;
 }
 
-BYTE* section_bits(HBITMAP bitmap) {
+BYTE* section_bits(HBITMAP bitmap)
+{
   DIBSECTION ds;
   std::memset(&ds, 0, sizeof(ds));
   if (!bitmap || GetObject(bitmap, sizeof(ds), &ds) == 0)
@@ -37,7 +39,8 @@ inline BYTE premultiply(BYTE c, BYTE a) { return BYTE((c * a + 127) / 255); }
 
 // Fills `out` (w x h, 4 bytes a pixel, bottom row first) with the picture. Premultiplied for
 // drawing; straight colours, alpha in the fourth byte, for bitmaps handed out.
-void render(const CxImage& img, BYTE* out, bool premultiplied) {
+void render(const CxImage& img, BYTE* out, bool premultiplied)
+{
   const DWORD w = img.GetWidth(), h = img.GetHeight();
   const size_t n = size_t(w) * h;
   const BYTE* bits = ImageAccess::row(img, 0);
@@ -99,7 +102,8 @@ void render(const CxImage& img, BYTE* out, bool premultiplied) {
 }
 
 // Blits a w x h area of a 32-bit section, at (sx, sy) from its top, to (x, y).
-BOOL blit(HDC hdc, LONG x, LONG y, LONG w, LONG h, HBITMAP section, LONG sx, LONG sy, bool blend) {
+BOOL blit(HDC hdc, LONG x, LONG y, LONG w, LONG h, HBITMAP section, LONG sx, LONG sy, bool blend)
+{
   HDC mem = CreateCompatibleDC(hdc);
   if (!mem)
     return FALSE;
@@ -122,18 +126,21 @@ BOOL blit(HDC hdc, LONG x, LONG y, LONG w, LONG h, HBITMAP section, LONG sx, LON
 
 using plat::ImageAccess;
 
-void CxImage::ReleaseDrawCache() const {
+void CxImage::ReleaseDrawCache() const
+{
   if (m_hDrawCache) {
     DeleteObject(m_hDrawCache);
     m_hDrawCache = NULL;
   }
 }
 
-BOOL CxImage::Draw(HDC hdc, const RECT& rcDest, const RECT* pClip) const {
+BOOL CxImage::Draw(HDC hdc, const RECT& rcDest, const RECT* pClip) const
+{
   return Draw(hdc, rcDest.left, rcDest.top, rcDest.right - rcDest.left, rcDest.bottom - rcDest.top, pClip);
 }
 
-BOOL CxImage::Draw(HDC hdc, LONG x, LONG y, LONG cx, LONG cy, const RECT* pClip) const {
+BOOL CxImage::Draw(HDC hdc, LONG x, LONG y, LONG cx, LONG cy, const RECT* pClip) const
+{
   if (!hdc || !IsValid())
     return FALSE;
   const LONG w = LONG(m_nWidth), h = LONG(m_nHeight);
@@ -203,7 +210,8 @@ BOOL CxImage::Draw(HDC hdc, LONG x, LONG y, LONG cx, LONG cy, const RECT* pClip)
   return ok;
 }
 
-BOOL CxImage::CreateFromHBITMAP(HBITMAP hbmp) {
+BOOL CxImage::CreateFromHBITMAP(HBITMAP hbmp)
+{
   Destroy();
   BITMAP bm;
   std::memset(&bm, 0, sizeof(bm));
@@ -229,7 +237,8 @@ BOOL CxImage::CreateFromHBITMAP(HBITMAP hbmp) {
   return TRUE;
 }
 
-HBITMAP CxImage::MakeBitmap(HDC hdc) const {
+HBITMAP CxImage::MakeBitmap(HDC hdc) const
+{
   if (!IsValid())
     return NULL;
   BITMAPINFO bmi = plat::info_32(LONG(m_nWidth), LONG(m_nHeight));

@@ -24,7 +24,8 @@ struct DibHeader {
   bool core = false;    // 12-byte header: 3-byte colour table entries
 };
 
-bool read_dib_header(ByteReader& r, DibHeader& h) {
+bool read_dib_header(ByteReader& r, DibHeader& h)
+{
   if (!r.read_u32le(h.header_size))
     return false;
   if (h.header_size == 12) {
@@ -67,13 +68,15 @@ struct Channel {
   DWORD mask = 0;
   int shift = 0;
   DWORD max = 0;
-  explicit Channel(DWORD m) : mask(m) {
+  explicit Channel(DWORD m) : mask(m)
+  {
     if (m) {
       shift = std::countr_zero(m);
       max = m >> shift;
     }
   }
-  BYTE get(DWORD px) const {
+  BYTE get(DWORD px) const
+  {
     if (!mask)
       return 0;
     DWORD v = (px & mask) >> shift;
@@ -84,7 +87,8 @@ struct Channel {
 // RLE8 and RLE4: counted runs and absolute stretches with escapes for end of line, end of
 // bitmap and delta moves. Rows go bottom first, as the storage does. The stream must end with
 // its end-of-bitmap escape or fill every row; anything else is a truncated file.
-bool decode_rle(ByteReader& r, bool four_bit, CxImage& img) {
+bool decode_rle(ByteReader& r, bool four_bit, CxImage& img)
+{
   const DWORD w = img.GetWidth(), h = img.GetHeight();
   std::memset(ImageAccess::row(img, 0), 0, size_t(w) * h);
   DWORD x = 0, y = 0;
@@ -126,7 +130,8 @@ bool decode_rle(ByteReader& r, bool four_bit, CxImage& img) {
 }
 
 // When a 32-bit picture's alpha is zero everywhere the alpha was never written: show it opaque.
-void settle_alpha(CxImage& img) {
+void settle_alpha(CxImage& img)
+{
   const DWORD w = img.GetWidth(), h = img.GetHeight();
   bool any = false;
   for (DWORD y = 0; y < h && !any; ++y) {
@@ -150,7 +155,8 @@ void settle_alpha(CxImage& img) {
 
 }  // namespace
 
-bool decode_dib(const BYTE* data, size_t size, size_t bits_offset, bool icon, CxImage& img) {
+bool decode_dib(const BYTE* data, size_t size, size_t bits_offset, bool icon, CxImage& img)
+{
   ByteReader r(data, size);
   DibHeader h;
   if (!read_dib_header(r, h))
@@ -167,22 +173,22 @@ bool decode_dib(const BYTE* data, size_t size, size_t bits_offset, bool icon, Cx
   }
   const WORD bpp = h.bit_count;
   switch (h.compression) {
-    case kBiRgb:
-      if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-        return false;
-      break;
-    case kBiRle8:
-    case kBiRle4:
-      if (bpp != (h.compression == kBiRle8 ? 8 : 4) || top_down || icon)
-        return false;
-      break;
-    case kBiBitfields:
-    case kBiAlphaBitfields:
-      if (bpp != 16 && bpp != 32)
-        return false;
-      break;
-    default:
+  case kBiRgb:
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
       return false;
+    break;
+  case kBiRle8:
+  case kBiRle4:
+    if (bpp != (h.compression == kBiRle8 ? 8 : 4) || top_down || icon)
+      return false;
+    break;
+  case kBiBitfields:
+  case kBiAlphaBitfields:
+    if (bpp != 16 && bpp != 32)
+      return false;
+    break;
+  default:
+    return false;
   }
   if (h.core && bpp > 24)
     return false;
@@ -243,33 +249,33 @@ bool decode_dib(const BYTE* data, size_t size, size_t bits_offset, bool icon, Cx
     DWORD y = top_down ? height - 1 - i : i;
     BYTE* dst = ImageAccess::row(img, y);
     switch (bpp) {
-      case 1:
-      case 4:
-      case 8:
-        for (DWORD x = 0; x < width; ++x) {
-          size_t bit = size_t(x) * bpp;
-          dst[x] = BYTE((src[bit / 8] >> (8 - bpp - bit % 8)) & ((1 << bpp) - 1));
-        }
-        break;
-      case 24:
-        for (DWORD x = 0; x < width; ++x) {
-          dst[x * 4] = src[x * 3];
-          dst[x * 4 + 1] = src[x * 3 + 1];
-          dst[x * 4 + 2] = src[x * 3 + 2];
-          dst[x * 4 + 3] = 255;
-        }
-        break;
-      default:
-        for (DWORD x = 0; x < width; ++x) {
-          DWORD px = bpp == 16 ? DWORD(src[x * 2] | (src[x * 2 + 1] << 8))
-                               : DWORD(src[x * 4]) | (DWORD(src[x * 4 + 1]) << 8) | (DWORD(src[x * 4 + 2]) << 16) |
-                                     (DWORD(src[x * 4 + 3]) << 24);
-          dst[x * 4] = blue.get(px);
-          dst[x * 4 + 1] = green.get(px);
-          dst[x * 4 + 2] = red.get(px);
-          dst[x * 4 + 3] = alpha.mask ? alpha.get(px) : 255;
-        }
-        break;
+    case 1:
+    case 4:
+    case 8:
+      for (DWORD x = 0; x < width; ++x) {
+        size_t bit = size_t(x) * bpp;
+        dst[x] = BYTE((src[bit / 8] >> (8 - bpp - bit % 8)) & ((1 << bpp) - 1));
+      }
+      break;
+    case 24:
+      for (DWORD x = 0; x < width; ++x) {
+        dst[x * 4] = src[x * 3];
+        dst[x * 4 + 1] = src[x * 3 + 1];
+        dst[x * 4 + 2] = src[x * 3 + 2];
+        dst[x * 4 + 3] = 255;
+      }
+      break;
+    default:
+      for (DWORD x = 0; x < width; ++x) {
+        DWORD px = bpp == 16 ? DWORD(src[x * 2] | (src[x * 2 + 1] << 8))
+                             : DWORD(src[x * 4]) | (DWORD(src[x * 4 + 1]) << 8) | (DWORD(src[x * 4 + 2]) << 16) |
+                                   (DWORD(src[x * 4 + 3]) << 24);
+        dst[x * 4] = blue.get(px);
+        dst[x * 4 + 1] = green.get(px);
+        dst[x * 4 + 2] = red.get(px);
+        dst[x * 4 + 3] = alpha.mask ? alpha.get(px) : 255;
+      }
+      break;
     }
   }
   if (!indexed && alpha.mask) {
@@ -299,7 +305,8 @@ bool decode_dib(const BYTE* data, size_t size, size_t bits_offset, bool icon, Cx
   return true;
 }
 
-bool decode_bmp(const BYTE* data, size_t size, CxImage& img) {
+bool decode_bmp(const BYTE* data, size_t size, CxImage& img)
+{
   ByteReader r(data, size);
   BYTE b, m;
   DWORD file_size, reserved, offset;
@@ -316,7 +323,8 @@ bool decode_bmp(const BYTE* data, size_t size, CxImage& img) {
   return decode_dib(data + kFileHeader, size - kFileHeader, bits_offset, false, img);
 }
 
-bool decode_ico(const BYTE* data, size_t size, CxImage& img) {
+bool decode_ico(const BYTE* data, size_t size, CxImage& img)
+{
   ByteReader r(data, size);
   WORD reserved, type, count;
   if (!r.read_u16le(reserved) || !r.read_u16le(type) || !r.read_u16le(count) || reserved != 0 ||

@@ -23,7 +23,8 @@ struct Source {
   size_t pos;
 };
 
-int read_bytes(GifFileType* gif, GifByteType* out, int n) {
+int read_bytes(GifFileType* gif, GifByteType* out, int n)
+{
   Source* s = static_cast<Source*>(gif->UserData);
   size_t want = n < 0 ? 0 : size_t(n);
   if (want > s->size - s->pos)
@@ -34,34 +35,39 @@ int read_bytes(GifFileType* gif, GifByteType* out, int n) {
 }
 
 struct GifCloser {
-  void operator()(GifFileType* gif) const {
+  void operator()(GifFileType* gif) const
+  {
     int error;
     DGifCloseFile(gif, &error);
   }
 };
 using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
-GifHandle open(Source& src) {
+GifHandle open(Source& src)
+{
   src.pos = 0;
   int error = 0;
   return GifHandle(DGifOpen(&src, read_bytes, &error));
 }
 
-bool same_map(const ColorMapObject* a, const ColorMapObject* b) {
+bool same_map(const ColorMapObject* a, const ColorMapObject* b)
+{
   if (!a || !b)
     return a == b;
   return a->ColorCount == b->ColorCount &&
          std::memcmp(a->Colors, b->Colors, sizeof(GifColorType) * size_t(a->ColorCount)) == 0;
 }
 
-bool skip_extension(GifFileType* gif, GifByteType* block) {
+bool skip_extension(GifFileType* gif, GifByteType* block)
+{
   while (block)
     if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
       return false;
   return true;
 }
 
-bool skip_image_data(GifFileType* gif) {
+bool skip_image_data(GifFileType* gif)
+{
   int code_size;
   GifByteType* block;
   if (DGifGetCode(gif, &code_size, &block) == GIF_ERROR)
@@ -84,7 +90,8 @@ struct Scan {
 };
 
 // Pass 1: headers only.
-bool scan(Source& src, int max_frames, Scan& out) {
+bool scan(Source& src, int max_frames, Scan& out)
+{
   GifHandle gif = open(src);
   if (!gif)
     return false;
@@ -148,14 +155,16 @@ struct Canvas {
   BYTE background[4] = {};         // index, or blue, green, red, alpha
   size_t unit() const { return indexed ? 1 : 4; }
   BYTE* at(DWORD x, DWORD y) { return pixels.get() + (size_t(y) * width + x) * unit(); }
-  void fill(DWORD x0, DWORD y0, DWORD x1, DWORD y1) {
+  void fill(DWORD x0, DWORD y0, DWORD x1, DWORD y1)
+  {
     for (DWORD y = y0; y < y1; ++y)
       for (DWORD x = x0; x < x1; ++x)
         std::memcpy(at(x, y), background, unit());
   }
 };
 
-void snapshot(const Canvas& canvas, const Scan& info, long trans_index, DWORD delay, CxImage& out) {
+void snapshot(const Canvas& canvas, const Scan& info, long trans_index, DWORD delay, CxImage& out)
+{
   ImageAccess::create(out, canvas.width, canvas.height, canvas.indexed ? PixelKind::Indexed : PixelKind::TrueColour);
   ImageAccess::set_format(out, CXIMAGE_FORMAT_GIF);
   const size_t row_bytes = size_t(canvas.width) * canvas.unit();
@@ -165,8 +174,8 @@ void snapshot(const Canvas& canvas, const Scan& info, long trans_index, DWORD de
     COLORREF palette[256];
     DWORD n = info.have_table ? DWORD(info.reference.ColorCount) : 256;
     for (DWORD i = 0; i < n; ++i)
-      palette[i] = info.have_table ? RGB(info.colours[i].Red, info.colours[i].Green, info.colours[i].Blue)
-                                   : RGB(i, i, i);
+      palette[i] =
+          info.have_table ? RGB(info.colours[i].Red, info.colours[i].Green, info.colours[i].Blue) : RGB(i, i, i);
     ImageAccess::set_palette(out, palette, n < 1 ? 1 : n);
     if (trans_index >= 0)
       out.SetTransIndex(trans_index);
@@ -179,7 +188,8 @@ void snapshot(const Canvas& canvas, const Scan& info, long trans_index, DWORD de
 
 }  // namespace
 
-bool decode_gif(const BYTE* data, size_t size, CxImage& img) {
+bool decode_gif(const BYTE* data, size_t size, CxImage& img)
+{
   if (size < 6 || (std::memcmp(data, "GIF87a", 6) != 0 && std::memcmp(data, "GIF89a", 6) != 0))
     return false;
   const ImageLimits lim = image_limits();
@@ -241,8 +251,8 @@ bool decode_gif(const BYTE* data, size_t size, CxImage& img) {
     if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif.get()) == GIF_ERROR)
       return false;
     const GifImageDesc& desc = gif->Image;
-    if (desc.Width <= 0 || desc.Height <= 0 || DWORD(desc.Width) > lim.max_side ||
-        DWORD(desc.Height) > lim.max_side || desc.Left < 0 || desc.Top < 0)
+    if (desc.Width <= 0 || desc.Height <= 0 || DWORD(desc.Width) > lim.max_side || DWORD(desc.Height) > lim.max_side ||
+        desc.Left < 0 || desc.Top < 0)
       return false;
     const size_t area = size_t(desc.Width) * size_t(desc.Height);
     if (area > lim.max_pixel_bytes - decoded_pixels)

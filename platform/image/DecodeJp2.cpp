@@ -17,7 +17,8 @@ struct Source {
   OPJ_UINT64 pos;
 };
 
-OPJ_SIZE_T read_proc(void* buf, OPJ_SIZE_T n, void* user) {
+OPJ_SIZE_T read_proc(void* buf, OPJ_SIZE_T n, void* user)
+{
   Source* s = static_cast<Source*>(user);
   OPJ_UINT64 left = s->size - s->pos;
   if (left == 0)
@@ -28,7 +29,8 @@ OPJ_SIZE_T read_proc(void* buf, OPJ_SIZE_T n, void* user) {
   return want;
 }
 
-OPJ_OFF_T skip_proc(OPJ_OFF_T n, void* user) {
+OPJ_OFF_T skip_proc(OPJ_OFF_T n, void* user)
+{
   Source* s = static_cast<Source*>(user);
   if (n < 0 || OPJ_UINT64(n) > s->size - s->pos)
     return -1;
@@ -36,7 +38,8 @@ OPJ_OFF_T skip_proc(OPJ_OFF_T n, void* user) {
   return n;
 }
 
-OPJ_BOOL seek_proc(OPJ_OFF_T to, void* user) {
+OPJ_BOOL seek_proc(OPJ_OFF_T to, void* user)
+{
   Source* s = static_cast<Source*>(user);
   if (to < 0 || OPJ_UINT64(to) > s->size)
     return OPJ_FALSE;
@@ -49,7 +52,8 @@ void quiet(const char*, void*) {}
 const BYTE kJp2Signature[12] = {0, 0, 0, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
 const BYTE kCodeStream[4] = {0xFF, 0x4F, 0xFF, 0x51};
 
-BYTE sample(const opj_image_comp_t& c, DWORD x, DWORD y) {
+BYTE sample(const opj_image_comp_t& c, DWORD x, DWORD y)
+{
   DWORD cx = c.dx ? x / c.dx : x, cy = c.dy ? y / c.dy : y;
   if (cx >= c.w)
     cx = c.w - 1;
@@ -65,7 +69,8 @@ BYTE sample(const opj_image_comp_t& c, DWORD x, DWORD y) {
   return BYTE(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-bool fill(const opj_image_t* image, CxImage& img) {
+bool fill(const opj_image_t* image, CxImage& img)
+{
   const DWORD w = image->x1 - image->x0, h = image->y1 - image->y0;
   const OPJ_UINT32 n = image->numcomps;
   for (OPJ_UINT32 i = 0; i < n; ++i) {
@@ -101,7 +106,8 @@ bool fill(const opj_image_t* image, CxImage& img) {
 
 }  // namespace
 
-bool decode_jp2(const BYTE* data, size_t size, CxImage& img) {
+bool decode_jp2(const BYTE* data, size_t size, CxImage& img)
+{
   OPJ_CODEC_FORMAT format;
   if (size >= 12 && std::memcmp(data, kJp2Signature, 12) == 0)
     format = OPJ_CODEC_JP2;

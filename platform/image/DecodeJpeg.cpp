@@ -32,18 +32,21 @@ struct Decoder {
   jpeg_progress_mgr progress;
 };
 
-void on_error_exit(j_common_ptr cinfo) {
+void on_error_exit(j_common_ptr cinfo)
+{
   ErrorManager* e = reinterpret_cast<ErrorManager*>(cinfo->err);
   longjmp(e->jump, 1);
 }
 
 // Warnings are silent, except the one that says the data ended early.
-void on_message(j_common_ptr cinfo, int level) {
+void on_message(j_common_ptr cinfo, int level)
+{
   if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
     on_error_exit(cinfo);
 }
 
-void on_progress(j_common_ptr cinfo) {
+void on_progress(j_common_ptr cinfo)
+{
   if (cinfo->is_decompressor) {
     j_decompress_ptr d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (d->input_scan_number > kMaxScans)
@@ -51,7 +54,8 @@ void on_progress(j_common_ptr cinfo) {
   }
 }
 
-int read_head(Decoder* d, const BYTE* data, size_t size) {
+int read_head(Decoder* d, const BYTE* data, size_t size)
+{
   if (setjmp(d->error.jump))
     return 0;
   jpeg_create_decompress(&d->cinfo);
@@ -60,21 +64,22 @@ int read_head(Decoder* d, const BYTE* data, size_t size) {
   if (jpeg_read_header(&d->cinfo, TRUE) != JPEG_HEADER_OK)
     return 0;
   switch (d->cinfo.jpeg_color_space) {
-    case JCS_GRAYSCALE:
-      d->cinfo.out_color_space = JCS_GRAYSCALE;
-      break;
-    case JCS_CMYK:
-    case JCS_YCCK:
-      d->cinfo.out_color_space = JCS_CMYK;
-      break;
-    default:
-      d->cinfo.out_color_space = JCS_EXT_BGRA;
-      break;
+  case JCS_GRAYSCALE:
+    d->cinfo.out_color_space = JCS_GRAYSCALE;
+    break;
+  case JCS_CMYK:
+  case JCS_YCCK:
+    d->cinfo.out_color_space = JCS_CMYK;
+    break;
+  default:
+    d->cinfo.out_color_space = JCS_EXT_BGRA;
+    break;
   }
   return 1;
 }
 
-int start(Decoder* d) {
+int start(Decoder* d)
+{
   if (setjmp(d->error.jump))
     return 0;
   jpeg_start_decompress(&d->cinfo);
@@ -82,7 +87,8 @@ int start(Decoder* d) {
 }
 
 // Reads every scan line; row r (from the top) goes to rows[r].
-int read_body(Decoder* d, BYTE** rows) {
+int read_body(Decoder* d, BYTE** rows)
+{
   if (setjmp(d->error.jump))
     return 0;
   while (d->cinfo.output_scanline < d->cinfo.output_height) {
@@ -95,7 +101,8 @@ int read_body(Decoder* d, BYTE** rows) {
 
 }  // namespace
 
-bool decode_jpeg(const BYTE* data, size_t size, CxImage& img) {
+bool decode_jpeg(const BYTE* data, size_t size, CxImage& img)
+{
   if (size < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF)
     return false;
   auto d = std::make_unique<Decoder>();
@@ -112,8 +119,7 @@ bool decode_jpeg(const BYTE* data, size_t size, CxImage& img) {
     const bool grey = out == JCS_GRAYSCALE;
     // libjpeg's own working memory grows with the width and, for progressive files, with the
     // whole coefficient array: the size check below bounds both.
-    if (image_size_allowed(w, h, 4) && start(d.get()) && d->cinfo.output_width == w &&
-        d->cinfo.output_height == h &&
+    if (image_size_allowed(w, h, 4) && start(d.get()) && d->cinfo.output_width == w && d->cinfo.output_height == h &&
         ImageAccess::create(img, w, h, grey ? PixelKind::Indexed : PixelKind::TrueColour)) {
       // CMYK has four samples a pixel, the storage's size: it is decoded in place and converted.
       auto rows = std::make_unique_for_overwrite<BYTE*[]>(h);

@@ -22,7 +22,8 @@ struct Source {
   size_t pos;
 };
 
-void read_bytes(png_structp png, png_bytep out, size_t n) {
+void read_bytes(png_structp png, png_bytep out, size_t n)
+{
   Source* s = static_cast<Source*>(png_get_io_ptr(png));
   if (n > s->size - s->pos)
     png_error(png, "truncated");
@@ -46,7 +47,8 @@ struct Head {
   COLORREF key;
 };
 
-int read_head(png_structp png, png_infop info, Head* head) {
+int read_head(png_structp png, png_infop info, Head* head)
+{
   if (setjmp(png_jmpbuf(png)))
     return 0;
   png_read_info(png, info);
@@ -62,68 +64,68 @@ int read_head(png_structp png, png_infop info, Head* head) {
   if (depth == 16)
     png_set_strip_16(png);
   switch (colour) {
-    case PNG_COLOR_TYPE_PALETTE: {
-      png_colorp plte = NULL;
-      int n = 0;
-      if (!png_get_PLTE(png, info, &plte, &n) || n < 1)
-        return 0;
-      head->palette_count = n > 256 ? 256 : n;
-      for (int i = 0; i < head->palette_count; ++i)
-        head->palette[i] = RGB(plte[i].red, plte[i].green, plte[i].blue);
-      std::memset(head->entry_alpha, 255, sizeof(head->entry_alpha));
-      int clear = 0, partial = 0;
-      long clear_index = -1;
-      for (int i = 0; has_trns && trns && i < trns_count && i < 256; ++i) {
-        head->entry_alpha[i] = trns[i];
-        if (trns[i] == 0) {
-          ++clear;
-          clear_index = i;
-        } else if (trns[i] != 255) {
-          ++partial;
-        }
-      }
-      if (clear == 1 && partial == 0) {
-        head->layout = Layout::Indexed;
-        head->trans_index = clear_index;
-      } else {
-        head->layout = clear || partial ? Layout::IndexedAlpha : Layout::Indexed;
-      }
-      if (depth < 8)
-        png_set_packing(png);
-      break;
-    }
-    case PNG_COLOR_TYPE_GRAY:
-      head->layout = Layout::Grey;
-      if (depth < 8)
-        png_set_expand_gray_1_2_4_to_8(png);
-      if (has_trns && trns_colour) {
-        unsigned v = trns_colour->gray;
-        if (depth < 8)
-          v = v * 255 / ((1u << depth) - 1);
-        else if (depth == 16)
-          v >>= 8;
-        head->trans_index = long(v & 0xFF);
-      }
-      break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-      head->layout = Layout::GreyAlpha;
-      break;
-    case PNG_COLOR_TYPE_RGB:
-      head->layout = Layout::Rgb;
-      png_set_bgr(png);
-      png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-      if (has_trns && trns_colour) {
-        int shift = depth == 16 ? 8 : 0;
-        head->trans_colour = true;
-        head->key = RGB(trns_colour->red >> shift, trns_colour->green >> shift, trns_colour->blue >> shift);
-      }
-      break;
-    case PNG_COLOR_TYPE_RGB_ALPHA:
-      head->layout = Layout::Rgba;
-      png_set_bgr(png);
-      break;
-    default:
+  case PNG_COLOR_TYPE_PALETTE: {
+    png_colorp plte = NULL;
+    int n = 0;
+    if (!png_get_PLTE(png, info, &plte, &n) || n < 1)
       return 0;
+    head->palette_count = n > 256 ? 256 : n;
+    for (int i = 0; i < head->palette_count; ++i)
+      head->palette[i] = RGB(plte[i].red, plte[i].green, plte[i].blue);
+    std::memset(head->entry_alpha, 255, sizeof(head->entry_alpha));
+    int clear = 0, partial = 0;
+    long clear_index = -1;
+    for (int i = 0; has_trns && trns && i < trns_count && i < 256; ++i) {
+      head->entry_alpha[i] = trns[i];
+      if (trns[i] == 0) {
+        ++clear;
+        clear_index = i;
+      } else if (trns[i] != 255) {
+        ++partial;
+      }
+    }
+    if (clear == 1 && partial == 0) {
+      head->layout = Layout::Indexed;
+      head->trans_index = clear_index;
+    } else {
+      head->layout = clear || partial ? Layout::IndexedAlpha : Layout::Indexed;
+    }
+    if (depth < 8)
+      png_set_packing(png);
+    break;
+  }
+  case PNG_COLOR_TYPE_GRAY:
+    head->layout = Layout::Grey;
+    if (depth < 8)
+      png_set_expand_gray_1_2_4_to_8(png);
+    if (has_trns && trns_colour) {
+      unsigned v = trns_colour->gray;
+      if (depth < 8)
+        v = v * 255 / ((1u << depth) - 1);
+      else if (depth == 16)
+        v >>= 8;
+      head->trans_index = long(v & 0xFF);
+    }
+    break;
+  case PNG_COLOR_TYPE_GRAY_ALPHA:
+    head->layout = Layout::GreyAlpha;
+    break;
+  case PNG_COLOR_TYPE_RGB:
+    head->layout = Layout::Rgb;
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    if (has_trns && trns_colour) {
+      int shift = depth == 16 ? 8 : 0;
+      head->trans_colour = true;
+      head->key = RGB(trns_colour->red >> shift, trns_colour->green >> shift, trns_colour->blue >> shift);
+    }
+    break;
+  case PNG_COLOR_TYPE_RGB_ALPHA:
+    head->layout = Layout::Rgba;
+    png_set_bgr(png);
+    break;
+  default:
+    return 0;
   }
   if (interlace != PNG_INTERLACE_NONE)
     png_set_interlace_handling(png);
@@ -131,7 +133,8 @@ int read_head(png_structp png, png_infop info, Head* head) {
   return 1;
 }
 
-int read_body(png_structp png, png_bytep* rows) {
+int read_body(png_structp png, png_bytep* rows)
+{
   if (setjmp(png_jmpbuf(png)))
     return 0;
   // What follows the image data (text, time) is not needed; a file cut after it still shows.
@@ -139,7 +142,8 @@ int read_body(png_structp png, png_bytep* rows) {
   return 1;
 }
 
-bool decode(png_structp png, png_infop info, CxImage& img) {
+bool decode(png_structp png, png_infop info, CxImage& img)
+{
   Head head;
   if (!read_head(png, info, &head))
     return false;
@@ -167,38 +171,38 @@ bool decode(png_structp png, png_infop info, CxImage& img) {
     return false;
 
   switch (head.layout) {
-    case Layout::Indexed:
-    case Layout::IndexedAlpha:
-      ImageAccess::set_palette(img, head.palette, DWORD(head.palette_count));
-      if (head.layout == Layout::IndexedAlpha) {
-        for (DWORD r = 0; r < h; ++r) {
-          const BYTE* idx = ImageAccess::row_from_top(img, r);
-          BYTE* a = ImageAccess::alpha_row_from_top(img, r);
-          for (DWORD x = 0; x < w; ++x)
-            a[x] = head.entry_alpha[idx[x]];
+  case Layout::Indexed:
+  case Layout::IndexedAlpha:
+    ImageAccess::set_palette(img, head.palette, DWORD(head.palette_count));
+    if (head.layout == Layout::IndexedAlpha) {
+      for (DWORD r = 0; r < h; ++r) {
+        const BYTE* idx = ImageAccess::row_from_top(img, r);
+        BYTE* a = ImageAccess::alpha_row_from_top(img, r);
+        for (DWORD x = 0; x < w; ++x)
+          a[x] = head.entry_alpha[idx[x]];
+      }
+    }
+    break;
+  case Layout::Grey:
+  case Layout::GreyAlpha:
+    ImageAccess::set_grey_palette(img);
+    if (head.layout == Layout::GreyAlpha) {
+      for (DWORD r = 0; r < h; ++r) {
+        const BYTE* src = rows[r];
+        BYTE* idx = ImageAccess::row_from_top(img, r);
+        BYTE* a = ImageAccess::alpha_row_from_top(img, r);
+        for (DWORD x = 0; x < w; ++x) {
+          idx[x] = src[x * 2];
+          a[x] = src[x * 2 + 1];
         }
       }
-      break;
-    case Layout::Grey:
-    case Layout::GreyAlpha:
-      ImageAccess::set_grey_palette(img);
-      if (head.layout == Layout::GreyAlpha) {
-        for (DWORD r = 0; r < h; ++r) {
-          const BYTE* src = rows[r];
-          BYTE* idx = ImageAccess::row_from_top(img, r);
-          BYTE* a = ImageAccess::alpha_row_from_top(img, r);
-          for (DWORD x = 0; x < w; ++x) {
-            idx[x] = src[x * 2];
-            a[x] = src[x * 2 + 1];
-          }
-        }
-      }
-      break;
-    case Layout::Rgb:
-      break;
-    case Layout::Rgba:
-      ImageAccess::set_alpha(img, true);
-      break;
+    }
+    break;
+  case Layout::Rgb:
+    break;
+  case Layout::Rgba:
+    ImageAccess::set_alpha(img, true);
+    break;
   }
   if (head.trans_index >= 0)
     img.SetTransIndex(head.trans_index);
@@ -209,7 +213,8 @@ bool decode(png_structp png, png_infop info, CxImage& img) {
 
 }  // namespace
 
-bool decode_png(const BYTE* data, size_t size, CxImage& img) {
+bool decode_png(const BYTE* data, size_t size, CxImage& img)
+{
   if (size < 8 || png_sig_cmp(data, 0, 8) != 0)
     return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, on_error, on_warning);

@@ -12,7 +12,8 @@ namespace plat {
 namespace {
 
 // A colour of 15/16, 24 or 32 bits as blue, green, red, alpha.
-void unpack_colour(const BYTE* p, int bits, BYTE out[4]) {
+void unpack_colour(const BYTE* p, int bits, BYTE out[4])
+{
   if (bits == 15 || bits == 16) {
     WORD v = WORD(p[0] | (p[1] << 8));
     BYTE r = (v >> 10) & 0x1F, g = (v >> 5) & 0x1F, b = v & 0x1F;
@@ -30,7 +31,8 @@ void unpack_colour(const BYTE* p, int bits, BYTE out[4]) {
 
 }  // namespace
 
-bool decode_tga(const BYTE* data, size_t size, CxImage& img) {
+bool decode_tga(const BYTE* data, size_t size, CxImage& img)
+{
   ByteReader r(data, size);
   BYTE id_length, map_type, type, map_bits, pixel_bits, descriptor;
   WORD map_first, map_length, x0, y0, width, height;
@@ -143,7 +145,8 @@ bool decode_tga(const BYTE* data, size_t size, CxImage& img) {
   return true;
 }
 
-bool decode_wbmp(const BYTE* data, size_t size, CxImage& img) {
+bool decode_wbmp(const BYTE* data, size_t size, CxImage& img)
+{
   ByteReader r(data, size);
   DWORD type, width, height;
   BYTE fixed;

@@ -18,7 +18,8 @@ struct Source {
   toff_t pos;
 };
 
-tmsize_t read_proc(thandle_t h, void* buf, tmsize_t n) {
+tmsize_t read_proc(thandle_t h, void* buf, tmsize_t n)
+{
   Source* s = static_cast<Source*>(h);
   if (n < 0)
     return -1;
@@ -31,7 +32,8 @@ tmsize_t read_proc(thandle_t h, void* buf, tmsize_t n) {
 
 tmsize_t write_proc(thandle_t, void*, tmsize_t) { return -1; }
 
-toff_t seek_proc(thandle_t h, toff_t off, int whence) {
+toff_t seek_proc(thandle_t h, toff_t off, int whence)
+{
   Source* s = static_cast<Source*>(h);
   toff_t base = whence == SEEK_CUR ? s->pos : whence == SEEK_END ? s->size : 0;
   if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END)
@@ -47,7 +49,8 @@ toff_t seek_proc(thandle_t h, toff_t off, int whence) {
 int close_proc(thandle_t) { return 0; }
 toff_t size_proc(thandle_t h) { return static_cast<Source*>(h)->size; }
 
-int map_proc(thandle_t h, void** base, toff_t* size) {
+int map_proc(thandle_t h, void** base, toff_t* size)
+{
   Source* s = static_cast<Source*>(h);
   *base = const_cast<BYTE*>(s->data);
   *size = s->size;
@@ -59,7 +62,8 @@ int silent(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 }  // namespace
 
-bool decode_tiff(const BYTE* data, size_t size, CxImage& img) {
+bool decode_tiff(const BYTE* data, size_t size, CxImage& img)
+{
   if (size < 8 || !((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M')))
     return false;
   const ImageLimits lim = image_limits();
@@ -71,8 +75,8 @@ bool decode_tiff(const BYTE* data, size_t size, CxImage& img) {
   TIFFOpenOptionsSetWarningHandlerExtR(options, silent, NULL);
   // libtiff's own buffers (strips, tiles, tables) stay below the pixel limit.
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(lim.max_pixel_bytes));
-  TIFF* tif = TIFFClientOpenExt("memory", "rm", &src, read_proc, write_proc, seek_proc, close_proc, size_proc,
-                                map_proc, unmap_proc, options);
+  TIFF* tif = TIFFClientOpenExt("memory", "rm", &src, read_proc, write_proc, seek_proc, close_proc, size_proc, map_proc,
+                                unmap_proc, options);
   TIFFOpenOptionsFree(options);
   if (!tif)
     return false;
@@ -84,8 +88,8 @@ bool decode_tiff(const BYTE* data, size_t size, CxImage& img) {
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
   TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
-  const bool alpha = extra_count > 0 && extra &&
-                     (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
+  const bool alpha =
+      extra_count > 0 && extra && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
   char message[1024];
   if (image_size_allowed(w, h, 8) && TIFFRGBAImageOK(tif, message) &&
       ImageAccess::create(img, w, h, PixelKind::TrueColour)) {

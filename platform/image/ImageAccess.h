@@ -17,7 +17,7 @@ enum class PixelKind { Indexed, TrueColour };
 bool image_size_allowed(DWORD w, DWORD h, size_t bytes_per_pixel, size_t already = 0);
 
 class ImageAccess {
- public:
+public:
   // Empties the image and gives it w x h uninitialised pixels; false when the size is refused.
   // Indexed images with alpha_plane get an alpha byte a pixel as well.
   static bool create(CxImage& img, DWORD w, DWORD h, PixelKind kind, bool alpha_plane = false);
@@ -26,11 +26,13 @@ class ImageAccess {
 
   // Rows: y counts from the bottom, r from the top.
   static BYTE* row(CxImage& img, DWORD y) { return img.m_pBits.get() + size_t(y) * img.m_nWidth * stride_of(img); }
-  static const BYTE* row(const CxImage& img, DWORD y) {
+  static const BYTE* row(const CxImage& img, DWORD y)
+  {
     return img.m_pBits.get() + size_t(y) * img.m_nWidth * stride_of(img);
   }
   static BYTE* row_from_top(CxImage& img, DWORD r) { return row(img, img.m_nHeight - 1 - r); }
-  static BYTE* alpha_row_from_top(CxImage& img, DWORD r) {
+  static BYTE* alpha_row_from_top(CxImage& img, DWORD r)
+  {
     return img.m_pAlpha.get() + size_t(img.m_nHeight - 1 - r) * img.m_nWidth;
   }
   static const BYTE* alpha_plane(const CxImage& img) { return img.m_pAlpha.get(); }
@@ -47,14 +49,15 @@ class ImageAccess {
   static bool keeps_all_frames(const CxImage& img) { return img.m_bKeepAllFrames; }
   static int selected_frame(const CxImage& img) { return img.m_nSelectedFrame; }
   // Takes ownership of `count` frames.
-  static void set_frames(CxImage& img, std::unique_ptr<std::unique_ptr<CxImage>[]> frames, int count) {
+  static void set_frames(CxImage& img, std::unique_ptr<std::unique_ptr<CxImage>[]> frames, int count)
+  {
     img.m_ppFrames = std::move(frames);
     img.m_nKeptFrames = count;
   }
   // Copies pixels, palette, alpha and transparency (not the frames) of src into dst.
   static bool copy_picture(CxImage& dst, const CxImage& src);
 
- private:
+private:
   static size_t stride_of(const CxImage& img) { return img.m_nPaletteCount > 0 ? 1 : 4; }
 };
 

@@ -88,10 +88,9 @@ bool wildcard_match(std::string_view pattern, std::string_view name)
     }
     if (p < pattern.size()) {
       size_t pl = char_len(pattern, p), nl = char_len(name, n);
-      bool same = pattern[p] == '?' ? true
-                  : pl == 2 || nl == 2
-                      ? pl == nl && pattern.substr(p, pl) == name.substr(n, nl)
-                      : ascii_lower(pattern[p]) == ascii_lower(name[n]);
+      bool same = pattern[p] == '?'    ? true
+                  : pl == 2 || nl == 2 ? pl == nl && pattern.substr(p, pl) == name.substr(n, nl)
+                                       : ascii_lower(pattern[p]) == ascii_lower(name[n]);
       if (same) {
         p += pattern[p] == '?' ? 1 : pl;
         n += nl;
@@ -227,12 +226,13 @@ DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistance
   auto file = file_of(hFile);
   if (!file)
     return INVALID_SET_FILE_POINTER;
-  int64_t distance = lpDistanceToMoveHigh ? int64_t((uint64_t(uint32_t(*lpDistanceToMoveHigh)) << 32) |
-                                                    uint32_t(lDistanceToMove))
-                                          : int64_t(lDistanceToMove);
-  int whence = dwMoveMethod == FILE_BEGIN ? SEEK_SET : dwMoveMethod == FILE_CURRENT ? SEEK_CUR
-               : dwMoveMethod == FILE_END ? SEEK_END
-                                          : -1;
+  int64_t distance = lpDistanceToMoveHigh
+                         ? int64_t((uint64_t(uint32_t(*lpDistanceToMoveHigh)) << 32) | uint32_t(lDistanceToMove))
+                         : int64_t(lDistanceToMove);
+  int whence = dwMoveMethod == FILE_BEGIN     ? SEEK_SET
+               : dwMoveMethod == FILE_CURRENT ? SEEK_CUR
+               : dwMoveMethod == FILE_END     ? SEEK_END
+                                              : -1;
   if (whence < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_SET_FILE_POINTER;
@@ -354,8 +354,8 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
     ::close(in);
     return fail(ERROR_ACCESS_DENIED);
   }
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (bFailIfExists ? O_EXCL : 0),
-                   st.st_mode & 0777);
+  int out =
+      ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (bFailIfExists ? O_EXCL : 0), st.st_mode & 0777);
   if (out < 0) {
     DWORD error = errno == EEXIST ? DWORD(ERROR_FILE_EXISTS) : error_from_errno(errno, to);
     ::close(in);

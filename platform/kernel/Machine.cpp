@@ -76,10 +76,7 @@ NTSTATUS WINAPI RtlGetVersion(PRTL_OSVERSIONINFOW info)
   return STATUS_SUCCESS;
 }
 
-void register_builtin_ntdll()
-{
-  register_builtin_module("ntdll.dll", {{"RtlGetVersion", export_of(&RtlGetVersion)}});
-}
+void register_builtin_ntdll() { register_builtin_module("ntdll.dll", {{"RtlGetVersion", export_of(&RtlGetVersion)}}); }
 
 // ---- Registry --------------------------------------------------------------------------------
 
@@ -112,8 +109,8 @@ std::string normalise_key(std::string_view path)
 bool key_exists(const std::string& path)
 {
   std::string_view full(kProductOptions);
-  return path.empty() || full == path || (full.size() > path.size() && full.substr(0, path.size()) == path &&
-                                          full[path.size()] == '\\');
+  return path.empty() || full == path ||
+         (full.size() > path.size() && full.substr(0, path.size()) == path && full[path.size()] == '\\');
 }
 
 // The path below HKEY_LOCAL_MACHINE of an open key, or false when it is none of ours.
@@ -142,7 +139,7 @@ LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, 
   std::string base;
   if (!key_path(hKey, base))
     return hKey == HKEY_CURRENT_USER || hKey == HKEY_CLASSES_ROOT || hKey == HKEY_USERS ? ERROR_FILE_NOT_FOUND
-                                                                                       : ERROR_INVALID_HANDLE;
+                                                                                        : ERROR_INVALID_HANDLE;
   std::string sub = normalise_key(lpSubKey ? lpSubKey : "");
   std::string path = base.empty() ? sub : sub.empty() ? base : base + "\\" + sub;
   if (!key_exists(path))
@@ -282,7 +279,8 @@ DWORD WINAPI GetAdaptersInfo(PIP_ADAPTER_INFO AdapterInfo, PULONG SizePointer)
     IP_ADDR_STRING* previous = nullptr;
     for (size_t k = 0; k < std::max<size_t>(1, a.ipv4.size()); ++k) {
       IP_ADDR_STRING* entry = k == 0 ? &info.IpAddressList : more++;
-      set_text(entry->IpAddress.String, sizeof entry->IpAddress.String, k < a.ipv4.size() ? a.ipv4[k].first : "0.0.0.0");
+      set_text(entry->IpAddress.String, sizeof entry->IpAddress.String,
+               k < a.ipv4.size() ? a.ipv4[k].first : "0.0.0.0");
       set_text(entry->IpMask.String, sizeof entry->IpMask.String, k < a.ipv4.size() ? a.ipv4[k].second : "0.0.0.0");
       if (previous)
         previous->Next = entry;

@@ -32,8 +32,8 @@ struct Module {
 
 struct Modules {
   std::mutex mutex;
-  std::map<std::string, Builtin> builtins;           // by normalised name
-  std::map<std::string, uintptr_t> loaded;           // key → handle value
+  std::map<std::string, Builtin> builtins;  // by normalised name
+  std::map<std::string, uintptr_t> loaded;  // key → handle value
   std::map<uintptr_t, Module> by_handle;
   uintptr_t next = 0x10000000;
 };
@@ -172,7 +172,8 @@ HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName)
   // A shared library beside the named path, or in the program folder.
   std::string_view given(lpLibFileName);
   size_t cut = given.find_last_of("\\/");
-  std::string folder = cut == std::string_view::npos ? windows_path(program_folder()) : std::string(given.substr(0, cut + 1));
+  std::string folder =
+      cut == std::string_view::npos ? windows_path(program_folder()) : std::string(given.substr(0, cut + 1));
   std::string file = std::string(cut == std::string_view::npos ? given : given.substr(cut + 1));
   std::string stem = file;
   if (stem.size() > 4 && gbk_equal_ignoring_case(std::string_view(stem).substr(stem.size() - 4), ".dll"))

@@ -203,7 +203,8 @@ std::string windows_path(std::string_view host)
   size_t start = 0;
   while (start <= host.size()) {
     size_t slash = host.find('/', start);
-    std::string_view part = host.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    std::string_view part =
+        host.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     std::string gbk;
     if (utf8_to_gbk(part, gbk))
       result += gbk;

@@ -74,14 +74,18 @@ void watch(std::shared_ptr<ProcessObject> process)
   }).detach();
 }
 
-bool has_folder(std::string_view name) { return name.find('\\') != std::string_view::npos || name.find('/') != std::string_view::npos; }
+bool has_folder(std::string_view name)
+{
+  return name.find('\\') != std::string_view::npos || name.find('/') != std::string_view::npos;
+}
 
 // The host file of a program named by a Windows path; "x.exe" may be "x" on this host.
 std::string program_file(std::string_view windows)
 {
   std::string host = host_path(windows);
   struct stat st;
-  if (stat(host.c_str(), &st) != 0 && host.size() > 4 && gbk_equal_ignoring_case(host.substr(host.size() - 4), ".exe")) {
+  if (stat(host.c_str(), &st) != 0 && host.size() > 4 &&
+      gbk_equal_ignoring_case(host.substr(host.size() - 4), ".exe")) {
     std::string bare = host_path(windows.substr(0, windows.size() - 4));
     if (stat(bare.c_str(), &st) == 0)
       return bare;
@@ -256,8 +260,8 @@ UINT WINAPI GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize)
   return copy_or_need(windows_path(folder), lpBuffer, uSize);
 }
 
-BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
-                           LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCSTR lpCurrentDirectory, LPSTARTUPINFOA,
+BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                           BOOL, DWORD, LPVOID, LPCSTR lpCurrentDirectory, LPSTARTUPINFOA,
                            LPPROCESS_INFORMATION lpProcessInformation)
 {
   if (!lpProcessInformation)
@@ -267,8 +271,8 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
   if (lpApplicationName && *lpApplicationName) {
     program_windows = lpApplicationName;
     // A command line that begins with the program itself (the usual Windows form) names it once.
-    if (!tokens.empty() && (tokens.front() == program_windows ||
-                            program_file(tokens.front()) == program_file(program_windows)))
+    if (!tokens.empty() &&
+        (tokens.front() == program_windows || program_file(tokens.front()) == program_file(program_windows)))
       tokens.erase(tokens.begin());
   } else {
     if (tokens.empty())

@@ -31,8 +31,8 @@ struct Line {
   enum class Kind { Section, Key, Other };
   std::string text;
   Kind kind = Kind::Other;
-  std::string name;      // the section's or key's name, blanks trimmed
-  size_t value_at = 0;   // for keys: just after the '='
+  std::string name;     // the section's or key's name, blanks trimmed
+  size_t value_at = 0;  // for keys: just after the '='
 };
 
 struct IniFile {

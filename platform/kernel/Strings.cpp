@@ -17,7 +17,10 @@ UINT WINAPI GetACP() { return 936; }
 
 namespace {
 
-bool supported(UINT code_page) { return code_page == CP_ACP || code_page == 936 || code_page == CP_UTF8 || code_page == CP_OEMCP; }
+bool supported(UINT code_page)
+{
+  return code_page == CP_ACP || code_page == 936 || code_page == CP_UTF8 || code_page == CP_OEMCP;
+}
 
 // Strict UTF-8 decoding; false on a malformed sequence.
 bool decode_utf8(std::string_view s, std::u32string& out)

@@ -30,7 +30,10 @@ pthread_cond_t* wait_condition()
   return condition;
 }
 
-void wait_until_woken(std::unique_lock<std::mutex>& lock) { pthread_cond_wait(wait_condition(), lock.mutex()->native_handle()); }
+void wait_until_woken(std::unique_lock<std::mutex>& lock)
+{
+  pthread_cond_wait(wait_condition(), lock.mutex()->native_handle());
+}
 
 void wait_until_woken_or(std::unique_lock<std::mutex>& lock, Ticks milliseconds)
 {
@@ -123,10 +126,7 @@ HANDLE add_kernel_handle(std::shared_ptr<KernelObject> object)
   return reinterpret_cast<HANDLE>(value);
 }
 
-std::shared_ptr<KernelObject> find_kernel_object(HANDLE handle)
-{
-  return kernel_table().find(handle);
-}
+std::shared_ptr<KernelObject> find_kernel_object(HANDLE handle) { return kernel_table().find(handle); }
 
 std::shared_ptr<Waitable> find_waitable(HANDLE handle)
 {

@@ -15,14 +15,13 @@
 namespace {
 
 // Colours a skin gives when its ini names none: window, text, separator line, highlight.
-constexpr COLORREF kDefaultColors[] = {RGB(236, 226, 200), RGB(40, 28, 16), RGB(176, 118, 62),
-                                       RGB(222, 172, 106)};
+constexpr COLORREF kDefaultColors[] = {RGB(236, 226, 200), RGB(40, 28, 16), RGB(176, 118, 62), RGB(222, 172, 106)};
 
 struct SkinState {
   std::mutex lock;
   bool loaded = false;
-  std::string ini;     // Windows path of skin.ini
-  std::string folder;  // its folder, ending in '\'
+  std::string ini;                         // Windows path of skin.ini
+  std::string folder;                      // its folder, ending in '\'
   std::map<std::string, HBITMAP> bitmaps;  // by name as asked (names compare ignoring case)
   std::set<HWND> skinned;
   std::map<HWND, BOOL> dialog_erase;

@@ -10,17 +10,20 @@ namespace plat::sound {
 
 namespace {
 
-bool dummy_requested() {
+bool dummy_requested()
+{
   const char* driver = std::getenv("SDL_AUDIODRIVER");
   return driver && std::strcmp(driver, "dummy") == 0;
 }
 
-bool on_dummy_driver() {
+bool on_dummy_driver()
+{
   const char* current = SDL_GetCurrentAudioDriver();
   return current && std::strcmp(current, "dummy") == 0;
 }
 
-bool open_output() {
+bool open_output()
+{
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     return false;
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
@@ -33,7 +36,8 @@ bool open_output() {
 
 }  // namespace
 
-bool open_mixer(Fallback fallback) {
+bool open_mixer(Fallback fallback)
+{
   if (open_output()) {
     // The dummy driver (chosen by another user's fallback) is no device for a strict open.
     if (fallback == Fallback::None && on_dummy_driver() && !dummy_requested()) {
@@ -48,7 +52,8 @@ bool open_mixer(Fallback fallback) {
   return open_output();
 }
 
-void close_mixer() {
+void close_mixer()
+{
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

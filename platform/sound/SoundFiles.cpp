@@ -9,7 +9,8 @@
 
 namespace plat::sound {
 
-bool read_sound_file(LPCSTR pszPath, std::vector<unsigned char>& out) {
+bool read_sound_file(LPCSTR pszPath, std::vector<unsigned char>& out)
+{
   const std::string host = plat::host_path(pszPath);
   struct stat st;
   if (host.empty() || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (64 << 20))
@@ -24,7 +25,8 @@ bool read_sound_file(LPCSTR pszPath, std::vector<unsigned char>& out) {
   return !out.empty();
 }
 
-bool read_sound_resource(HMODULE hmod, LPCSTR pszName, std::vector<unsigned char>& out) {
+bool read_sound_resource(HMODULE hmod, LPCSTR pszName, std::vector<unsigned char>& out)
+{
   HRSRC hInfo = FindResourceA(hmod, pszName, "sound");
   if (!hInfo)
     return false;
@@ -37,7 +39,8 @@ bool read_sound_resource(HMODULE hmod, LPCSTR pszName, std::vector<unsigned char
   return true;
 }
 
-std::string resource_name(LPCSTR pszName) {
+std::string resource_name(LPCSTR pszName)
+{
   if (IS_INTRESOURCE(pszName))
     return "#" + std::to_string((unsigned)(ULONG_PTR)pszName);
   return pszName;

@@ -7,7 +7,8 @@
 
 namespace plat::sound {
 
-void record(const char* format, ...) {
+void record(const char* format, ...)
+{
   const char* path = std::getenv("VRAK_SOUND_RECORD");
   if (!path || !*path)
     return;

@@ -25,13 +25,15 @@ struct Voice {
   std::vector<unsigned char> bytes;
 };
 
-Voice& voice() {
+Voice& voice()
+{
   static Voice v;
   return v;
 }
 
 // The default sound: a short tone, 16-bit mono PCM.
-const std::vector<unsigned char>& default_sound() {
+const std::vector<unsigned char>& default_sound()
+{
   static const std::vector<unsigned char> wav = [] {
     const int nRate = 22050, nSamples = nRate / 5;
     std::vector<unsigned char> out;
@@ -58,7 +60,8 @@ const std::vector<unsigned char>& default_sound() {
   return wav;
 }
 
-void stop_locked(Voice& v) {
+void stop_locked(Voice& v)
+{
   if (v.pMusic) {
     Mix_HaltMusic();
     Mix_FreeMusic(v.pMusic);
@@ -70,7 +73,8 @@ void stop_locked(Voice& v) {
 bool busy_locked(const Voice& v) { return v.pMusic && Mix_PlayingMusic(); }
 
 // A WAV image in memory is as long as its RIFF header says.
-bool copy_memory_wave(const void* p, std::vector<unsigned char>& out) {
+bool copy_memory_wave(const void* p, std::vector<unsigned char>& out)
+{
   const unsigned char* b = (const unsigned char*)p;
   if (std::memcmp(b, "RIFF", 4) != 0)
     return false;
@@ -81,7 +85,8 @@ bool copy_memory_wave(const void* p, std::vector<unsigned char>& out) {
   return true;
 }
 
-BOOL play(LPCSTR pszSound, HMODULE hmod, DWORD fdwSound) {
+BOOL play(LPCSTR pszSound, HMODULE hmod, DWORD fdwSound)
+{
   Voice& v = voice();
   std::unique_lock<std::mutex> guard(v.lock);
   const bool bResource = (fdwSound & SND_RESOURCE) == SND_RESOURCE;
@@ -163,13 +168,15 @@ BOOL play(LPCSTR pszSound, HMODULE hmod, DWORD fdwSound) {
 
 }  // namespace
 
-bool system_voice_busy() {
+bool system_voice_busy()
+{
   Voice& v = voice();
   std::lock_guard<std::mutex> guard(v.lock);
   return busy_locked(v);
 }
 
-bool wait_system_voice_idle(unsigned timeout_ms) {
+bool wait_system_voice_idle(unsigned timeout_ms)
+{
   const Uint64 nEnd = SDL_GetTicks64() + timeout_ms;
   while (system_voice_busy()) {
     if (SDL_GetTicks64() >= nEnd)
@@ -181,11 +188,15 @@ bool wait_system_voice_idle(unsigned timeout_ms) {
 
 }  // namespace plat::sound
 
-BOOL WINAPI PlaySoundA(LPCSTR pszSound, HMODULE hmod, DWORD fdwSound) { return plat::sound::play(pszSound, hmod, fdwSound); }
+BOOL WINAPI PlaySoundA(LPCSTR pszSound, HMODULE hmod, DWORD fdwSound)
+{
+  return plat::sound::play(pszSound, hmod, fdwSound);
+}
 
 BOOL WINAPI sndPlaySoundA(LPCSTR pszSound, UINT fuSound) { return plat::sound::play(pszSound, NULL, fuSound); }
 
-MCIERROR WINAPI mciSendStringA(LPCSTR lpstrCommand, LPSTR lpstrReturnString, UINT uReturnLength, HWND) {
+MCIERROR WINAPI mciSendStringA(LPCSTR lpstrCommand, LPSTR lpstrReturnString, UINT uReturnLength, HWND)
+{
   if (lpstrReturnString && uReturnLength > 0)
     lpstrReturnString[0] = 0;
   const char* p = lpstrCommand ? lpstrCommand : "";

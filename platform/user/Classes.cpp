@@ -44,8 +44,8 @@ std::shared_ptr<WindowClass> find_locked(ClassTable& table, LPCSTR name_or_atom)
 
 ATOM register_class(const WNDCLASSEXA& wc)
 {
-  if (!wc.lpszClassName || is_atom(wc.lpszClassName) || !*wc.lpszClassName || wc.cbClsExtra < 0 ||
-      wc.cbWndExtra < 0 || wc.cbClsExtra > 40 * 1024 || wc.cbWndExtra > 40 * 1024) {
+  if (!wc.lpszClassName || is_atom(wc.lpszClassName) || !*wc.lpszClassName || wc.cbClsExtra < 0 || wc.cbWndExtra < 0 ||
+      wc.cbClsExtra > 40 * 1024 || wc.cbWndExtra > 40 * 1024) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -151,9 +151,9 @@ BOOL WINAPI GetClassInfoA(HINSTANCE, LPCSTR lpClassName, LPWNDCLASSA lpWndClass)
     return FALSE;
   }
   // The name pointer stays valid while the class is registered.
-  *lpWndClass = WNDCLASSA{window_class->style,      window_class->proc,     window_class->class_extra,
-                          window_class->window_extra, window_class->instance, window_class->icon,
-                          window_class->cursor,     window_class->background, nullptr,
+  *lpWndClass = WNDCLASSA{window_class->style,        window_class->proc,       window_class->class_extra,
+                          window_class->window_extra, window_class->instance,   window_class->icon,
+                          window_class->cursor,       window_class->background, nullptr,
                           window_class->name.c_str()};
   return window_class->atom;
 }

@@ -103,18 +103,27 @@ LRESULT set_cursor_default(HWND hwnd, WPARAM wp, LPARAM lp)
     break;
   }
   case HTLEFT:
-  case HTRIGHT: shape = IDC_SIZEWE; break;
+  case HTRIGHT:
+    shape = IDC_SIZEWE;
+    break;
   case HTTOP:
-  case HTBOTTOM: shape = IDC_SIZENS; break;
+  case HTBOTTOM:
+    shape = IDC_SIZENS;
+    break;
   case HTTOPLEFT:
-  case HTBOTTOMRIGHT: shape = IDC_SIZENWSE; break;
+  case HTBOTTOMRIGHT:
+    shape = IDC_SIZENWSE;
+    break;
   case HTTOPRIGHT:
-  case HTBOTTOMLEFT: shape = IDC_SIZENESW; break;
+  case HTBOTTOMLEFT:
+    shape = IDC_SIZENESW;
+    break;
   case HTERROR:
     if (HIWORD(lp) == WM_LBUTTONDOWN)
       MessageBeep(0);
     break;
-  default: break;
+  default:
+    break;
   }
   SetCursor(LoadCursorA(nullptr, shape));
   return FALSE;
@@ -156,15 +165,17 @@ LRESULT screen_default(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
     RECT* r = wp ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lp)->rgrc[0] : reinterpret_cast<RECT*>(lp);
     if (!r)
       return 0;
-    RECT edges = frame_edges(DWORD(GetWindowLongA(hwnd, GWL_STYLE)), DWORD(GetWindowLongA(hwnd, GWL_EXSTYLE)),
-                             is_child(hwnd));
+    RECT edges =
+        frame_edges(DWORD(GetWindowLongA(hwnd, GWL_STYLE)), DWORD(GetWindowLongA(hwnd, GWL_EXSTYLE)), is_child(hwnd));
     r->left += edges.left;
     r->top += edges.top;
     r->right = std::max(r->left, r->right - edges.right);
     r->bottom = std::max(r->top, r->bottom - edges.bottom);
     return 0;
   }
-  case WM_NCPAINT: paint_frame(hwnd); return 0;
+  case WM_NCPAINT:
+    paint_frame(hwnd);
+    return 0;
   case WM_ERASEBKGND: {
     auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND));
     if (!brush)
@@ -222,7 +233,8 @@ LRESULT screen_default(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
     MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
     return PtInRect(&client, pt) ? HTCLIENT : HTBORDER;
   }
-  case WM_SETCURSOR: return set_cursor_default(hwnd, wp, lp);
+  case WM_SETCURSOR:
+    return set_cursor_default(hwnd, wp, lp);
   case WM_MOUSEACTIVATE: {
     if (HWND parent = is_child(hwnd) ? parent_of(hwnd) : nullptr)
       if (LRESULT answer = SendMessageA(parent, WM_MOUSEACTIVATE, wp, lp))
@@ -235,12 +247,23 @@ LRESULT screen_default(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
     return 0;
   case WM_SYSCOMMAND:
     switch (wp & 0xFFF0) {
-    case SC_CLOSE: SendMessageA(hwnd, WM_CLOSE, 0, 0); return 0;
-    case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
-    case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); return 0;
-    case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
-    case SC_MOVE: move_loop(hwnd, lp); return 0;
-    default: return 0;
+    case SC_CLOSE:
+      SendMessageA(hwnd, WM_CLOSE, 0, 0);
+      return 0;
+    case SC_MINIMIZE:
+      ShowWindow(hwnd, SW_MINIMIZE);
+      return 0;
+    case SC_MAXIMIZE:
+      ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+      return 0;
+    case SC_RESTORE:
+      ShowWindow(hwnd, SW_RESTORE);
+      return 0;
+    case SC_MOVE:
+      move_loop(hwnd, lp);
+      return 0;
+    default:
+      return 0;
     }
   case WM_SYSKEYDOWN:
     if (wp == VK_F4 && (lp & (1 << 29)))
@@ -253,14 +276,16 @@ LRESULT screen_default(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
         SetFocus(hwnd);
     }
     return 0;
-  case WM_NCACTIVATE: return TRUE;
+  case WM_NCACTIVATE:
+    return TRUE;
   case WM_CTLCOLORMSGBOX:
   case WM_CTLCOLOREDIT:
   case WM_CTLCOLORLISTBOX:
   case WM_CTLCOLORBTN:
   case WM_CTLCOLORDLG:
   case WM_CTLCOLORSCROLLBAR:
-  case WM_CTLCOLORSTATIC: return control_colour(msg, wp);
+  case WM_CTLCOLORSTATIC:
+    return control_colour(msg, wp);
   case WM_SETREDRAW: {
     std::lock_guard lock(windows_mutex());
     if (auto window = find_window_locked(hwnd))
@@ -291,12 +316,15 @@ LRESULT screen_default(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
     return reinterpret_cast<LRESULT>(old);
   }
   case WM_QUERYENDSESSION:
-  case WM_QUERYDRAGICON: return msg == WM_QUERYENDSESSION ? TRUE : 0;
+  case WM_QUERYDRAGICON:
+    return msg == WM_QUERYENDSESSION ? TRUE : 0;
   case WM_CANCELMODE:
     if (GetCapture() == hwnd)
       ReleaseCapture();
     return 0;
-  default: *handled = false; return 0;
+  default:
+    *handled = false;
+    return 0;
   }
 }
 

@@ -506,17 +506,23 @@ HWND WINAPI GetWindow(HWND hWnd, UINT uCmd)
   auto& list = siblings_locked(*window);
   auto it = std::find(list.begin(), list.end(), hWnd);
   switch (uCmd) {
-  case GW_HWNDFIRST: return list.empty() ? nullptr : list.front();
-  case GW_HWNDLAST: return list.empty() ? nullptr : list.back();
-  case GW_HWNDNEXT: return it == list.end() || it + 1 == list.end() ? nullptr : *(it + 1);
-  case GW_HWNDPREV: return it == list.end() || it == list.begin() ? nullptr : *(it - 1);
+  case GW_HWNDFIRST:
+    return list.empty() ? nullptr : list.front();
+  case GW_HWNDLAST:
+    return list.empty() ? nullptr : list.back();
+  case GW_HWNDNEXT:
+    return it == list.end() || it + 1 == list.end() ? nullptr : *(it + 1);
+  case GW_HWNDPREV:
+    return it == list.end() || it == list.begin() ? nullptr : *(it - 1);
   case GW_ENABLEDPOPUP:
     for (HWND other : top_level_z_order_locked())
       if (auto popup = find_window_locked(other);
           popup && popup->owner == hWnd && is_visible_locked(*popup) && is_enabled_locked(*popup))
         return other;
     return nullptr;
-  default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+  default:
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
   }
 }
 
@@ -527,8 +533,10 @@ HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags)
   if (!window)
     return nullptr;
   switch (gaFlags) {
-  case GA_PARENT: return window->parent ? window->parent : desktop_handle();
-  case GA_ROOT: return top_level_of_locked(window)->handle;
+  case GA_PARENT:
+    return window->parent ? window->parent : desktop_handle();
+  case GA_ROOT:
+    return top_level_of_locked(window)->handle;
   case GA_ROOTOWNER: {
     auto root = top_level_of_locked(window);
     for (int depth = 0; root->owner && depth < 1000; ++depth) {
@@ -539,7 +547,8 @@ HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags)
     }
     return root->handle;
   }
-  default: return nullptr;
+  default:
+    return nullptr;
   }
 }
 
@@ -591,8 +600,8 @@ HWND WINAPI SetParent(HWND hWndChild, HWND hWndNewParent)
     window->parent = hWndNewParent;
     if (hWndNewParent) {
       window->owner = nullptr;
-      find_window_locked(hWndNewParent)->children.insert(find_window_locked(hWndNewParent)->children.begin(),
-                                                         hWndChild);
+      find_window_locked(hWndNewParent)
+          ->children.insert(find_window_locked(hWndNewParent)->children.begin(), hWndChild);
     } else {
       place_in_z_order_locked(*window, HWND_TOP);
     }
@@ -977,8 +986,13 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
     flags |= SWP_NOMOVE;
   if (!sized && !client_sized)
     flags |= SWP_NOSIZE;
-  WINDOWPOS done{hWnd, pos.hwndInsertAfter, new_window.left, new_window.top, new_window.right - new_window.left,
-                 new_window.bottom - new_window.top, flags};
+  WINDOWPOS done{hWnd,
+                 pos.hwndInsertAfter,
+                 new_window.left,
+                 new_window.top,
+                 new_window.right - new_window.left,
+                 new_window.bottom - new_window.top,
+                 flags};
   SendMessageA(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
   return TRUE;
 }
@@ -1017,8 +1031,7 @@ HDWP WINAPI BeginDeferWindowPos(int nNumWindows)
   return reinterpret_cast<HDWP>(value);
 }
 
-HDWP WINAPI DeferWindowPos(HDWP hWinPosInfo, HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
-                           UINT uFlags)
+HDWP WINAPI DeferWindowPos(HDWP hWinPosInfo, HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT uFlags)
 {
   std::lock_guard lock(g_defer_mutex);
   auto it = deferred().find(reinterpret_cast<uintptr_t>(hWinPosInfo));
@@ -1048,10 +1061,7 @@ BOOL WINAPI EndDeferWindowPos(HDWP hWinPosInfo)
   return TRUE;
 }
 
-BOOL WINAPI BringWindowToTop(HWND hWnd)
-{
-  return SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-}
+BOOL WINAPI BringWindowToTop(HWND hWnd) { return SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
 BOOL WINAPI IsWindowVisible(HWND hWnd)
 {
@@ -1243,13 +1253,14 @@ void activate_another(HWND leaving)
     std::lock_guard lock(windows_mutex());
     auto window = find_window_locked(leaving);
     if (window && window->owner)
-      if (auto owner = find_window_locked(window->owner); owner && is_visible_locked(*owner) && is_enabled_locked(*owner))
+      if (auto owner = find_window_locked(window->owner);
+          owner && is_visible_locked(*owner) && is_enabled_locked(*owner))
         next = owner->handle;
     if (!next)
       for (HWND hwnd : top_level_z_order_locked())
         if (auto other = find_window_locked(hwnd); other && hwnd != leaving && !other->destroying &&
-                                                    is_visible_locked(*other) && is_enabled_locked(*other) &&
-                                                    !(other->ex_style & WS_EX_NOACTIVATE)) {
+                                                   is_visible_locked(*other) && is_enabled_locked(*other) &&
+                                                   !(other->ex_style & WS_EX_NOACTIVATE)) {
           next = hwnd;
           break;
         }
@@ -1271,15 +1282,15 @@ BOOL WINAPI GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl)
   }
   lpwndpl->length = sizeof(WINDOWPLACEMENT);
   lpwndpl->flags = window->was_maximized ? WPF_RESTORETOMAXIMIZED : 0;
-  lpwndpl->showCmd = !(window->style & WS_VISIBLE)    ? SW_HIDE
+  lpwndpl->showCmd = !(window->style & WS_VISIBLE)   ? SW_HIDE
                      : (window->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
                      : (window->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
-                                                      : SW_SHOWNORMAL;
+                                                     : SW_SHOWNORMAL;
   lpwndpl->ptMinPosition = {-1, -1};
   lpwndpl->ptMaxPosition = {-1, -1};
-  lpwndpl->rcNormalPosition =
-      (window->style & (WS_MINIMIZE | WS_MAXIMIZE)) && window->has_normal_rect ? window->normal_rect
-                                                                                : window->window_rect;
+  lpwndpl->rcNormalPosition = (window->style & (WS_MINIMIZE | WS_MAXIMIZE)) && window->has_normal_rect
+                                  ? window->normal_rect
+                                  : window->window_rect;
   return TRUE;
 }
 

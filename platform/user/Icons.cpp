@@ -53,7 +53,10 @@ std::shared_ptr<Icon> find_icon(HICON handle)
 
 // ---- Device-independent bitmaps of icons ----------------------------------------------------
 
-uint32_t read_u32(const BYTE* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t read_u32(const BYTE* p)
+{
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t read_u16(const BYTE* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // An icon image: BITMAPINFOHEADER (height counts the XOR and AND halves), palette, XOR bits,
@@ -97,7 +100,9 @@ std::shared_ptr<Icon> icon_from_dib(const BYTE* data, size_t size)
       } else if (bpp == 24) {
         bgra = uint32_t(row[x * 3]) | uint32_t(row[x * 3 + 1]) << 8 | uint32_t(row[x * 3 + 2]) << 16;
       } else {
-        size_t index = bpp == 8 ? row[x] : bpp == 4 ? (row[x / 2] >> ((x & 1) ? 0 : 4)) & 15 : (row[x / 8] >> (7 - x % 8)) & 1;
+        size_t index = bpp == 8   ? row[x]
+                       : bpp == 4 ? (row[x / 2] >> ((x & 1) ? 0 : 4)) & 15
+                                  : (row[x / 8] >> (7 - x % 8)) & 1;
         if (index < colours)
           bgra = read_u32(data + palette + index * 4) & 0xFFFFFF;
       }
@@ -241,11 +246,21 @@ std::shared_ptr<Icon> standard_icon(int id)
   icon->pixels.assign(32 * 32, 0);
   COLORREF colour = RGB(255, 255, 255);
   switch (id) {
-  case 32513: colour = RGB(220, 30, 30); break;   // hand / error
-  case 32514: colour = RGB(40, 90, 200); break;   // question
-  case 32515: colour = RGB(250, 200, 20); break;  // exclamation
-  case 32516: colour = RGB(40, 90, 200); break;   // asterisk / information
-  default: colour = RGB(240, 240, 240); break;
+  case 32513:
+    colour = RGB(220, 30, 30);
+    break;  // hand / error
+  case 32514:
+    colour = RGB(40, 90, 200);
+    break;  // question
+  case 32515:
+    colour = RGB(250, 200, 20);
+    break;  // exclamation
+  case 32516:
+    colour = RGB(40, 90, 200);
+    break;  // asterisk / information
+  default:
+    colour = RGB(240, 240, 240);
+    break;
   }
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
@@ -383,7 +398,8 @@ HBITMAP bitmap_from_dib(const BYTE* data, size_t size, const BYTE* bits, size_t 
       SetDIBits(screen, bitmap, 0, UINT(std::abs(header.biHeight)), bits, reinterpret_cast<BITMAPINFO*>(info.data()),
                 DIB_RGB_COLORS);
   } else {
-    bitmap = CreateDIBitmap(screen, &header, CBM_INIT, bits, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
+    bitmap =
+        CreateDIBitmap(screen, &header, CBM_INIT, bits, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
   }
   ReleaseDC(nullptr, screen);
   return bitmap;
@@ -397,7 +413,9 @@ display::Cursor cursor_shape(HCURSOR cursor)
   if (!icon)
     return display::Cursor::Arrow;
   if (icon->standard && is_standard_cursor(icon->standard))
-    return display::Cursor(icon->standard == 32640 || icon->standard == 32641 ? 32646 : icon->standard == 32516 || icon->standard == 32651 ? 32512 : icon->standard);
+    return display::Cursor(icon->standard == 32640 || icon->standard == 32641   ? 32646
+                           : icon->standard == 32516 || icon->standard == 32651 ? 32512
+                                                                                : icon->standard);
   return display::Cursor::Arrow;
 }
 
@@ -497,7 +515,7 @@ HICON WINAPI CreateIconIndirect(PICONINFO piconinfo)
         bool transparent = y < mh && x < mw && (mask[size_t(y) * size_t(mw) + size_t(x)] & 0xFFFFFF) != 0;
         uint32_t a = any_alpha ? p >> 24 : (transparent ? 0 : 255);
         icon->pixels[size_t(y) * size_t(cw) + size_t(x)] = ((p & 0xFF) * a / 255) | (((p >> 8) & 0xFF) * a / 255) << 8 |
-                                                            (((p >> 16) & 0xFF) * a / 255) << 16 | a << 24;
+                                                           (((p >> 16) & 0xFF) * a / 255) << 16 | a << 24;
       }
   } else {
     // A monochrome icon: the upper half of the mask is AND, the lower XOR.
@@ -562,8 +580,8 @@ BOOL WINAPI GetIconInfo(HICON hIcon, PICONINFO piconinfo)
   return TRUE;
 }
 
-BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT, HBRUSH hbrFlickerFreeDraw,
-                       UINT diFlags)
+BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT,
+                       HBRUSH hbrFlickerFreeDraw, UINT diFlags)
 {
   auto icon = find_icon(hIcon);
   if (!icon || !hdc) {
@@ -680,6 +698,7 @@ BOOL WINAPI DrawStateA(HDC hdc, HBRUSH hbrFore, DRAWSTATEPROC qfnCallBack, LPARA
     SetViewportOrgEx(hdc, old.x, old.y, nullptr);
     return ok;
   }
-  default: return FALSE;
+  default:
+    return FALSE;
   }
 }

@@ -202,9 +202,9 @@ public:
       else if (target->raw.size() < 10000)
         target->raw.push_back({event, time});
       target->new_bits |= is_move ? QS_MOUSEMOVE
-                                  : (event.kind == InputEvent::Kind::ButtonDown || event.kind == InputEvent::Kind::ButtonUp)
-                                        ? QS_MOUSEBUTTON
-                                        : QS_KEY;
+                          : (event.kind == InputEvent::Kind::ButtonDown || event.kind == InputEvent::Kind::ButtonUp)
+                              ? QS_MOUSEBUTTON
+                              : QS_KEY;
     }
     target->wake->set();
   }
@@ -288,12 +288,17 @@ void cook_mouse(const std::shared_ptr<Queue>& queue, const Queue::RawInput& raw)
   int button = std::clamp(event.button, 0, 2);
   UINT message = 0;
   switch (event.kind) {
-  case InputEvent::Kind::MouseMove: message = client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE; break;
+  case InputEvent::Kind::MouseMove:
+    message = client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE;
+    break;
   case InputEvent::Kind::ButtonDown:
     message = (client ? UINT(WM_LBUTTONDOWN) : UINT(WM_NCLBUTTONDOWN)) + UINT(button) * 3;
     break;
-  case InputEvent::Kind::ButtonUp: message = (client ? UINT(WM_LBUTTONUP) : UINT(WM_NCLBUTTONUP)) + UINT(button) * 3; break;
-  default: return;
+  case InputEvent::Kind::ButtonUp:
+    message = (client ? UINT(WM_LBUTTONUP) : UINT(WM_NCLBUTTONUP)) + UINT(button) * 3;
+    break;
+  default:
+    return;
   }
   // Leaving the tracked window within this thread, and hover timing.
   {
@@ -402,8 +407,8 @@ void cook_keys(const std::shared_ptr<Queue>& queue, const Queue::RawInput& raw)
   case InputEvent::Kind::KeyUp: {
     bool alt = key_down(keys, VK_MENU);
     set_key(keys, event.vk, false);
-    UINT message = (alt || event.vk == VK_MENU || event.vk == VK_F10) && !key_down(keys, VK_CONTROL) ? WM_SYSKEYUP
-                                                                                                    : WM_KEYUP;
+    UINT message =
+        (alt || event.vk == VK_MENU || event.vk == VK_F10) && !key_down(keys, VK_CONTROL) ? WM_SYSKEYUP : WM_KEYUP;
     LPARAM lp = LPARAM(1 | (alt ? 1u << 29 : 0u) | 1u << 30 | 1u << 31);
     push_input(queue, make_input(target, message, event.vk, lp, cursor, raw.time));
     break;
@@ -413,7 +418,8 @@ void cook_keys(const std::shared_ptr<Queue>& queue, const Queue::RawInput& raw)
     for (unsigned char byte : event.text)
       push_input(queue, make_input(target, WM_CHAR, byte, 1, cursor, raw.time));
     break;
-  default: break;
+  default:
+    break;
   }
 }
 
@@ -440,8 +446,12 @@ void cook_input(const std::shared_ptr<Queue>& queue, const std::function<bool(co
     switch (raw.event.kind) {
     case InputEvent::Kind::MouseMove:
     case InputEvent::Kind::ButtonDown:
-    case InputEvent::Kind::ButtonUp: cook_mouse(queue, raw); break;
-    default: cook_keys(queue, raw); break;
+    case InputEvent::Kind::ButtonUp:
+      cook_mouse(queue, raw);
+      break;
+    default:
+      cook_keys(queue, raw);
+      break;
     }
   }
   t_cooking = false;
@@ -514,11 +524,16 @@ int character_for_key(UINT vk, bool delivers_text)
   bool control = key_down(keys, VK_CONTROL);
   bool caps = (keys[VK_CAPITAL] & 1) != 0;
   switch (vk) {
-  case VK_RETURN: return '\r';
-  case VK_BACK: return '\b';
-  case VK_TAB: return control ? 0 : '\t';
-  case VK_ESCAPE: return 0x1B;
-  default: break;
+  case VK_RETURN:
+    return '\r';
+  case VK_BACK:
+    return '\b';
+  case VK_TAB:
+    return control ? 0 : '\t';
+  case VK_ESCAPE:
+    return 0x1B;
+  default:
+    break;
   }
   if (control) {
     if (vk >= 'A' && vk <= 'Z')
@@ -537,11 +552,11 @@ int character_for_key(UINT vk, bool delivers_text)
     UINT vk;
     char plain, shifted;
   };
-  static const Oem oem[] = {{VK_SPACE, ' ', ' '},    {VK_OEM_1, ';', ':'},      {VK_OEM_PLUS, '=', '+'},
-                            {VK_OEM_COMMA, ',', '<'}, {VK_OEM_MINUS, '-', '_'},  {VK_OEM_PERIOD, '.', '>'},
-                            {VK_OEM_2, '/', '?'},     {VK_OEM_3, '`', '~'},      {VK_OEM_4, '[', '{'},
-                            {VK_OEM_5, '\\', '|'},    {VK_OEM_6, ']', '}'},      {VK_OEM_7, '\'', '"'},
-                            {VK_MULTIPLY, '*', '*'},  {VK_ADD, '+', '+'},        {VK_SUBTRACT, '-', '-'},
+  static const Oem oem[] = {{VK_SPACE, ' ', ' '},     {VK_OEM_1, ';', ':'},     {VK_OEM_PLUS, '=', '+'},
+                            {VK_OEM_COMMA, ',', '<'}, {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'},
+                            {VK_OEM_2, '/', '?'},     {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},
+                            {VK_OEM_5, '\\', '|'},    {VK_OEM_6, ']', '}'},     {VK_OEM_7, '\'', '"'},
+                            {VK_MULTIPLY, '*', '*'},  {VK_ADD, '+', '+'},       {VK_SUBTRACT, '-', '-'},
                             {VK_DECIMAL, '.', '.'},   {VK_DIVIDE, '/', '/'}};
   for (const Oem& key : oem)
     if (key.vk == vk)
@@ -564,10 +579,9 @@ void activate_next(HWND leaving)
         next = owner->handle;
     if (!next)
       for (HWND hwnd : top_level_z_order_locked())
-        if (auto other = find_window_locked(hwnd); other && hwnd != leaving && !other->destroying &&
-                                                    is_visible_locked(*other) && is_enabled_locked(*other) &&
-                                                    !(other->ex_style & WS_EX_NOACTIVATE) &&
-                                                    other->thread_id == (window ? window->thread_id : 0)) {
+        if (auto other = find_window_locked(hwnd);
+            other && hwnd != leaving && !other->destroying && is_visible_locked(*other) && is_enabled_locked(*other) &&
+            !(other->ex_style & WS_EX_NOACTIVATE) && other->thread_id == (window ? window->thread_id : 0)) {
           next = hwnd;
           break;
         }

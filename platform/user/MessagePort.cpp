@@ -93,7 +93,7 @@ const std::string& folder()
     else
       path = "/tmp/vrak-ui-" + std::to_string(geteuid());
     mkdir(path.c_str(), 0700);
-    struct stat st{};
+    struct stat st {};
     // Only a real folder of ours that nobody else may enter.
     if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0)
       port.folder = path;
@@ -101,10 +101,7 @@ const std::string& folder()
   return port.folder;
 }
 
-std::string slot_path(uint32_t slot, const char* suffix)
-{
-  return folder() + "/slot-" + std::to_string(slot) + suffix;
-}
+std::string slot_path(uint32_t slot, const char* suffix) { return folder() + "/slot-" + std::to_string(slot) + suffix; }
 
 uint32_t slot_of(HWND hwnd)
 {
@@ -239,8 +236,8 @@ void read_text(int fd, uint32_t size, std::string* out, int64_t deadline, bool* 
 }
 
 // One request and its reply. False when the process cannot be reached or went away.
-bool exchange(uint32_t slot, const Request& request, const std::vector<BYTE>& data, Reply* reply,
-              RemoteWindow* info, int timeout_ms)
+bool exchange(uint32_t slot, const Request& request, const std::vector<BYTE>& data, Reply* reply, RemoteWindow* info,
+              int timeout_ms)
 {
   int fd = connect_to(slot);
   if (fd < 0)
@@ -488,7 +485,7 @@ bool unhex(const std::string& text, std::string* out)
 // A whole small file, or false when it is missing, too large or unreadable.
 bool read_small_file(int fd, std::string* out)
 {
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxListingBytes)
     return false;
   out->assign(size_t(st.st_size), '\0');
@@ -582,7 +579,8 @@ void registrations_changed()
   for (auto& entry : top_level_windows()) {
     snprintf(head, sizeof head, "%lx %u ", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(entry.handle)),
              unsigned(entry.thread_id));
-    content += head + hex(entry.class_name.substr(0, kMaxTextBytes)) + " " + hex(entry.title.substr(0, kMaxTextBytes)) + "\n";
+    content +=
+        head + hex(entry.class_name.substr(0, kMaxTextBytes)) + " " + hex(entry.title.substr(0, kMaxTextBytes)) + "\n";
   }
   std::lock_guard lock(port.mutex);
   std::string path = slot_path(slot, ".win"), temporary = path + ".tmp";
@@ -740,7 +738,8 @@ UINT register_message(const char* name)
   if (auto it = port.local_messages.find(key); it != port.local_messages.end())
     return it->second;
   UINT value = 0;
-  int fd = folder().empty() ? -1 : open((folder() + "/messages").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd =
+      folder().empty() ? -1 : open((folder() + "/messages").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd >= 0 && flock(fd, LOCK_EX) == 0) {
     // The shared list keeps one value per name for every process of the user.
     std::string content;

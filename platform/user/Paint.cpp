@@ -106,10 +106,7 @@ HRGN visible_region_with_locked(const Window& window, bool window_area, DWORD dc
   return region;
 }
 
-bool needs_paint(const Window& window)
-{
-  return window.update || window.frame_pending || window.internal_paint;
-}
+bool needs_paint(const Window& window) { return window.update || window.frame_pending || window.internal_paint; }
 
 // Sends WM_ERASEBKGND now for a window whose erase is pending, on a DC clipped to its update
 // region (GetUpdateRect/RedrawWindow with RDW_ERASENOW).

@@ -186,7 +186,8 @@ bool next_message(const std::shared_ptr<Queue>& queue, MSG* out, const Filter& f
       }
     }
     present_painted(queue->thread_id);
-    if (take_hover(queue, [&](const MSG& m) { return filter.passes(m); }, out)) {
+    if (take_hover(
+            queue, [&](const MSG& m) { return filter.passes(m); }, out)) {
       if (!remove) {
         // A peek leaves it for the next look.
         std::lock_guard lock(queue->mutex);
@@ -661,10 +662,7 @@ BOOL WINAPI ReplyMessage(LRESULT lResult)
   return TRUE;
 }
 
-BOOL WINAPI InSendMessage()
-{
-  return t_queue.queue && !t_queue.queue->handling.empty();
-}
+BOOL WINAPI InSendMessage() { return t_queue.queue && !t_queue.queue->handling.empty(); }
 
 DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll, DWORD dwMilliseconds,
                                        DWORD dwWakeMask)

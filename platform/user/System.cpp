@@ -16,14 +16,14 @@ namespace {
 
 constexpr int kTaskBar = 40;
 
-const COLORREF kColours[] = {
-    RGB(212, 208, 200), RGB(58, 110, 165), RGB(10, 36, 106),   RGB(128, 128, 128), RGB(212, 208, 200),
-    RGB(255, 255, 255), RGB(0, 0, 0),      RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
-    RGB(212, 208, 200), RGB(212, 208, 200), RGB(128, 128, 128), RGB(10, 36, 106),  RGB(255, 255, 255),
-    RGB(212, 208, 200), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),      RGB(212, 208, 200),
-    RGB(255, 255, 255), RGB(64, 64, 64),    RGB(212, 208, 200), RGB(0, 0, 0),      RGB(255, 255, 225),
-    RGB(181, 181, 181), RGB(0, 0, 128),     RGB(166, 202, 240), RGB(192, 192, 192), RGB(49, 106, 197),
-    RGB(236, 233, 216)};
+const COLORREF kColours[] = {RGB(212, 208, 200), RGB(58, 110, 165),  RGB(10, 36, 106),   RGB(128, 128, 128),
+                             RGB(212, 208, 200), RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),
+                             RGB(0, 0, 0),       RGB(255, 255, 255), RGB(212, 208, 200), RGB(212, 208, 200),
+                             RGB(128, 128, 128), RGB(10, 36, 106),   RGB(255, 255, 255), RGB(212, 208, 200),
+                             RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(212, 208, 200),
+                             RGB(255, 255, 255), RGB(64, 64, 64),    RGB(212, 208, 200), RGB(0, 0, 0),
+                             RGB(255, 255, 225), RGB(181, 181, 181), RGB(0, 0, 128),     RGB(166, 202, 240),
+                             RGB(192, 192, 192), RGB(49, 106, 197),  RGB(236, 233, 216)};
 constexpr int kColourCount = int(sizeof kColours / sizeof kColours[0]);
 
 COLORREF colour_source(int index) { return index >= 0 && index < kColourCount ? kColours[index] : 0; }
@@ -52,11 +52,10 @@ void screen_init()
   std::call_once(once, [] {
     set_system_colour_source(colour_source);
     // Found through LoadLibrary("user32.dll") + GetProcAddress, as callers on Windows do.
-    register_builtin_module("user32.dll",
-                            {{"SetLayeredWindowAttributes", export_of(&SetLayeredWindowAttributes)},
-                             {"GetLayeredWindowAttributes", export_of(&GetLayeredWindowAttributes)},
-                             {"FlashWindow", export_of(&FlashWindow)},
-                             {"TrackMouseEvent", export_of(&TrackMouseEvent)}});
+    register_builtin_module("user32.dll", {{"SetLayeredWindowAttributes", export_of(&SetLayeredWindowAttributes)},
+                                           {"GetLayeredWindowAttributes", export_of(&GetLayeredWindowAttributes)},
+                                           {"FlashWindow", export_of(&FlashWindow)},
+                                           {"TrackMouseEvent", export_of(&TrackMouseEvent)}});
     install_input_sink();
     display::set_window_locator(window_locator);
   });
@@ -89,59 +88,83 @@ int WINAPI GetSystemMetrics(int nIndex)
   case SM_CXSCREEN:
   case SM_CXFULLSCREEN:
   case SM_CXVIRTUALSCREEN:
-  case SM_CXMAXIMIZED: return screen.cx;
+  case SM_CXMAXIMIZED:
+    return screen.cx;
   case SM_CYSCREEN:
-  case SM_CYVIRTUALSCREEN: return screen.cy;
-  case SM_CYFULLSCREEN: return screen.cy - kTaskBar - 19;
-  case SM_CYMAXIMIZED: return screen.cy - kTaskBar;
-  case SM_CXMAXTRACK: return screen.cx + 12;
-  case SM_CYMAXTRACK: return screen.cy + 12;
+  case SM_CYVIRTUALSCREEN:
+    return screen.cy;
+  case SM_CYFULLSCREEN:
+    return screen.cy - kTaskBar - 19;
+  case SM_CYMAXIMIZED:
+    return screen.cy - kTaskBar;
+  case SM_CXMAXTRACK:
+    return screen.cx + 12;
+  case SM_CYMAXTRACK:
+    return screen.cy + 12;
   case SM_CXVSCROLL:
   case SM_CYHSCROLL:
   case SM_CYVTHUMB:
   case SM_CXHTHUMB:
   case SM_CYVSCROLL:
-  case SM_CXHSCROLL: return 17;
+  case SM_CXHSCROLL:
+    return 17;
   case SM_CYCAPTION:
-  case SM_CYMENU: return 19;
+  case SM_CYMENU:
+    return 19;
   case SM_CXBORDER:
   case SM_CYBORDER:
   case SM_CXFOCUSBORDER:
-  case SM_CYFOCUSBORDER: return 1;
+  case SM_CYFOCUSBORDER:
+    return 1;
   case SM_CXDLGFRAME:
-  case SM_CYDLGFRAME: return 3;
+  case SM_CYDLGFRAME:
+    return 3;
   case SM_CXFRAME:
-  case SM_CYFRAME: return 4;
+  case SM_CYFRAME:
+    return 4;
   case SM_CXEDGE:
-  case SM_CYEDGE: return 2;
+  case SM_CYEDGE:
+    return 2;
   case SM_CXICON:
   case SM_CYICON:
   case SM_CXCURSOR:
-  case SM_CYCURSOR: return 32;
+  case SM_CYCURSOR:
+    return 32;
   case SM_CXSMICON:
-  case SM_CYSMICON: return 16;
-  case SM_CYSMCAPTION: return 15;
+  case SM_CYSMICON:
+    return 16;
+  case SM_CYSMCAPTION:
+    return 15;
   case SM_CXSIZE:
   case SM_CYSIZE:
   case SM_CXMENUSIZE:
-  case SM_CYMENUSIZE: return 18;
+  case SM_CYMENUSIZE:
+    return 18;
   case SM_CXMIN:
-  case SM_CXMINTRACK: return 112;
+  case SM_CXMINTRACK:
+    return 112;
   case SM_CYMIN:
-  case SM_CYMINTRACK: return 27;
+  case SM_CYMINTRACK:
+    return 27;
   case SM_CXDOUBLECLK:
-  case SM_CYDOUBLECLK: return 4;
+  case SM_CYDOUBLECLK:
+    return 4;
   case SM_CXICONSPACING:
-  case SM_CYICONSPACING: return 75;
+  case SM_CYICONSPACING:
+    return 75;
   case SM_CXMENUCHECK:
-  case SM_CYMENUCHECK: return 13;
+  case SM_CYMENUCHECK:
+    return 13;
   case SM_MOUSEPRESENT:
   case SM_MOUSEWHEELPRESENT:
   case SM_DBCSENABLED:
   case SM_CMONITORS:
-  case SM_SAMEDISPLAYFORMAT: return 1;
-  case SM_CMOUSEBUTTONS: return 3;
-  default: return 0;  // SM_SERVERR2, SM_REMOTESESSION, SM_SWAPBUTTON, SM_DEBUG ...
+  case SM_SAMEDISPLAYFORMAT:
+    return 1;
+  case SM_CMOUSEBUTTONS:
+    return 3;
+  default:
+    return 0;  // SM_SERVERR2, SM_REMOTESESSION, SM_SWAPBUTTON, SM_DEBUG ...
   }
 }
 
@@ -165,7 +188,8 @@ BOOL WINAPI SystemParametersInfoA(UINT uiAction, UINT, PVOID pvParam, UINT)
       break;
     *static_cast<int*>(pvParam) = 1;
     return TRUE;
-  default: break;
+  default:
+    break;
   }
   SetLastError(ERROR_INVALID_PARAMETER);
   return FALSE;
@@ -225,11 +249,17 @@ ULONG_PTR class_word(HWND hWnd, int nIndex, bool read, LONG_PTR dwNewLong)
       window_class->proc = reinterpret_cast<WNDPROC>(dwNewLong);
     return old;
   }
-  case GCLP_HMODULE: return reinterpret_cast<ULONG_PTR>(window_class->instance);
-  case GCL_STYLE: return swap(window_class->style);
-  case GCL_CBWNDEXTRA: return ULONG_PTR(window_class->window_extra);
-  case GCL_CBCLSEXTRA: return ULONG_PTR(window_class->class_extra);
-  default: SetLastError(ERROR_INVALID_INDEX); return 0;
+  case GCLP_HMODULE:
+    return reinterpret_cast<ULONG_PTR>(window_class->instance);
+  case GCL_STYLE:
+    return swap(window_class->style);
+  case GCL_CBWNDEXTRA:
+    return ULONG_PTR(window_class->window_extra);
+  case GCL_CBCLSEXTRA:
+    return ULONG_PTR(window_class->class_extra);
+  default:
+    SetLastError(ERROR_INVALID_INDEX);
+    return 0;
   }
 }
 

@@ -67,16 +67,16 @@ struct Window {
   uint64_t creation = 0;  // order of creation, for searches
 
   // ---- Screen side (Screen.h) ----
-  RECT window_rect{};  // in the parent's client coordinates; top-level windows: the screen
-  RECT client_rect{};  // in the same coordinates
+  RECT window_rect{};     // in the parent's client coordinates; top-level windows: the screen
+  RECT client_rect{};     // in the same coordinates
   HRGN region = nullptr;  // window region, window coordinates, owned
   HRGN update = nullptr;  // update region, client coordinates, owned; null when empty
   bool erase_pending = false;
   bool frame_pending = false;  // WM_NCPAINT due
   bool internal_paint = false;
-  bool redraw_off = false;  // WM_SETREDRAW FALSE
+  bool redraw_off = false;     // WM_SETREDRAW FALSE
   bool was_maximized = false;  // restore from minimized goes back to maximized
-  RECT normal_rect{};  // the restored position while minimized or maximized
+  RECT normal_rect{};          // the restored position while minimized or maximized
   bool has_normal_rect = false;
   std::vector<std::pair<std::string, HANDLE>> props;
   HICON icons[2] = {nullptr, nullptr};

@@ -49,10 +49,7 @@ HWND new_handle_locked()
   return nullptr;
 }
 
-bool matches(const std::string& value, LPCSTR wanted)
-{
-  return !wanted || strcasecmp(value.c_str(), wanted) == 0;
-}
+bool matches(const std::string& value, LPCSTR wanted) { return !wanted || strcasecmp(value.c_str(), wanted) == 0; }
 
 bool class_matches(const std::shared_ptr<WindowClass>& window_class, LPCSTR wanted)
 {
@@ -195,7 +192,8 @@ std::vector<TopLevelEntry> top_level_windows()
     std::lock_guard lock(windows_mutex());
     for (auto& [value, window] : table().by_handle)
       if (is_top_level(*window) && !window->destroying)
-        found.push_back({window->creation, {window->handle, window->thread_id, window->window_class->name, window->text}});
+        found.push_back(
+            {window->creation, {window->handle, window->thread_id, window->window_class->name, window->text}});
   }
   std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
   std::vector<TopLevelEntry> entries;
@@ -231,8 +229,7 @@ plat::WindowCreationHook plat::set_window_creation_hook(WindowCreationHook hook)
 }
 
 HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
-                            int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
-                            LPVOID lpParam)
+                            int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
 {
   auto window_class = find_class(lpClassName);
   if (!window_class) {
@@ -299,7 +296,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
   }
   class_window_count_changed(window_class, 1);
 
-  CREATESTRUCTA cs{lpParam, hInstance, hMenu, message_only ? nullptr : hWndParent, nHeight, nWidth, Y, X,
+  CREATESTRUCTA cs{lpParam,       hInstance,    hMenu,       message_only ? nullptr : hWndParent,
+                   nHeight,       nWidth,       Y,           X,
                    LONG(dwStyle), lpWindowName, lpClassName, dwExStyle};
   HWND hwnd = window->handle;
   // Taken before the call, so that windows the hook creates do not see it.

@@ -13,12 +13,12 @@ namespace winsock::detail {
 int wsa_error_from_errno(int error);
 
 // Called by the socket functions (fd = the host descriptor).
-void forget(int fd);                           // before the descriptor is closed
-void connect_done(int fd);                     // a connect succeeded at once
-void connect_started(int fd);                  // a non-blocking connect is in progress
+void forget(int fd);           // before the descriptor is closed
+void connect_done(int fd);     // a connect succeeded at once
+void connect_started(int fd);  // a non-blocking connect is in progress
 void listening(int fd);
-void accepted(int listen_fd, int new_fd);      // new_fd < 0: the accept failed
-void after_recv(int fd, int host_errno);       // host_errno 0 when the call succeeded
+void accepted(int listen_fd, int new_fd);  // new_fd < 0: the accept failed
+void after_recv(int fd, int host_errno);   // host_errno 0 when the call succeeded
 void send_would_block(int fd);
 void send_shut_down(int fd);
 bool is_async(int fd);

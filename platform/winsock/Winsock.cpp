@@ -91,17 +91,38 @@ bool int_option(int level, int name, int* host_level, int* host_name)
     return false;
   *host_level = SOL_SOCKET;
   switch (name) {
-  case kWsSoDebug: *host_name = SO_DEBUG; return true;
-  case kWsSoAcceptConn: *host_name = SO_ACCEPTCONN; return true;
-  case kWsSoReuseAddr: *host_name = SO_REUSEADDR; return true;
-  case kWsSoKeepAlive: *host_name = SO_KEEPALIVE; return true;
-  case kWsSoDontRoute: *host_name = SO_DONTROUTE; return true;
-  case kWsSoBroadcast: *host_name = SO_BROADCAST; return true;
-  case kWsSoOobInline: *host_name = SO_OOBINLINE; return true;
-  case kWsSoSndBuf: *host_name = SO_SNDBUF; return true;
-  case kWsSoRcvBuf: *host_name = SO_RCVBUF; return true;
-  case kWsSoType: *host_name = SO_TYPE; return true;
-  default: return false;
+  case kWsSoDebug:
+    *host_name = SO_DEBUG;
+    return true;
+  case kWsSoAcceptConn:
+    *host_name = SO_ACCEPTCONN;
+    return true;
+  case kWsSoReuseAddr:
+    *host_name = SO_REUSEADDR;
+    return true;
+  case kWsSoKeepAlive:
+    *host_name = SO_KEEPALIVE;
+    return true;
+  case kWsSoDontRoute:
+    *host_name = SO_DONTROUTE;
+    return true;
+  case kWsSoBroadcast:
+    *host_name = SO_BROADCAST;
+    return true;
+  case kWsSoOobInline:
+    *host_name = SO_OOBINLINE;
+    return true;
+  case kWsSoSndBuf:
+    *host_name = SO_SNDBUF;
+    return true;
+  case kWsSoRcvBuf:
+    *host_name = SO_RCVBUF;
+    return true;
+  case kWsSoType:
+    *host_name = SO_TYPE;
+    return true;
+  default:
+    return false;
   }
 }
 
@@ -134,49 +155,88 @@ int copy_out_address(const sockaddr_storage& address, socklen_t size, struct soc
 int detail::wsa_error_from_errno(int error)
 {
   switch (error) {
-  case 0: return 0;
-  case EINTR: return WSAEINTR;
-  case EBADF: return WSAENOTSOCK;
+  case 0:
+    return 0;
+  case EINTR:
+    return WSAEINTR;
+  case EBADF:
+    return WSAENOTSOCK;
   case EACCES:
-  case EPERM: return WSAEACCES;
-  case EFAULT: return WSAEFAULT;
-  case EINVAL: return WSAEINVAL;
+  case EPERM:
+    return WSAEACCES;
+  case EFAULT:
+    return WSAEFAULT;
+  case EINVAL:
+    return WSAEINVAL;
   case EMFILE:
-  case ENFILE: return WSAEMFILE;
-  case EAGAIN: return WSAEWOULDBLOCK;
-  case EINPROGRESS: return WSAEINPROGRESS;
-  case EALREADY: return WSAEALREADY;
-  case ENOTSOCK: return WSAENOTSOCK;
-  case EDESTADDRREQ: return WSAEDESTADDRREQ;
-  case EMSGSIZE: return WSAEMSGSIZE;
-  case EPROTOTYPE: return WSAEPROTOTYPE;
-  case ENOPROTOOPT: return WSAENOPROTOOPT;
-  case EPROTONOSUPPORT: return WSAEPROTONOSUPPORT;
-  case ESOCKTNOSUPPORT: return WSAESOCKTNOSUPPORT;
-  case EOPNOTSUPP: return WSAEOPNOTSUPP;
-  case EPFNOSUPPORT: return WSAEPFNOSUPPORT;
-  case EAFNOSUPPORT: return WSAEAFNOSUPPORT;
-  case EADDRINUSE: return WSAEADDRINUSE;
-  case EADDRNOTAVAIL: return WSAEADDRNOTAVAIL;
-  case ENETDOWN: return WSAENETDOWN;
-  case ENETUNREACH: return WSAENETUNREACH;
-  case ENETRESET: return WSAENETRESET;
-  case ECONNABORTED: return WSAECONNABORTED;
+  case ENFILE:
+    return WSAEMFILE;
+  case EAGAIN:
+    return WSAEWOULDBLOCK;
+  case EINPROGRESS:
+    return WSAEINPROGRESS;
+  case EALREADY:
+    return WSAEALREADY;
+  case ENOTSOCK:
+    return WSAENOTSOCK;
+  case EDESTADDRREQ:
+    return WSAEDESTADDRREQ;
+  case EMSGSIZE:
+    return WSAEMSGSIZE;
+  case EPROTOTYPE:
+    return WSAEPROTOTYPE;
+  case ENOPROTOOPT:
+    return WSAENOPROTOOPT;
+  case EPROTONOSUPPORT:
+    return WSAEPROTONOSUPPORT;
+  case ESOCKTNOSUPPORT:
+    return WSAESOCKTNOSUPPORT;
+  case EOPNOTSUPP:
+    return WSAEOPNOTSUPP;
+  case EPFNOSUPPORT:
+    return WSAEPFNOSUPPORT;
+  case EAFNOSUPPORT:
+    return WSAEAFNOSUPPORT;
+  case EADDRINUSE:
+    return WSAEADDRINUSE;
+  case EADDRNOTAVAIL:
+    return WSAEADDRNOTAVAIL;
+  case ENETDOWN:
+    return WSAENETDOWN;
+  case ENETUNREACH:
+    return WSAENETUNREACH;
+  case ENETRESET:
+    return WSAENETRESET;
+  case ECONNABORTED:
+    return WSAECONNABORTED;
   case ECONNRESET:
-  case EPIPE: return WSAECONNRESET;
+  case EPIPE:
+    return WSAECONNRESET;
   case ENOBUFS:
-  case ENOMEM: return WSAENOBUFS;
-  case EISCONN: return WSAEISCONN;
-  case ENOTCONN: return WSAENOTCONN;
-  case ESHUTDOWN: return WSAESHUTDOWN;
-  case ETOOMANYREFS: return WSAETOOMANYREFS;
-  case ETIMEDOUT: return WSAETIMEDOUT;
-  case ECONNREFUSED: return WSAECONNREFUSED;
-  case ELOOP: return WSAELOOP;
-  case ENAMETOOLONG: return WSAENAMETOOLONG;
-  case EHOSTDOWN: return WSAEHOSTDOWN;
-  case EHOSTUNREACH: return WSAEHOSTUNREACH;
-  default: return WSASYSCALLFAILURE;
+  case ENOMEM:
+    return WSAENOBUFS;
+  case EISCONN:
+    return WSAEISCONN;
+  case ENOTCONN:
+    return WSAENOTCONN;
+  case ESHUTDOWN:
+    return WSAESHUTDOWN;
+  case ETOOMANYREFS:
+    return WSAETOOMANYREFS;
+  case ETIMEDOUT:
+    return WSAETIMEDOUT;
+  case ECONNREFUSED:
+    return WSAECONNREFUSED;
+  case ELOOP:
+    return WSAELOOP;
+  case ENAMETOOLONG:
+    return WSAENAMETOOLONG;
+  case EHOSTDOWN:
+    return WSAEHOSTDOWN;
+  case EHOSTUNREACH:
+    return WSAEHOSTUNREACH;
+  default:
+    return WSASYSCALLFAILURE;
   }
 }
 
@@ -479,7 +539,9 @@ int getsockopt(SOCKET s, int level, int optname, char* optval, int* optlen)
         return put_int(host.l_onoff ? 0 : 1);
       if (*optlen < int(sizeof(struct linger)))
         return fail(WSAEFAULT);
-      struct linger value{USHORT(host.l_onoff ? 1 : 0), USHORT(host.l_linger)};
+      struct linger value {
+        USHORT(host.l_onoff ? 1 : 0), USHORT(host.l_linger)
+      };
       memcpy(optval, &value, sizeof value);
       *optlen = sizeof value;
       return 0;
@@ -709,12 +771,20 @@ struct hostent* gethostbyname(const char* name)
   int result = getaddrinfo(name, nullptr, &hints, &found);
   if (result != 0) {
     switch (result) {
-    case EAI_AGAIN: fail(WSATRY_AGAIN); break;
-    case EAI_FAIL: fail(WSANO_RECOVERY); break;
+    case EAI_AGAIN:
+      fail(WSATRY_AGAIN);
+      break;
+    case EAI_FAIL:
+      fail(WSANO_RECOVERY);
+      break;
 #ifdef EAI_NODATA
-    case EAI_NODATA: fail(WSANO_DATA); break;
+    case EAI_NODATA:
+      fail(WSANO_DATA);
+      break;
 #endif
-    default: fail(WSAHOST_NOT_FOUND); break;
+    default:
+      fail(WSAHOST_NOT_FOUND);
+      break;
     }
     return nullptr;
   }

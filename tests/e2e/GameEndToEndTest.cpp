@@ -44,12 +44,12 @@ using testutil::pause_ms;
 int ExpectedSize(int nCode, const std::vector<BYTE>& data)
 {
   static const std::map<int, int> sizes = {
-      {GN_GAME_START, sizeof(GameStartInfo)},         {GN_GAME_END, sizeof(GameEndInfo)},
-      {GN_CARDS_THROWN, sizeof(CardsThrownNotify)},   {GN_CARDS_PASSED, sizeof(CardsPassedNotify)},
+      {GN_GAME_START, sizeof(GameStartInfo)},           {GN_GAME_END, sizeof(GameEndInfo)},
+      {GN_CARDS_THROWN, sizeof(CardsThrownNotify)},     {GN_CARDS_PASSED, sizeof(CardsPassedNotify)},
       {GN_PLAYER_STARTED, sizeof(PlayerStartedNotify)}, {GN_PLAYER_ENTERED, sizeof(PlayerInfo)},
-      {GN_PLAYER_LEFT, sizeof(PlayerLeftNotify)},     {GN_SEAT_STATUS, sizeof(SeatWordsNotify)},
-      {GN_SEAT_STATES, sizeof(SeatWordsNotify)},      {GN_USER_ONLINE, sizeof(UserOnlineNotify)},
-      {GN_REVEAL_CARDS, sizeof(RevealCardsNotify)},   {GN_SILVER_CHANGED, sizeof(SilverChangedNotify)},
+      {GN_PLAYER_LEFT, sizeof(PlayerLeftNotify)},       {GN_SEAT_STATUS, sizeof(SeatWordsNotify)},
+      {GN_SEAT_STATES, sizeof(SeatWordsNotify)},        {GN_USER_ONLINE, sizeof(UserOnlineNotify)},
+      {GN_REVEAL_CARDS, sizeof(RevealCardsNotify)},     {GN_SILVER_CHANGED, sizeof(SilverChangedNotify)},
   };
   if (nCode == GN_SCORES) {
     ScoresNotifyHead head = {};
@@ -229,7 +229,7 @@ public:
       if (m_nHoldAtTurn == 0 || m_nOwnTurns < m_nHoldAtTurn)
         PlayTurn();
       else
-        m_nOwnTurns--; // held: counted again when played
+        m_nOwnTurns--;  // held: counted again when played
     }
   }
 
@@ -429,8 +429,8 @@ public:
   bool m_bStarted = false, m_bEnded = false, m_bScores = false;
   bool m_bOwnPending = false;
   int m_nOwnTurns = 0, m_nOwnThrows = 0, m_nPasses = 0, m_nThrows = 0;
-  int m_nHoldAtTurn = 0; // > 0: this own turn is not played
-  int m_nLost = 0;       // GN_CONNECTION_CLOSED and GN_CONNECTION_ERROR seen
+  int m_nHoldAtTurn = 0;  // > 0: this own turn is not played
+  int m_nLost = 0;        // GN_CONNECTION_CLOSED and GN_CONNECTION_ERROR seen
   GameEndInfo m_end{};
   ScoreEntry m_ownScore{};
   std::vector<std::string> m_errors;
@@ -471,7 +471,7 @@ protected:
   {
     RegisterSocketWindowClass();
     MSG msg;
-    PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE); // the notifications come to this thread
+    PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE);  // the notifications come to this thread
   }
   static std::vector<std::string> ServerArgs(int nSeed)
   {
@@ -479,7 +479,7 @@ protected:
   }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(EndToEnd, AClientBesideThreeServerRobotsPlaysWholeGamesAndItsSilverFollowsTheResults)
 {

@@ -32,10 +32,7 @@ void pause_ms(int ms)
   }
 }
 
-ServerProcess::~ServerProcess()
-{
-  Stop();
-}
+ServerProcess::~ServerProcess() { Stop(); }
 
 bool ServerProcess::Start(const std::vector<std::string>& args, int nTimeoutMs)
 {
@@ -174,4 +171,4 @@ SilentPeer::~SilentPeer()
     close(m_listen);
 }
 
-} // namespace testutil
+}  // namespace testutil

@@ -12,7 +12,7 @@
 
 namespace testutil {
 
-int64_t now_ms(); // host time, monotonic
+int64_t now_ms();  // host time, monotonic
 void pause_ms(int ms);
 
 // vrak-server started on a port the system chooses (read from the line it prints), stopped
@@ -60,4 +60,4 @@ private:
   std::thread m_thread;
 };
 
-} // namespace testutil
+}  // namespace testutil

@@ -21,7 +21,8 @@
 namespace testutil {
 
 // The program folder as a host path ending in '/'.
-inline std::string& ProgramFolder() {
+inline std::string& ProgramFolder()
+{
   static std::string folder;
   return folder;
 }
@@ -29,14 +30,16 @@ inline std::string& ProgramFolder() {
 // Makes a fresh program folder and points VRAK_HOME at it; installed once per test program.
 class ProgramFolderEnvironment : public testing::Environment {
 public:
-  void SetUp() override {
+  void SetUp() override
+  {
     char pattern[] = "/tmp/vrak-engine-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     ProgramFolder() = std::string(pattern) + "/";
     setenv("VRAK_HOME", pattern, 1);
     plat::reset_folders();
   }
-  void TearDown() override {
+  void TearDown() override
+  {
     std::error_code ec;
     std::filesystem::remove_all(ProgramFolder(), ec);
   }
@@ -45,12 +48,14 @@ public:
 inline std::string HostPath(const std::string& relative) { return ProgramFolder() + relative; }
 inline std::string WindowsPath(const std::string& relative) { return plat::windows_path(HostPath(relative)); }
 
-inline void WriteFile(const std::string& host, const std::string& bytes) {
+inline void WriteFile(const std::string& host, const std::string& bytes)
+{
   std::filesystem::create_directories(std::filesystem::path(host).parent_path());
   std::ofstream(host, std::ios::binary) << bytes;
 }
 
-inline std::string ReadFile(const std::string& host) {
+inline std::string ReadFile(const std::string& host)
+{
   std::ifstream in(host, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
@@ -58,7 +63,8 @@ inline std::string ReadFile(const std::string& host) {
 }
 
 // Today's log file of the program folder, as lines without their CR LF.
-inline std::vector<std::string> LogLines() {
+inline std::vector<std::string> LogLines()
+{
   SYSTEMTIME now;
   GetLocalTime(&now);
   char name[64];
@@ -74,7 +80,8 @@ inline std::vector<std::string> LogLines() {
 }
 
 // Whether a log line ends in the text (after the engine's date and time).
-inline bool LogHas(const std::string& text) {
+inline bool LogHas(const std::string& text)
+{
   for (const std::string& line : LogLines()) {
     if (line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0)
       return true;
@@ -83,7 +90,8 @@ inline bool LogHas(const std::string& text) {
 }
 
 // A mono 16-bit PCM WAV of the given length: a quiet tone, so that it decodes as sound.
-inline std::string Wave(int milliseconds, int rate = 22050) {
+inline std::string Wave(int milliseconds, int rate = 22050)
+{
   const int n = rate * milliseconds / 1000;
   std::string out;
   auto put = [&out](uint32_t v, int bytes) {

@@ -21,7 +21,8 @@ struct Box {
 };
 Box g_box;
 
-int RecordBox(LPCSTR text, LPCSTR caption, UINT type) {
+int RecordBox(LPCSTR text, LPCSTR caption, UINT type)
+{
   g_box.text = text ? text : "";
   g_box.caption = caption ? caption : "";
   g_box.type = type;
@@ -31,7 +32,8 @@ int RecordBox(LPCSTR text, LPCSTR caption, UINT type) {
 
 }  // namespace
 
-TEST(EngineHash, GivesTheCheckValues) {
+TEST(EngineHash, GivesTheCheckValues)
+{
   struct Case {
     std::string text;
     DWORD h31, js, rs;
@@ -52,7 +54,8 @@ TEST(EngineHash, GivesTheCheckValues) {
   }
 }
 
-TEST(EngineUtil, SplitsSuffixesAndBaseNames) {
+TEST(EngineUtil, SplitsSuffixesAndBaseNames)
+{
   struct Case {
     const char* path;
     const char* extension;
@@ -73,16 +76,24 @@ TEST(EngineUtil, SplitsSuffixesAndBaseNames) {
   }
 }
 
-TEST(EngineUtil, LowersAsciiAndLeavesDoubleByteCharactersWhole) {
-  char text[] = "AbC\x81" "A" "Z\xC9\xF9" "Q";
+TEST(EngineUtil, LowersAsciiAndLeavesDoubleByteCharactersWhole)
+{
+  char text[] = "AbC\x81"
+                "A"
+                "Z\xC9\xF9"
+                "Q";
   LowerAsciiInPlace(text);
-  EXPECT_STREQ(text, "abc\x81" "A" "z\xC9\xF9" "q");
+  EXPECT_STREQ(text, "abc\x81"
+                     "A"
+                     "z\xC9\xF9"
+                     "q");
   char lone[] = "XY\x81";
   LowerAsciiInPlace(lone);
   EXPECT_STREQ(lone, "xy\x81");
 }
 
-TEST(EngineUtil, BuildsPathsInTheProgramFolderInOneBuffer) {
+TEST(EngineUtil, BuildsPathsInTheProgramFolderInOneBuffer)
+{
   const std::string folder = GetProgramFolder();
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.back(), '\\');
@@ -94,7 +105,8 @@ TEST(EngineUtil, BuildsPathsInTheProgramFolderInOneBuffer) {
   EXPECT_EQ(std::string(first), folder + "b.txt");
 }
 
-TEST(EngineUtil, ReadsWholeFilesAndRefusesWhatIsNone) {
+TEST(EngineUtil, ReadsWholeFilesAndRefusesWhatIsNone)
+{
   testutil::WriteFile(HostPath("data/whole.bin"), std::string("ab\0cd", 5));
   testutil::WriteFile(HostPath("data/empty.bin"), "");
 
@@ -126,7 +138,8 @@ TEST(EngineUtil, ReadsWholeFilesAndRefusesWhatIsNone) {
   }
 }
 
-TEST(EngineUtil, WritesTheEngineLogLineIntoTheDailyFile) {
+TEST(EngineUtil, WritesTheEngineLogLineIntoTheDailyFile)
+{
   WriteLogLine("engine %d %s", 7, "声音");
   const std::string longText(1500, 'x');
   WriteLogLine("%s", longText.c_str());
@@ -140,7 +153,8 @@ TEST(EngineUtil, WritesTheEngineLogLineIntoTheDailyFile) {
   EXPECT_EQ(m[1].str(), std::string(1023, 'x'));
 }
 
-TEST(EngineUtil, FindsFilesFoldersAndPatterns) {
+TEST(EngineUtil, FindsFilesFoldersAndPatterns)
+{
   testutil::WriteFile(HostPath("find/here.wav"), "x");
   EXPECT_TRUE(FileExists(WindowsPath("find/here.wav").c_str()));
   EXPECT_TRUE(FileExists(WindowsPath("find").c_str()));
@@ -150,7 +164,8 @@ TEST(EngineUtil, FindsFilesFoldersAndPatterns) {
   EXPECT_FALSE(ProgramFileExists("find\\gone.wav"));
 }
 
-TEST(EngineUtil, ShowsTheLastErrorInABox) {
+TEST(EngineUtil, ShowsTheLastErrorInABox)
+{
   engine::set_message_box_hook(RecordBox);
   SetLastError(5);
   ShowLastErrorBox("字体创建");

@@ -21,7 +21,8 @@ struct Decoded {
 };
 
 // Pixels with short runs, a long run (>= 64), short literals and a long literal (>= 64).
-Bytes MixedPixels(size_t nPixels, size_t nPer) {
+Bytes MixedPixels(size_t nPixels, size_t nPer)
+{
   Bytes out;
   for (size_t k = 0; k < nPixels; ++k) {
     for (size_t b = 0; b < nPer; ++b) {
@@ -44,19 +45,20 @@ Bytes MixedPixels(size_t nPixels, size_t nPer) {
 
 }  // namespace
 
-TEST(PpsRunLength, DecodesTheFourByteCodeOperations) {
+TEST(PpsRunLength, DecodesTheFourByteCodeOperations)
+{
   struct Case {
     Bytes data;
     Bytes expected;
   };
   const Bytes x64(64, 0xAB);
   const Case cases[] = {
-      {{0x04, 0x7F}, {0x7F}},                        // short run of one
-      {{0x05, 0x33}, {0x33}},                        // short literal of one
-      {{0x02, 0x01, 0xAB}, x64},                     // long run: 0 + 1 * 64
-      {{0x0B, 0x00, 1, 2}, {1, 2}},                  // long literal of two
-      {{0x0C, 5, 0x09, 8, 9}, {5, 5, 5, 8, 9}},      // run of three, then a literal of two
-      {{0x09, 1}, {}},                               // a literal cut off by the end: nothing
+      {{0x04, 0x7F}, {0x7F}},                    // short run of one
+      {{0x05, 0x33}, {0x33}},                    // short literal of one
+      {{0x02, 0x01, 0xAB}, x64},                 // long run: 0 + 1 * 64
+      {{0x0B, 0x00, 1, 2}, {1, 2}},              // long literal of two
+      {{0x0C, 5, 0x09, 8, 9}, {5, 5, 5, 8, 9}},  // run of three, then a literal of two
+      {{0x09, 1}, {}},                           // a literal cut off by the end: nothing
   };
   for (const Case& c : cases) {
     Bytes out(100, 0xEE);
@@ -65,7 +67,8 @@ TEST(PpsRunLength, DecodesTheFourByteCodeOperations) {
   }
 }
 
-TEST(PpsRunLength, StopsAtTheEndOfThePlane) {
+TEST(PpsRunLength, StopsAtTheEndOfThePlane)
+{
   const Bytes data = {0x02, 0x10, 0x55};  // 1024 copies
   Bytes out(10, 0);
   EXPECT_EQ(UnpackByteRle(data.data(), (DWORD)data.size(), out.data(), 10), 10u);
@@ -75,7 +78,8 @@ TEST(PpsRunLength, StopsAtTheEndOfThePlane) {
   EXPECT_EQ(out3, (Bytes{1, 2, 3, 1, 2, 3, 0, 0}));
 }
 
-TEST(Pps, CopiesAMethodOneFrameUnchanged) {
+TEST(Pps, CopiesAMethodOneFrameUnchanged)
+{
   const Bytes pixels = MixedPixels(12, 4);
   PpsFile file;
   file.nMethod = 1;
@@ -92,17 +96,32 @@ TEST(Pps, CopiesAMethodOneFrameUnchanged) {
   EXPECT_EQ(d.image.nKeyColour, 0x123456u);
 }
 
-TEST(Pps, RoundTripsEveryPackingMethodAndPlaneLayout) {
+TEST(Pps, RoundTripsEveryPackingMethodAndPlaneLayout)
+{
   struct Case {
     int nMethod;
     WORD nFrameFlags;
   };
   const Case cases[] = {
-      {3, PPS_FRAME_INDEX}, {3, PPS_FRAME_INDEX | PPS_FRAME_ALPHA}, {3, PPS_FRAME_ALPHA}, {3, 0},
-      {4, PPS_FRAME_INDEX}, {4, PPS_FRAME_INDEX | PPS_FRAME_ALPHA}, {4, PPS_FRAME_ALPHA}, {4, 0},
-      {5, PPS_FRAME_INDEX}, {5, PPS_FRAME_INDEX | PPS_FRAME_ALPHA}, {5, PPS_FRAME_ALPHA}, {5, 0},
-      {6, PPS_FRAME_INDEX}, {6, PPS_FRAME_INDEX | PPS_FRAME_ALPHA}, {6, PPS_FRAME_ALPHA}, {6, 0},
-      {6, PPS_FRAME_ZLIB | PPS_FRAME_INDEX}, {6, PPS_FRAME_ZLIB | PPS_FRAME_ALPHA}, {6, PPS_FRAME_ZLIB},
+      {3, PPS_FRAME_INDEX},
+      {3, PPS_FRAME_INDEX | PPS_FRAME_ALPHA},
+      {3, PPS_FRAME_ALPHA},
+      {3, 0},
+      {4, PPS_FRAME_INDEX},
+      {4, PPS_FRAME_INDEX | PPS_FRAME_ALPHA},
+      {4, PPS_FRAME_ALPHA},
+      {4, 0},
+      {5, PPS_FRAME_INDEX},
+      {5, PPS_FRAME_INDEX | PPS_FRAME_ALPHA},
+      {5, PPS_FRAME_ALPHA},
+      {5, 0},
+      {6, PPS_FRAME_INDEX},
+      {6, PPS_FRAME_INDEX | PPS_FRAME_ALPHA},
+      {6, PPS_FRAME_ALPHA},
+      {6, 0},
+      {6, PPS_FRAME_ZLIB | PPS_FRAME_INDEX},
+      {6, PPS_FRAME_ZLIB | PPS_FRAME_ALPHA},
+      {6, PPS_FRAME_ZLIB},
   };
   const WORD nWidth = 20, nHeight = 8;  // 160 pixels: the mixed pattern needs more than 150
   for (const Case& c : cases) {
@@ -125,7 +144,8 @@ TEST(Pps, RoundTripsEveryPackingMethodAndPlaneLayout) {
   }
 }
 
-TEST(Pps, TheEncoderReachesTheLongFormsOfBothCodes) {
+TEST(Pps, TheEncoderReachesTheLongFormsOfBothCodes)
+{
   const Bytes index = MixedPixels(160, 1);
   const Bytes rgb = MixedPixels(160, 3);
   bool bSeen[2][4] = {};
@@ -143,7 +163,8 @@ TEST(Pps, TheEncoderReachesTheLongFormsOfBothCodes) {
   }
 }
 
-TEST(Pps, StoresTwoFramesOneAfterTheOtherWithTheirDelays) {
+TEST(Pps, StoresTwoFramesOneAfterTheOtherWithTheirDelays)
+{
   const Bytes a = MixedPixels(6, 4), b(24, 0x5A);
   PpsFile file;
   file.nMethod = 4;
@@ -162,7 +183,8 @@ TEST(Pps, StoresTwoFramesOneAfterTheOtherWithTheirDelays) {
   EXPECT_EQ(d.image.pDelays[1], 90);
 }
 
-TEST(Pps, ReadsTheTrailerHighHalfFirst) {
+TEST(Pps, ReadsTheTrailerHighHalfFirst)
+{
   PpsFile file;
   file.nMethod = 1;
   file.nFlags = ENGINE_IMAGE_TRAILER;
@@ -177,7 +199,8 @@ TEST(Pps, ReadsTheTrailerHighHalfFirst) {
   EXPECT_EQ(d.image.nTrailer2, 1);
 }
 
-TEST(Pps, MethodTwoAndUnknownMethodsGiveZeroedPixels) {
+TEST(Pps, MethodTwoAndUnknownMethodsGiveZeroedPixels)
+{
   for (int nMethod : {2, 0, 7, 255}) {
     PpsFile file;
     file.nMethod = nMethod;
@@ -192,7 +215,8 @@ TEST(Pps, MethodTwoAndUnknownMethodsGiveZeroedPixels) {
   }
 }
 
-TEST(Pps, KeepsAnInlinePaletteAndItsKey) {
+TEST(Pps, KeepsAnInlinePaletteAndItsKey)
+{
   PpsFile file;
   file.nMethod = 1;
   file.nFlags = ENGINE_IMAGE_OWN_PALETTE;
@@ -208,7 +232,8 @@ TEST(Pps, KeepsAnInlinePaletteAndItsKey) {
   EXPECT_EQ(d.image.nKeyColour, 1u);
 }
 
-TEST(Pps, ANamedPaletteWithoutTransparencyHasNoTransparentIndex) {
+TEST(Pps, ANamedPaletteWithoutTransparencyHasNoTransparentIndex)
+{
   const int kFlags[] = {ENGINE_IMAGE_NAMED_PALETTE, ENGINE_IMAGE_NAMED_PALETTE | ENGINE_IMAGE_OWN_PALETTE,
                         ENGINE_IMAGE_NAMED_PALETTE | ENGINE_IMAGE_TRANSPARENT};
   for (int nFlags : kFlags) {
@@ -228,7 +253,8 @@ TEST(Pps, ANamedPaletteWithoutTransparencyHasNoTransparentIndex) {
 
 // Hostile and broken files: each is refused whole (or, for a run-length code cut short, read as
 // far as it goes) without reading or writing outside its buffers.
-TEST(PpsHostile, RefusesFilesWhoseSizesDoNotFitTheData) {
+TEST(PpsHostile, RefusesFilesWhoseSizesDoNotFitTheData)
+{
   auto good = [] {
     PpsFile file;
     file.nMethod = 3;
@@ -304,7 +330,7 @@ TEST(PpsHostile, RefusesFilesWhoseSizesDoNotFitTheData) {
   {
     PpsFile f = good();
     f.frames[0].second.assign(f.frames[0].second.size(), 0);  // method 3's alpha is run-length: fine
-    f.nMethod = 4;                                             // method 4's alpha is zlib: broken
+    f.nMethod = 4;                                            // method 4's alpha is zlib: broken
     cases.push_back({"an alpha stream that does not inflate", f.Build()});
   }
   {
@@ -345,7 +371,8 @@ TEST(PpsHostile, RefusesFilesWhoseSizesDoNotFitTheData) {
   }
 }
 
-TEST(PpsHostile, ReadsARunLengthPlaneCutShortAsFarAsItGoes) {
+TEST(PpsHostile, ReadsARunLengthPlaneCutShortAsFarAsItGoes)
+{
   PpsFile file;
   file.nMethod = 3;
   file.nWidth = 4;
@@ -360,7 +387,8 @@ TEST(PpsHostile, ReadsARunLengthPlaneCutShortAsFarAsItGoes) {
   EXPECT_EQ(d.Pixels(), (Bytes{9, 9, 0, 0}));
 }
 
-TEST(PpsHostile, ANameAndAnInlinePaletteFlagFreesOnlyTheName) {
+TEST(PpsHostile, ANameAndAnInlinePaletteFlagFreesOnlyTheName)
+{
   PpsFile file;
   file.nMethod = 1;
   file.nFlags = ENGINE_IMAGE_NAMED_PALETTE | ENGINE_IMAGE_OWN_PALETTE;

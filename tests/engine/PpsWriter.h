@@ -18,13 +18,15 @@ namespace testutil {
 
 using Bytes = std::vector<BYTE>;
 
-inline void PutLe(Bytes& out, uint32_t v, int n) {
+inline void PutLe(Bytes& out, uint32_t v, int n)
+{
   for (int i = 0; i < n; ++i)
     out.push_back((BYTE)(v >> (8 * i)));
 }
 
 // Run-length code over units of nUnit bytes (1: the byte code, 3: the colour code).
-inline Bytes EncodeRle(const Bytes& plane, size_t nUnit) {
+inline Bytes EncodeRle(const Bytes& plane, size_t nUnit)
+{
   Bytes out;
   const size_t nUnits = plane.size() / nUnit;
   auto same = [&](size_t a, size_t b) { return std::memcmp(&plane[a * nUnit], &plane[b * nUnit], nUnit) == 0; };
@@ -57,7 +59,8 @@ inline Bytes EncodeRle(const Bytes& plane, size_t nUnit) {
   return out;
 }
 
-inline Bytes Zlib(const Bytes& plane) {
+inline Bytes Zlib(const Bytes& plane)
+{
   uLongf n = compressBound(plane.size());
   Bytes out(n);
   compress(out.data(), &n, plane.data(), plane.size());
@@ -73,7 +76,8 @@ struct PpsFrame {
 };
 
 // Packs decoded pixels (as the decoder gives them) by a method and frame flags.
-inline PpsFrame PackFrame(int nMethod, WORD nFlags, const Bytes& pixels, DWORD nDelay = 0) {
+inline PpsFrame PackFrame(int nMethod, WORD nFlags, const Bytes& pixels, DWORD nDelay = 0)
+{
   PpsFrame f;
   f.nFlags = nFlags;
   f.nDelay = nDelay;
@@ -107,14 +111,15 @@ struct PpsFile {
   WORD nWidth = 0, nHeight = 0;
   LONG nKey = 0;
   std::optional<LONG> nPixelBytes;  // none: the sum of the frames' decoded sizes
-  WORD nFrameCount = 0;   // 0: the number of frames given
+  WORD nFrameCount = 0;             // 0: the number of frames given
   WORD nPaletteCount = 0;
   std::string paletteName;  // with ENGINE_IMAGE_NAMED_PALETTE
   Bytes palette;            // with ENGINE_IMAGE_OWN_PALETTE
   std::vector<PpsFrame> frames;
   DWORD nTrailer = 0;  // with ENGINE_IMAGE_TRAILER
 
-  Bytes Build() const {
+  Bytes Build() const
+  {
     Bytes out = {'p', 'p', 's', (BYTE)nMethod};
     LONG nSum = 0;
     for (const PpsFrame& f : frames)

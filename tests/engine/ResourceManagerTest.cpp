@@ -22,7 +22,8 @@ struct Watch {
 };
 Watch g_watch;
 
-int WatchBox(LPCSTR text, LPCSTR, UINT) {
+int WatchBox(LPCSTR text, LPCSTR, UINT)
+{
   g_watch.boxes.push_back(text ? text : "");
   return 1;
 }
@@ -30,7 +31,8 @@ int WatchBox(LPCSTR text, LPCSTR, UINT) {
 // The fatal path must not end the test program; it must also have left the registry lock, so
 // another thread can look an item up while the "exit" runs.
 bool g_lockFree = false;
-void WatchExit(UINT code) {
+void WatchExit(UINT code)
+{
   g_watch.exits.push_back(code);
   HANDLE hOther = CreateThread(
       NULL, 0, [](LPVOID) -> DWORD { return CResourceManager::Instance().FindItem("nothing") == nullptr; }, NULL, 0,
@@ -42,19 +44,22 @@ void WatchExit(UINT code) {
 
 class ResourceManagerTest : public testing::Test {
 protected:
-  void SetUp() override {
+  void SetUp() override
+  {
     g_watch = Watch{};
     engine::set_message_box_hook(WatchBox);
     engine::set_exit_hook(WatchExit);
   }
-  void TearDown() override {
+  void TearDown() override
+  {
     CResourceManager::Instance().Release();
     engine::set_message_box_hook(nullptr);
     engine::set_exit_hook(nullptr);
   }
 
   // An item keyed by the rotation `probe` (0: RS first, 1: JS, 2: H31).
-  static ResourceItem Item(const char* name, int probe, const std::string& path, const char* suffix, const char* kind) {
+  static ResourceItem Item(const char* name, int probe, const std::string& path, const char* suffix, const char* kind)
+  {
     const DWORD rs = HashRS(name), js = HashJS(name), h = HashH31(name);
     const DWORD keys[3][3] = {{rs, js, h}, {js, h, rs}, {h, rs, js}};
     ResourceItem item{};
@@ -69,7 +74,8 @@ protected:
 };
 
 // A bottom-up 24-bit BMP from rows given top first, colours as 0x00BBGGRR.
-std::string Bmp24(const std::vector<std::vector<COLORREF>>& rows) {
+std::string Bmp24(const std::vector<std::vector<COLORREF>>& rows)
+{
   const int h = (int)rows.size(), w = (int)rows[0].size(), stride = (w * 3 + 3) & ~3;
   std::string out;
   auto put = [&out](uint32_t v, int n) {
@@ -104,13 +110,15 @@ std::string Bmp24(const std::vector<std::vector<COLORREF>>& rows) {
 
 }  // namespace
 
-TEST_F(ResourceManagerTest, AnEmptyRegistryFindsNothingWithoutAMessage) {
+TEST_F(ResourceManagerTest, AnEmptyRegistryFindsNothingWithoutAMessage)
+{
   EXPECT_EQ(CResourceManager::Instance().FindItem("anything.png"), nullptr);
   EXPECT_TRUE(g_watch.boxes.empty());
   EXPECT_TRUE(g_watch.exits.empty());
 }
 
-TEST_F(ResourceManagerTest, FindsAnItemUnderEachOfTheThreeRotations) {
+TEST_F(ResourceManagerTest, FindsAnItemUnderEachOfTheThreeRotations)
+{
   testutil::WriteFile(HostPath("items/raw.txt"), "hello");
   CResourceManager& rm = CResourceManager::Instance();
   const std::string path = WindowsPath("items/raw.txt");
@@ -137,7 +145,8 @@ TEST_F(ResourceManagerTest, FindsAnItemUnderEachOfTheThreeRotations) {
   EXPECT_EQ(rm.FindItem(""), nullptr);
 }
 
-TEST_F(ResourceManagerTest, ARawItemWithoutItsFileCountsAsLoadedWithoutBytes) {
+TEST_F(ResourceManagerTest, ARawItemWithoutItsFileCountsAsLoadedWithoutBytes)
+{
   CResourceManager& rm = CResourceManager::Instance();
   const std::string path = WindowsPath("items/gone.wav");
   ASSERT_TRUE(rm.RegisterItem(Item("gone.sound", 0, path, ".wav", ".sound")));
@@ -148,7 +157,8 @@ TEST_F(ResourceManagerTest, ARawItemWithoutItsFileCountsAsLoadedWithoutBytes) {
   EXPECT_TRUE(g_watch.exits.empty());
 }
 
-TEST_F(ResourceManagerTest, ReadsAnItemsRangeFromAnOpenPackageAndRefusesARangeBeyondIt) {
+TEST_F(ResourceManagerTest, ReadsAnItemsRangeFromAnOpenPackageAndRefusesARangeBeyondIt)
+{
   testutil::WriteFile(HostPath("items/pack.dat"), "0123456789");
   CResourceManager& rm = CResourceManager::Instance();
   const std::string path = WindowsPath("items/pack.dat");
@@ -171,7 +181,8 @@ TEST_F(ResourceManagerTest, ReadsAnItemsRangeFromAnOpenPackageAndRefusesARangeBe
   EXPECT_EQ(rm.ReadItemBytes(WindowsPath("items/unopened.dat").c_str(), RESOURCE_IN_PACKAGE, 0, &n), nullptr);
 }
 
-TEST_F(ResourceManagerTest, RegistersSuffixesOnceAndNamesImageSuffixesByHash) {
+TEST_F(ResourceManagerTest, RegistersSuffixesOnceAndNamesImageSuffixesByHash)
+{
   CResourceManager& rm = CResourceManager::Instance();
   DWORD kind = 0;
   ASSERT_TRUE(rm.SuffixKind(".png", &kind));
@@ -192,7 +203,8 @@ TEST_F(ResourceManagerTest, RegistersSuffixesOnceAndNamesImageSuffixesByHash) {
   EXPECT_EQ(DecodeImageBuffer((const BYTE*)bmp.data(), (DWORD)bmp.size(), ".png", &image), 0);  // not a PNG
 }
 
-TEST_F(ResourceManagerTest, DecodesAnImageFileWithItsKeyColour) {
+TEST_F(ResourceManagerTest, DecodesAnImageFileWithItsKeyColour)
+{
   const COLORREF magenta = RGB(255, 0, 255);
   testutil::WriteFile(HostPath("img/keyed.bmp"), Bmp24({{RGB(10, 20, 30), magenta}, {RGB(40, 50, 60), RGB(1, 1, 1)}}));
   testutil::WriteFile(HostPath("img/plain.BMP"), Bmp24({{RGB(10, 20, 30)}}));
@@ -223,7 +235,8 @@ TEST_F(ResourceManagerTest, DecodesAnImageFileWithItsKeyColour) {
   EXPECT_EQ(item->pResident, nullptr);
 }
 
-TEST_F(ResourceManagerTest, BorrowsANamedPaletteForAPpsImage) {
+TEST_F(ResourceManagerTest, BorrowsANamedPaletteForAPpsImage)
+{
   // The palette item: name, count, triples.
   std::string quad(32, '\0');
   std::memcpy(quad.data(), "desert", 6);
@@ -263,7 +276,8 @@ TEST_F(ResourceManagerTest, BorrowsANamedPaletteForAPpsImage) {
   EXPECT_EQ(rm.FindPalette("desert")->GetColours()[0], 0x10);
 }
 
-TEST_F(ResourceManagerTest, AFoundItemThatFailsToLoadEndsTheProgramAfterReleasingItsLock) {
+TEST_F(ResourceManagerTest, AFoundItemThatFailsToLoadEndsTheProgramAfterReleasingItsLock)
+{
   struct Case {
     const char* what;
     int nPaletteCount;
@@ -310,7 +324,8 @@ TEST_F(ResourceManagerTest, AFoundItemThatFailsToLoadEndsTheProgramAfterReleasin
   }
 }
 
-TEST_F(ResourceManagerTest, AnUndecodableImageFileIsAFailedLoad) {
+TEST_F(ResourceManagerTest, AnUndecodableImageFileIsAFailedLoad)
+{
   testutil::WriteFile(HostPath("bad/noise.png"), "not a picture");
   CResourceManager& rm = CResourceManager::Instance();
   const std::string path = WindowsPath("bad/noise.png");
@@ -320,7 +335,8 @@ TEST_F(ResourceManagerTest, AnUndecodableImageFileIsAFailedLoad) {
   EXPECT_EQ(g_watch.exits.size(), 1u);
 }
 
-TEST_F(ResourceManagerTest, AScriptItemNeedsAnInterpreter) {
+TEST_F(ResourceManagerTest, AScriptItemNeedsAnInterpreter)
+{
   testutil::WriteFile(HostPath("scripts/a.xys"), "脚本开始 f(); 脚本结束;");
   CResourceManager& rm = CResourceManager::Instance();
   const std::string path = WindowsPath("scripts/a.xys");

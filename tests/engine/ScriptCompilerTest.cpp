@@ -11,7 +11,8 @@ namespace {
 // One translated statement: seven blanks, the statement, ";\r\n".
 std::string L(const std::string& s) { return "       " + s + ";\r\n"; }
 
-std::string Lines(std::initializer_list<const char*> lines) {
+std::string Lines(std::initializer_list<const char*> lines)
+{
   std::string out;
   for (const char* s : lines)
     out += L(s);
@@ -24,13 +25,15 @@ public:
   std::vector<std::string> errors;
 };
 
-std::string Script(const std::string& header, const std::string& body) {
+std::string Script(const std::string& header, const std::string& body)
+{
   return "脚本开始 " + header + ";\r\n" + body + "脚本结束;\r\n";
 }
 
 }  // namespace
 
-TEST(ScriptCompiler, TranslatesStatementsByPrecedence) {
+TEST(ScriptCompiler, TranslatesStatementsByPrecedence)
+{
   struct Case {
     const char* statement;
     std::string expected;
@@ -45,8 +48,8 @@ TEST(ScriptCompiler, TranslatesStatementsByPrecedence) {
       {"f(x, y);", Lines({"传出 x,y", "函数 f"})},
       {"f();", Lines({"函数 f"})},
       {"x = f() + 1;", Lines({"函数 f", "传入 缓存0", "传出 缓存0,1", "运算 +", "传入 x"})},
-      {"f(g(x), -y);", Lines({"传出 x", "函数 g", "传入 缓存0", "传出 0,y", "运算 -", "传入 缓存1", "传出 缓存0,缓存1",
-                              "函数 f"})},
+      {"f(g(x), -y);",
+       Lines({"传出 x", "函数 g", "传入 缓存0", "传出 0,y", "运算 -", "传入 缓存1", "传出 缓存0,缓存1", "函数 f"})},
       {"z = (a + b) * c;", Lines({"传出 a,b", "运算 +", "传入 缓存0", "传出 缓存0,c", "运算 *", "传入 z"})},
       {"x = a > b && c <= d || e;",
        Lines({"传出 a,b", "运算 >", "传入 缓存0", "传出 c,d", "运算 <=", "传入 缓存1", "传出 缓存0,缓存1", "运算 &&",
@@ -54,7 +57,7 @@ TEST(ScriptCompiler, TranslatesStatementsByPrecedence) {
       {"x = \"a;b=c\" + \"d e\";", Lines({"传出 \"a;b=c\",\"d e\"", "运算 +", "传入 x"})},
       {"x = a;", Lines({"传出 a", "传入 x"})},
       {"x = a % 3 | 1 & b;", Lines({"传出 a,3", "运算 %", "传入 缓存0", "传出 缓存0,1", "运算 |", "传入 缓存0",
-                                   "传出 缓存0,b", "运算 &", "传入 x"})},
+                                    "传出 缓存0,b", "运算 &", "传入 x"})},
   };
   for (const Case& c : cases) {
     RecordingInterpreter interpreter;
@@ -65,24 +68,59 @@ TEST(ScriptCompiler, TranslatesStatementsByPrecedence) {
   }
 }
 
-TEST(ScriptCompiler, TranslatesAWholeScript) {
-  const std::string text = Script("test(a, b)",
-                                  "// a comment = here;\r\n"
-                                  "x = a + b * 2;\r\n"
-                                  "如果 (x > 3)\r\n{\r\n  y = 1;\r\n}\r\n"
-                                  "否则\r\n{\r\n  y = 2;\r\n}\r\n"
-                                  "当 (y < 10) {\r\n  y = y + 1;\r\n}\r\n"
-                                  "从 (i = 0; i < 3; i = i + 1) {\r\n  跳出;\r\n}\r\n"
-                                  "返回 y;\r\n");
-  const std::string expected =
-      "脚本开始 test(a, b);\r\n" +
-      Lines({"传出 b,2", "运算 *", "传入 缓存0", "传出 a,缓存0", "运算 +", "传入 x", "传出 x,3", "运算 >", "传入 缓存0",
-             "如果 缓存0", "{", "传出 1", "传入 y", "}", "否则", "{", "传出 2", "传入 y", "}", "%WhileStart%",
-             "传出 y,10", "运算 <", "传入 缓存0", "当 缓存0", "传出 y,1", "运算 +", "传入 y", "}", "传出 0", "传入 i",
-             "%ForStart%", "传出 i,1", "运算 +", "传入 i", "%ForBeGin%", "传出 i,3", "运算 <", "传入 缓存0",
-             "%ForIF% 缓存0", "跳出", "}"}) +
-      "       \r\n返回 y;\r\n"  // executor statements are copied with what stands before them
-      "\r\n脚本结束;\r\n";
+TEST(ScriptCompiler, TranslatesAWholeScript)
+{
+  const std::string text = Script("test(a, b)", "// a comment = here;\r\n"
+                                                "x = a + b * 2;\r\n"
+                                                "如果 (x > 3)\r\n{\r\n  y = 1;\r\n}\r\n"
+                                                "否则\r\n{\r\n  y = 2;\r\n}\r\n"
+                                                "当 (y < 10) {\r\n  y = y + 1;\r\n}\r\n"
+                                                "从 (i = 0; i < 3; i = i + 1) {\r\n  跳出;\r\n}\r\n"
+                                                "返回 y;\r\n");
+  const std::string expected = "脚本开始 test(a, b);\r\n" +
+                               Lines({"传出 b,2",
+                                      "运算 *",
+                                      "传入 缓存0",
+                                      "传出 a,缓存0",
+                                      "运算 +",
+                                      "传入 x",
+                                      "传出 x,3",
+                                      "运算 >",
+                                      "传入 缓存0",
+                                      "如果 缓存0",
+                                      "{",
+                                      "传出 1",
+                                      "传入 y",
+                                      "}",
+                                      "否则",
+                                      "{",
+                                      "传出 2",
+                                      "传入 y",
+                                      "}",
+                                      "%WhileStart%",
+                                      "传出 y,10",
+                                      "运算 <",
+                                      "传入 缓存0",
+                                      "当 缓存0",
+                                      "传出 y,1",
+                                      "运算 +",
+                                      "传入 y",
+                                      "}",
+                                      "传出 0",
+                                      "传入 i",
+                                      "%ForStart%",
+                                      "传出 i,1",
+                                      "运算 +",
+                                      "传入 i",
+                                      "%ForBeGin%",
+                                      "传出 i,3",
+                                      "运算 <",
+                                      "传入 缓存0",
+                                      "%ForIF% 缓存0",
+                                      "跳出",
+                                      "}"}) +
+                               "       \r\n返回 y;\r\n"  // executor statements are copied with what stands before them
+                               "\r\n脚本结束;\r\n";
   RecordingInterpreter interpreter;
   EXPECT_EQ(interpreter.Load(CScriptValue(text)), 1);
   EXPECT_TRUE(interpreter.errors.empty());
@@ -92,7 +130,8 @@ TEST(ScriptCompiler, TranslatesAWholeScript) {
   EXPECT_EQ(record->GetText().Text(), expected);
 }
 
-TEST(ScriptCompiler, CountsBlocksAndKeepsTheFirstScriptOfAName) {
+TEST(ScriptCompiler, CountsBlocksAndKeepsTheFirstScriptOfAName)
+{
   RecordingInterpreter interpreter;
   EXPECT_EQ(interpreter.Load(CScriptValue("脚本开始 f(a); x = 1;")), 0);  // no end: no block
   const std::string two = Script("f(a)", "x = 1;\r\n") + Script("f(a, b, c)", "x = 2;\r\n") + Script("g()", "");
@@ -103,13 +142,15 @@ TEST(ScriptCompiler, CountsBlocksAndKeepsTheFirstScriptOfAName) {
   EXPECT_EQ(interpreter.GetScriptCount(), 2u);
 }
 
-TEST(ScriptCompiler, AcceptsANameOfThirtyTwoBytes) {
+TEST(ScriptCompiler, AcceptsANameOfThirtyTwoBytes)
+{
   RecordingInterpreter interpreter;
   EXPECT_EQ(interpreter.Load(CScriptValue(Script(std::string(32, 'n') + "()", ""))), 1);
   EXPECT_NE(interpreter.FindScript(std::string(32, 'n')), nullptr);
 }
 
-TEST(ScriptCompiler, RefusesBadScriptsWithTheirErrorTexts) {
+TEST(ScriptCompiler, RefusesBadScriptsWithTheirErrorTexts)
+{
   const std::string longName(33, 'n');
   const std::string longLeft(257, 'v');
   struct Case {
@@ -130,7 +171,9 @@ TEST(ScriptCompiler, RefusesBadScriptsWithTheirErrorTexts) {
       {"a lone '=' in a condition", Script("f()", "如果 (a = b) { }\r\n"), -1, {"语句格式错误: = b;"}},
       {"a condition without ')'", Script("f()", "如果 (a\r\n"), -1, {"语句格式错误:(a\r\n脚本结束;"}},
       {"a loop without '{'", Script("f()", "当 (a) x = 1;\r\n"), -1, {"语句格式错误: x = 1;\r\n脚本结束;"}},
-      {"a counted loop with one ';'", Script("f()", "从 (i = 0; i) {\r\n"), -1,
+      {"a counted loop with one ';'",
+       Script("f()", "从 (i = 0; i) {\r\n"),
+       -1,
        {"语句格式错误:\r\n从 (i = 0; i) {\r\n脚本结束;"}},
   };
   for (const Case& c : cases) {
@@ -140,11 +183,14 @@ TEST(ScriptCompiler, RefusesBadScriptsWithTheirErrorTexts) {
   }
 }
 
-TEST(ScriptCompiler, ReportsTooLongPiecesAndGoesOnWithThemEmpty) {
+TEST(ScriptCompiler, ReportsTooLongPiecesAndGoesOnWithThemEmpty)
+{
   RecordingInterpreter interpreter;
   const std::string longCondition(1100, 'c');
   const std::string longRight(1100, 'r');
-  EXPECT_EQ(interpreter.Load(CScriptValue(Script("f()", "如果 (" + longCondition + ") { }\r\nx = " + longRight + ";\r\n"))), 1);
+  EXPECT_EQ(
+      interpreter.Load(CScriptValue(Script("f()", "如果 (" + longCondition + ") { }\r\nx = " + longRight + ";\r\n"))),
+      1);
   ASSERT_EQ(interpreter.errors.size(), 2u);
   EXPECT_EQ(interpreter.errors[0].rfind("条件超长:(" + longCondition + ")", 0), 0u);
   EXPECT_EQ(interpreter.errors[1], "后缀超长: " + longRight + ";");
@@ -152,7 +198,8 @@ TEST(ScriptCompiler, ReportsTooLongPiecesAndGoesOnWithThemEmpty) {
             "脚本开始 f();\r\n" + Lines({"传入 缓存0", "如果 缓存0", "{", "}", "传入 x"}) + "\r\n脚本结束;\r\n");
 }
 
-TEST(ScriptCompiler, KeepsItsStackAndTemporaryLimits) {
+TEST(ScriptCompiler, KeepsItsStackAndTemporaryLimits)
+{
   struct Case {
     const char* what;
     std::string expression;
@@ -180,7 +227,8 @@ TEST(ScriptCompiler, KeepsItsStackAndTemporaryLimits) {
   EXPECT_TRUE(interpreter.errors.empty());
 }
 
-TEST(ScriptCompiler, ReadsTokensAndParameterCounts) {
+TEST(ScriptCompiler, ReadsTokensAndParameterCounts)
+{
   struct Case {
     const char* text;
     std::vector<std::pair<std::string, int>> tokens;
@@ -205,7 +253,8 @@ TEST(ScriptCompiler, ReadsTokensAndParameterCounts) {
   EXPECT_EQ(CountParameters(CScriptValue("a,")), 1);
 }
 
-TEST(ScriptCompiler, StepsOverDoubleByteCharactersWhole) {
+TEST(ScriptCompiler, StepsOverDoubleByteCharactersWhole)
+{
   // 0x81 0x7C is one character whose trail byte is '|': it stays inside the operand.
   const std::string name = std::string("v") + (char)0x81 + (char)0x7C;
   RecordingInterpreter interpreter;

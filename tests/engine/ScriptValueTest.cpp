@@ -6,7 +6,8 @@
 
 namespace {
 
-CScriptValue Typed(const char* text, BYTE nType) {
+CScriptValue Typed(const char* text, BYTE nType)
+{
   CScriptValue v(text);
   v.SetType(nType, 0);
   return v;
@@ -14,7 +15,8 @@ CScriptValue Typed(const char* text, BYTE nType) {
 
 }  // namespace
 
-TEST(ScriptValue, TheLeftOperandsTypeDecidesHowAddReadsBoth) {
+TEST(ScriptValue, TheLeftOperandsTypeDecidesHowAddReadsBoth)
+{
   struct Case {
     CScriptValue a, b;
     const char* text;
@@ -35,7 +37,8 @@ TEST(ScriptValue, TheLeftOperandsTypeDecidesHowAddReadsBoth) {
   }
 }
 
-TEST(ScriptValue, IntegerArithmeticWrapsInsteadOfOverflowing) {
+TEST(ScriptValue, IntegerArithmeticWrapsInsteadOfOverflowing)
+{
   EXPECT_EQ((CScriptValue(INT_MAX) + CScriptValue(1)).Text(), "-2147483648");
   EXPECT_EQ((CScriptValue(INT_MIN) + CScriptValue(-1)).Text(), "2147483647");
   // Digits beyond the range wrap modulo 2^32: 4294967297 reads as 1.
@@ -44,7 +47,8 @@ TEST(ScriptValue, IntegerArithmeticWrapsInsteadOfOverflowing) {
   EXPECT_EQ(Typed("99999999999", SCRIPT_INT).AsInt(), 1215752191);
 }
 
-TEST(ScriptValue, EqualityAndOrderFollowTheLeftType) {
+TEST(ScriptValue, EqualityAndOrderFollowTheLeftType)
+{
   EXPECT_TRUE(CScriptValue::Equal(CScriptValue(7), Typed("07", SCRIPT_TEXT)));
   EXPECT_FALSE(CScriptValue::Equal(Typed("7", SCRIPT_TEXT), Typed("07", SCRIPT_INT)));
   EXPECT_TRUE(CScriptValue::Equal(Typed("2.50", SCRIPT_DECIMAL), Typed("2.5", SCRIPT_TEXT)));
@@ -57,7 +61,8 @@ TEST(ScriptValue, EqualityAndOrderFollowTheLeftType) {
   EXPECT_TRUE(CScriptValue("a").DiffersFromText("b"));
 }
 
-TEST(ScriptValue, AssignmentAndAppendCarryTypeAndFlagAsTheirFormSays) {
+TEST(ScriptValue, AssignmentAndAppendCarryTypeAndFlagAsTheirFormSays)
+{
   CScriptValue v(5, 3);
   EXPECT_EQ(v.GetType(), SCRIPT_INT);
   EXPECT_EQ(v.GetFlag(), 3);
@@ -79,7 +84,8 @@ TEST(ScriptValue, AssignmentAndAppendCarryTypeAndFlagAsTheirFormSays) {
   EXPECT_EQ(CScriptValue().GetType(), SCRIPT_NONE);
 }
 
-TEST(ScriptValue, FindsACharacterOutsideQuotes) {
+TEST(ScriptValue, FindsACharacterOutsideQuotes)
+{
   EXPECT_EQ(CScriptValue("a\";\"b;c").FindOutsideQuotes(';'), 5);
   EXPECT_EQ(CScriptValue("abc").FindOutsideQuotes(';'), 3);
   EXPECT_EQ(CScriptValue("a;b;c").FindOutsideQuotes(';', 2), 3);

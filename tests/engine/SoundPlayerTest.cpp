@@ -27,18 +27,23 @@ namespace {
 testing::Environment* const g_folder =
     testing::AddGlobalTestEnvironment(new testutil::SoundLibraryEnvironment(VRAK_SOUND_LIBRARY));
 
-std::string SoundFile(const std::string& relative, int milliseconds) {
+std::string SoundFile(const std::string& relative, int milliseconds)
+{
   testutil::WriteFile(HostPath(relative), testutil::Wave(milliseconds));
   return WindowsPath(relative);
 }
 
-[[maybe_unused]] bool Contains(const std::string& line, const std::string& part) { return line.find(part) != std::string::npos; }
+[[maybe_unused]] bool Contains(const std::string& line, const std::string& part)
+{
+  return line.find(part) != std::string::npos;
+}
 
 }  // namespace
 
 #if VRAK_SOUND_SCENARIO == SCENARIO_NEWER || VRAK_SOUND_SCENARIO == SCENARIO_OLDER
 
-TEST(SoundPlayer, StartsTheLibraryAndPlaysThroughItsGeneration) {
+TEST(SoundPlayer, StartsTheLibraryAndPlaysThroughItsGeneration)
+{
   SoundRecord record("start");
   CSoundPlayer player;
   player.Init();
@@ -55,7 +60,8 @@ TEST(SoundPlayer, StartsTheLibraryAndPlaysThroughItsGeneration) {
   EXPECT_EQ(lines[2], "bass BASS_SampleLoad mem=0 file=" + path + " offset=0 length=0 max=3 flags=0x20000 sample=1");
   if (bOlder) {
     // The player's volume, the sample's own frequency, pan and loop.
-    EXPECT_EQ(lines[3].rfind("bass BASS_SamplePlayEx sample=1 start=0 freq=-1 volume=50 pan=-101 loop=-1 channel=", 0), 0u)
+    EXPECT_EQ(lines[3].rfind("bass BASS_SamplePlayEx sample=1 start=0 freq=-1 volume=50 pan=-101 loop=-1 channel=", 0),
+              0u)
         << lines[3];
   } else {
     ASSERT_GE(lines.size(), 5u);
@@ -64,7 +70,8 @@ TEST(SoundPlayer, StartsTheLibraryAndPlaysThroughItsGeneration) {
   }
 }
 
-TEST(SoundPlayer, LoadsEachPathOnceAndOverridesTheLongestPlayingOfThree) {
+TEST(SoundPlayer, LoadsEachPathOnceAndOverridesTheLongestPlayingOfThree)
+{
   CSoundPlayer player;
   player.Init();
   ASSERT_TRUE(player.IsBassReady());
@@ -82,10 +89,12 @@ TEST(SoundPlayer, LoadsEachPathOnceAndOverridesTheLongestPlayingOfThree) {
   upper.replace(upper.size() - 8, 8, "LONG.WAV");
   player.Play(upper.c_str());
   EXPECT_EQ(record.Starting({"bass BASS_SampleLoad"}).size(), 2u);
-  EXPECT_NE(CResourceManager::Instance().FindSample(upper.c_str()), CResourceManager::Instance().FindSample(path.c_str()));
+  EXPECT_NE(CResourceManager::Instance().FindSample(upper.c_str()),
+            CResourceManager::Instance().FindSample(path.c_str()));
 }
 
-TEST(SoundPlayer, DoesNotRetryASoundThatFailedToLoad) {
+TEST(SoundPlayer, DoesNotRetryASoundThatFailedToLoad)
+{
   CSoundPlayer player;
   player.Init();
   SoundRecord record("retry");
@@ -96,11 +105,13 @@ TEST(SoundPlayer, DoesNotRetryASoundThatFailedToLoad) {
     player.Play(missing.c_str());
     player.Play(midi.c_str());
   }
-  EXPECT_EQ(record.Starting({"bass BASS_SampleLoad"}), std::vector<std::string>{"bass BASS_SampleLoad mem=0 file=" + missing + " missing"});
+  EXPECT_EQ(record.Starting({"bass BASS_SampleLoad"}),
+            std::vector<std::string>{"bass BASS_SampleLoad mem=0 file=" + missing + " missing"});
   EXPECT_TRUE(record.Starting({"system"}).empty());  // no fallback while the library is ready
 }
 
-TEST(SoundPlayer, TakesASoundItemWhenTheFileIsNotThere) {
+TEST(SoundPlayer, TakesASoundItemWhenTheFileIsNotThere)
+{
   CSoundPlayer player;
   player.Init();
   testutil::WriteFile(HostPath("items/voice.wav"), testutil::Wave(40));
@@ -123,7 +134,8 @@ TEST(SoundPlayer, TakesASoundItemWhenTheFileIsNotThere) {
   rm.Release();  // the item was unloaded after the load; releasing it again is harmless
 }
 
-TEST(SoundPlayer, UsesSystemPlaybackAfterUninitWhileTheLibraryStaysLoaded) {
+TEST(SoundPlayer, UsesSystemPlaybackAfterUninitWhileTheLibraryStaysLoaded)
+{
   CSoundPlayer player;
   player.Init();
   const std::string path = SoundFile("cards/after.wav", 30);
@@ -139,7 +151,8 @@ TEST(SoundPlayer, UsesSystemPlaybackAfterUninitWhileTheLibraryStaysLoaded) {
 
 #else  // no usable library: every sound goes to system playback
 
-TEST(SoundPlayer, PlaysThroughTheSystemWithoutAUsableLibrary) {
+TEST(SoundPlayer, PlaysThroughTheSystemWithoutAUsableLibrary)
+{
   SoundRecord record("fallback");
   CSoundPlayer player;
   player.Init();
@@ -147,7 +160,8 @@ TEST(SoundPlayer, PlaysThroughTheSystemWithoutAUsableLibrary) {
   EXPECT_EQ(CResourceManager::Instance().GetFlags() & RM_BASS_LOADED, 0u);
   EXPECT_EQ(CResourceManager::Instance().GetBassModule(), nullptr);
 #if VRAK_SOUND_SCENARIO == SCENARIO_NO_DEVICE
-  EXPECT_EQ(record.Starting({"bass"}), std::vector<std::string>{"bass BASS_Init device=-1 freq=44100 flags=0 no-device"});
+  EXPECT_EQ(record.Starting({"bass"}),
+            std::vector<std::string>{"bass BASS_Init device=-1 freq=44100 flags=0 no-device"});
 #else
   EXPECT_TRUE(record.Starting({"bass"}).empty());  // nothing of the library was called
 #endif
@@ -157,14 +171,17 @@ TEST(SoundPlayer, PlaysThroughTheSystemWithoutAUsableLibrary) {
   // No-stop: a sound that comes while the first plays is not played.
   player.Play(second.c_str());
   EXPECT_EQ(record.Starting({"system"}), (std::vector<std::string>{"system play file=" + first + " flags=0x00020011",
-                                                                 "system busy " + second + " flags=0x00020011"}));
+                                                                   "system busy " + second + " flags=0x00020011"}));
   PlaySoundA(NULL, NULL, 0);
 }
 
 #endif
 
-TEST(SoundPlayer, ClosesNothingWhenNoMusicIsOpen) {
+TEST(SoundPlayer, ClosesNothingWhenNoMusicIsOpen)
+{
   SoundRecord record("close");
-  { CSoundPlayer player; }
+  {
+    CSoundPlayer player;
+  }
   EXPECT_TRUE(record.Starting({"system mci"}).empty());
 }

@@ -13,13 +13,15 @@ namespace testutil {
 
 class SoundRecord {
 public:
-  explicit SoundRecord(const std::string& name) : m_path(ProgramFolder() + name + ".record") {
+  explicit SoundRecord(const std::string& name) : m_path(ProgramFolder() + name + ".record")
+  {
     std::filesystem::remove(m_path);
     setenv("VRAK_SOUND_RECORD", m_path.c_str(), 1);
   }
   ~SoundRecord() { unsetenv("VRAK_SOUND_RECORD"); }
 
-  std::vector<std::string> Lines() const {
+  std::vector<std::string> Lines() const
+  {
     std::vector<std::string> lines;
     std::istringstream in(ReadFile(m_path));
     for (std::string line; std::getline(in, line);)
@@ -27,7 +29,8 @@ public:
     return lines;
   }
   // The lines that begin with one of the prefixes, in order.
-  std::vector<std::string> Starting(std::initializer_list<const char*> prefixes) const {
+  std::vector<std::string> Starting(std::initializer_list<const char*> prefixes) const
+  {
     std::vector<std::string> out;
     for (const std::string& line : Lines()) {
       for (const char* p : prefixes) {
@@ -48,7 +51,8 @@ private:
 class SoundLibraryEnvironment : public ProgramFolderEnvironment {
 public:
   explicit SoundLibraryEnvironment(const char* library) : m_library(library) {}
-  void SetUp() override {
+  void SetUp() override
+  {
     ProgramFolderEnvironment::SetUp();
     if (*m_library)
       std::filesystem::create_symlink(m_library, ProgramFolder() + "libbass.so");

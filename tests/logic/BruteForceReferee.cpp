@@ -11,7 +11,7 @@ namespace {
 // Ranks after substitution, offset so that -1 and 0 (below the 3) are indexable.
 constexpr int kOff = 2;
 struct Sub {
-  int c[19] = {0}; // index rank + kOff, ranks -1..16
+  int c[19] = {0};  // index rank + kOff, ranks -1..16
   int at(int r) const { return r + kOff >= 0 && r + kOff < 19 ? c[r + kOff] : 0; }
 };
 
@@ -96,7 +96,7 @@ bool ExactRun(const Sub& s, int n, int k, int nLeastRanks, int* pStart)
   return false;
 }
 
-} // namespace
+}  // namespace
 
 std::string CountsText(const int* counts)
 {
@@ -192,4 +192,4 @@ RefereeAnswer ReferenceClassify(const int* counts)
   return a;
 }
 
-} // namespace testutil
+}  // namespace testutil

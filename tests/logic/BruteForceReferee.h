@@ -17,4 +17,4 @@ struct RefereeAnswer {
 RefereeAnswer ReferenceClassify(const int* counts);
 std::string CountsText(const int* counts);
 
-} // namespace testutil
+}  // namespace testutil

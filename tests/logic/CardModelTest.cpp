@@ -12,8 +12,8 @@ TEST(CardModel, IdsMapToSuitRankAndIndices)
 {
   struct Row {
     int id, suit, rank, index;
-  } rows[] = {{0, 0, 1, 1}, {12, 0, 13, 13}, {13, 0, 1, 1}, {103, 3, 13, 13}, {104, 4, 1, 15},
-              {105, 4, 2, 16}, {106, 4, 1, 15}, {107, 4, 2, 16}, {-1, -1, 0, 0}, {108, -1, 0, 0}};
+  } rows[] = {{0, 0, 1, 1},    {12, 0, 13, 13}, {13, 0, 1, 1},   {103, 3, 13, 13}, {104, 4, 1, 15},
+              {105, 4, 2, 16}, {106, 4, 1, 15}, {107, 4, 2, 16}, {-1, -1, 0, 0},   {108, -1, 0, 0}};
   for (const Row& r : rows) {
     EXPECT_EQ(CardSuit(r.id), r.suit) << r.id;
     EXPECT_EQ(CardRank(r.id), r.rank) << r.id;
@@ -50,7 +50,7 @@ TEST(Helpers, LevelsAndStakesFollowTheTables)
   EXPECT_EQ(LevelFromScore(86640, 1), 19);
   EXPECT_EQ(LevelFromScore(100, 10), 1);
   EXPECT_EQ(LevelFromScore(-5, 1), 0);
-  EXPECT_EQ(LevelFromScore(2000000000, 100000), 14); // unit * threshold computed without overflow
+  EXPECT_EQ(LevelFromScore(2000000000, 100000), 14);  // unit * threshold computed without overflow
   int a[2] = {50, 900}, b[2] = {450, 900};
   EXPECT_EQ(StakeMultiplier(a, 2, 0), 1);
   EXPECT_EQ(StakeMultiplier(b, 2, 25), 12);
@@ -105,7 +105,7 @@ TEST(Helpers, NameLookupCopiesBoundedAndLeavesMissingIdsAlone)
   FindNameById(names, 8, out, sizeof(out));
   EXPECT_STREQ(out, "keep");
   EXPECT_EQ(TryFindNameById(names, 7, out, sizeof(out)), 1);
-  EXPECT_EQ(strlen(out), 14u); // seven double-byte characters, never half of one
+  EXPECT_EQ(strlen(out), 14u);  // seven double-byte characters, never half of one
 }
 
 TEST(Helpers, ElapsedTimeStartsAtZeroWithoutAStart)
@@ -116,4 +116,4 @@ TEST(Helpers, ElapsedTimeStartsAtZeroWithoutAStart)
   EXPECT_EQ(m, 0);
 }
 
-} // namespace
+}  // namespace

@@ -51,7 +51,7 @@ TEST(CardTable, TurnTimeoutsFollowTheRoomAndTrusteeship)
   t.GetHandCards(c, one, 1);
   t.RemoveFromHand(c, one);
   EXPECT_EQ(t.GetTurnTimeout(c, 0x100), 15);
-  t.SetTrustee(-1, 1); // ignored
+  t.SetTrustee(-1, 1);  // ignored
 }
 
 TEST(TimeoutPlay, ALeadThrowsAndAnAnswerOrAPassFollows)
@@ -110,10 +110,10 @@ TEST(Turns, ThePartnerTakesTheLeadWhenTheLastThrowerHasFinished)
   t.RemoveFromHand(1, hand);
   t.RecordThrow(1, hand, CG_SINGLE);
   t.AddStatus(TS_WAITING);
-  t.SetCurrentChair(2); // 0, 3 and 2 passed, back at 1
+  t.SetCurrentChair(2);  // 0, 3 and 2 passed, back at 1
   int bAll = 0;
   EXPECT_EQ(t.NextTurn(&bAll), 3);
   EXPECT_EQ(bAll, 1);
 }
 
-} // namespace
+}  // namespace

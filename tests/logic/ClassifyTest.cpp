@@ -24,57 +24,57 @@ CardGroup Classify(CPartnerTableLogic& rules, const char* text)
 TEST(Classify, BigJokersWildGivesTheGroupsAndKeysOfTheRules)
 {
   const ClassCase cases[] = {
-    {"7", CG_SINGLE, 5},
-    {"BJ", CG_SINGLE, 16},
-    {"7 7", CG_PAIR, 5},
-    {"7 BJ", CG_PAIR, 5},
-    {"sj BJ", CG_PAIR, 15},
-    {"sj sj", CG_PAIR, 15},
-    {"BJ BJ", CG_PAIR, 16},
-    {"sj 7", 0, 0},
-    {"7 8", 0, 0},
-    {"7 7 BJ", CG_TRIPLE, 5},
-    {"7 BJ BJ", CG_TRIPLE, 5},
-    {"7 7 sj", 0, 0},
-    {"7 sj BJ", 0, 0},
-    {"3 4 5 6 BJ", CG_STRAIGHT, 1},
-    {"3 4 5 6 7", CG_STRAIGHT, 1},
-    {"4 5 6 7 8", CG_STRAIGHT, 2},
-    {"10 J Q K BJ", CG_STRAIGHT, 8},
-    {"10 J Q K A", CG_STRAIGHT, 8},
-    {"J Q K A 2", 0, 0},
-    {"3 4 5 6 9 BJ", 0, 0},
-    {"3 4 5 6 7 8 9 10 J Q K A BJ", CG_STRAIGHT, 0},
-    {"3 4 5 6 7 8 9 10 J Q K A BJ BJ", CG_STRAIGHT, -1},
-    {"3 4 5 6 sj", 0, 0},
-    {"3 3 4 4 5 5", CG_PAIR_STRAIGHT, 1},
-    {"3 3 4 4 5 BJ", CG_PAIR_STRAIGHT, 1},
-    {"Q Q K K BJ BJ", CG_PAIR_STRAIGHT, 10},
-    {"3 3 4 4", 0, 0},
-    {"3 3 3 4 4 4", 0, 0},
-    {"3 3 3 4 4 4 5 5 5", CG_TRIPLE_STRAIGHT, 1},
-    {"3 3 3 4 4 4 5 5 BJ", CG_TRIPLE_STRAIGHT, 1},
-    {"3 3 3 3", CG_BOMB, 1},
-    {"3 3 3 BJ", CG_BOMB, 1},
-    {"3 3 BJ BJ", CG_BOMB, 1},
-    {"3 3 3 3 5", 0, 0},
-    {"3 3 3 3 sj", 0, 0},
-    {"7 7 7 7 BJ", CG_BOMB, 5},
-    {"2 2 2 2 2 2 2 2 BJ BJ", CG_BOMB, 13},
-    {"sj sj BJ", CG_JOKER_BOMB, 16},
-    {"sj BJ BJ", CG_JOKER_BOMB, 16},
-    {"sj sj BJ BJ", CG_JOKER_BOMB, 17},
-    {"3 3 3 3 4 4 4 4 5 5 5 5", CG_BOMB_STRAIGHT, 1},
-    {"4 4 4 5 5 5 5 6 6 6 6 BJ", CG_BOMB_STRAIGHT, 2},
-    {"3 3 3 3 3 4 4 4 4 4 5 5 5 5 BJ", CG_BOMB_STRAIGHT, 1},
-    {"Q Q Q Q K K K K A A A BJ", CG_BOMB_STRAIGHT, 10},
-    {"K K K K A A A A 2 2 2 2", 0, 0},
-    {"3 3 3 3 4 4 4 4", 0, 0},
-    {"3 3 3 4 4 4 5 5 5 7 7 8 8 9 9", CG_FULL_HOUSE_STRAIGHT, 1},
-    {"3 3 4 4 5 5 7 7 7 8 8 8 9 9 9", CG_FULL_HOUSE_STRAIGHT, 5},
-    {"3 3 3 4 4 4 5 5 BJ 7 7 8 8 9 BJ", CG_FULL_HOUSE_STRAIGHT, 1},
-    {"3 3 3 4 4 4 5 5 5 6 6 7 7", 0, 0},
-    {"3 3 3 4 4", 0, 0},
+      {"7", CG_SINGLE, 5},
+      {"BJ", CG_SINGLE, 16},
+      {"7 7", CG_PAIR, 5},
+      {"7 BJ", CG_PAIR, 5},
+      {"sj BJ", CG_PAIR, 15},
+      {"sj sj", CG_PAIR, 15},
+      {"BJ BJ", CG_PAIR, 16},
+      {"sj 7", 0, 0},
+      {"7 8", 0, 0},
+      {"7 7 BJ", CG_TRIPLE, 5},
+      {"7 BJ BJ", CG_TRIPLE, 5},
+      {"7 7 sj", 0, 0},
+      {"7 sj BJ", 0, 0},
+      {"3 4 5 6 BJ", CG_STRAIGHT, 1},
+      {"3 4 5 6 7", CG_STRAIGHT, 1},
+      {"4 5 6 7 8", CG_STRAIGHT, 2},
+      {"10 J Q K BJ", CG_STRAIGHT, 8},
+      {"10 J Q K A", CG_STRAIGHT, 8},
+      {"J Q K A 2", 0, 0},
+      {"3 4 5 6 9 BJ", 0, 0},
+      {"3 4 5 6 7 8 9 10 J Q K A BJ", CG_STRAIGHT, 0},
+      {"3 4 5 6 7 8 9 10 J Q K A BJ BJ", CG_STRAIGHT, -1},
+      {"3 4 5 6 sj", 0, 0},
+      {"3 3 4 4 5 5", CG_PAIR_STRAIGHT, 1},
+      {"3 3 4 4 5 BJ", CG_PAIR_STRAIGHT, 1},
+      {"Q Q K K BJ BJ", CG_PAIR_STRAIGHT, 10},
+      {"3 3 4 4", 0, 0},
+      {"3 3 3 4 4 4", 0, 0},
+      {"3 3 3 4 4 4 5 5 5", CG_TRIPLE_STRAIGHT, 1},
+      {"3 3 3 4 4 4 5 5 BJ", CG_TRIPLE_STRAIGHT, 1},
+      {"3 3 3 3", CG_BOMB, 1},
+      {"3 3 3 BJ", CG_BOMB, 1},
+      {"3 3 BJ BJ", CG_BOMB, 1},
+      {"3 3 3 3 5", 0, 0},
+      {"3 3 3 3 sj", 0, 0},
+      {"7 7 7 7 BJ", CG_BOMB, 5},
+      {"2 2 2 2 2 2 2 2 BJ BJ", CG_BOMB, 13},
+      {"sj sj BJ", CG_JOKER_BOMB, 16},
+      {"sj BJ BJ", CG_JOKER_BOMB, 16},
+      {"sj sj BJ BJ", CG_JOKER_BOMB, 17},
+      {"3 3 3 3 4 4 4 4 5 5 5 5", CG_BOMB_STRAIGHT, 1},
+      {"4 4 4 5 5 5 5 6 6 6 6 BJ", CG_BOMB_STRAIGHT, 2},
+      {"3 3 3 3 3 4 4 4 4 4 5 5 5 5 BJ", CG_BOMB_STRAIGHT, 1},
+      {"Q Q Q Q K K K K A A A BJ", CG_BOMB_STRAIGHT, 10},
+      {"K K K K A A A A 2 2 2 2", 0, 0},
+      {"3 3 3 3 4 4 4 4", 0, 0},
+      {"3 3 3 4 4 4 5 5 5 7 7 8 8 9 9", CG_FULL_HOUSE_STRAIGHT, 1},
+      {"3 3 4 4 5 5 7 7 7 8 8 8 9 9 9", CG_FULL_HOUSE_STRAIGHT, 5},
+      {"3 3 3 4 4 4 5 5 BJ 7 7 8 8 9 BJ", CG_FULL_HOUSE_STRAIGHT, 1},
+      {"3 3 3 4 4 4 5 5 5 6 6 7 7", 0, 0},
+      {"3 3 3 4 4", 0, 0},
   };
   testutil::WildRules rules;
   for (const ClassCase& c : cases) {
@@ -88,19 +88,19 @@ TEST(Classify, BigJokersWildGivesTheGroupsAndKeysOfTheRules)
 TEST(Classify, WithoutWildCardsTheTestsAreExact)
 {
   const ClassCase cases[] = {
-    {"7 BJ", 0, 0},
-    {"sj BJ", 0, 0},
-    {"BJ BJ", CG_PAIR, 16},
-    {"7 7 BJ", 0, 0},
-    {"3 4 5 6 BJ", 0, 0},
-    {"3 4 5 6 7", CG_STRAIGHT, 1},
-    {"3 3 3 3", CG_BOMB, 1},
-    {"3 3 3 BJ", 0, 0},
-    {"sj sj BJ", 0, 0},
-    {"sj sj BJ BJ", CG_JOKER_BOMB, 17},
-    {"3 3 3 3 4 4 4 4 5 5 5 5", CG_BOMB_STRAIGHT, 1},
-    {"3 3 3 3 3 3 3 3 4 4 4 4 4 4 4 4", 0, 0},
-    {"3 3 3 4 4 4 5 5 5 7 7 8 8 9 9", CG_FULL_HOUSE_STRAIGHT, 1},
+      {"7 BJ", 0, 0},
+      {"sj BJ", 0, 0},
+      {"BJ BJ", CG_PAIR, 16},
+      {"7 7 BJ", 0, 0},
+      {"3 4 5 6 BJ", 0, 0},
+      {"3 4 5 6 7", CG_STRAIGHT, 1},
+      {"3 3 3 3", CG_BOMB, 1},
+      {"3 3 3 BJ", 0, 0},
+      {"sj sj BJ", 0, 0},
+      {"sj sj BJ BJ", CG_JOKER_BOMB, 17},
+      {"3 3 3 3 4 4 4 4 5 5 5 5", CG_BOMB_STRAIGHT, 1},
+      {"3 3 3 3 3 3 3 3 4 4 4 4 4 4 4 4", 0, 0},
+      {"3 3 3 4 4 4 5 5 5 7 7 8 8 9 9", CG_FULL_HOUSE_STRAIGHT, 1},
   };
   testutil::PlainRules rules;
   for (const ClassCase& c : cases) {
@@ -136,19 +136,19 @@ TEST(Compare, TheBombLadderHoldsInBothDirections)
 {
   // Weakest first; every group beats each one before it.
   const char* ladder[] = {
-    "2",                                   // a single 2 (no bomb)
-    "3 3 3 3",                             // bomb of 4
-    "A A A A",                             // bomb of 4, higher key
-    "3 3 3 3 3",                           // bomb of 5
-    "sj sj BJ",                            // three jokers (6), beat 5-card bombs
-    "4 4 4 4 4 4",                         // bomb of 6 beats three jokers
-    "sj sj BJ BJ",                         // four jokers (7), lose to every other 7
-    "3 3 3 3 4 4 4 4 5 5 5 5",             // bomb run 3 x 4 (12 cards, 7)
-    "5 5 5 5 5 5 5",                       // bomb of 7 (fewer cards than the run)
-    "3 3 3 3 4 4 4 4 5 5 5 5 6 6 6 6",     // bomb run 4 x 4 (16 cards, 8)
-    "3 3 3 3 3 4 4 4 4 4 5 5 5 5 5",       // bomb run 3 x 5 (15 cards, 8)
-    "6 6 6 6 6 6 6 6",                     // bomb of 8 (8)
-    "2 2 2 2 2 2 2 2 BJ",                  // bomb of 9
+      "2",                                // a single 2 (no bomb)
+      "3 3 3 3",                          // bomb of 4
+      "A A A A",                          // bomb of 4, higher key
+      "3 3 3 3 3",                        // bomb of 5
+      "sj sj BJ",                         // three jokers (6), beat 5-card bombs
+      "4 4 4 4 4 4",                      // bomb of 6 beats three jokers
+      "sj sj BJ BJ",                      // four jokers (7), lose to every other 7
+      "3 3 3 3 4 4 4 4 5 5 5 5",          // bomb run 3 x 4 (12 cards, 7)
+      "5 5 5 5 5 5 5",                    // bomb of 7 (fewer cards than the run)
+      "3 3 3 3 4 4 4 4 5 5 5 5 6 6 6 6",  // bomb run 4 x 4 (16 cards, 8)
+      "3 3 3 3 3 4 4 4 4 4 5 5 5 5 5",    // bomb run 3 x 5 (15 cards, 8)
+      "6 6 6 6 6 6 6 6",                  // bomb of 8 (8)
+      "2 2 2 2 2 2 2 2 BJ",               // bomb of 9
   };
   testutil::WildRules rules;
   const int n = sizeof(ladder) / sizeof(ladder[0]);
@@ -165,16 +165,16 @@ TEST(Compare, TheBombLadderHoldsInBothDirections)
 TEST(Compare, ShapesCompareByKeyAndRefuseOtherShapes)
 {
   const CompareCase cases[] = {
-    {"5 5", "7 7", -1},
-    {"7 7", "5 5", 1},
-    {"7 7", "7 BJ", 0},
-    {"5 5", "7 7 7", -2},
-    {"3 4 5 6 7", "4 5 6 7 8", -1},
-    {"3 4 5 6 7", "4 5 6 7 8 9", -2},
-    {"3 3 3 3", "3 4 5 6 7 8 9 10", 1},
-    {"sj", "BJ", -1},
-    {"2", "sj", -1},
-    {"sj sj", "sj BJ", 0},
+      {"5 5", "7 7", -1},
+      {"7 7", "5 5", 1},
+      {"7 7", "7 BJ", 0},
+      {"5 5", "7 7 7", -2},
+      {"3 4 5 6 7", "4 5 6 7 8", -1},
+      {"3 4 5 6 7", "4 5 6 7 8 9", -2},
+      {"3 3 3 3", "3 4 5 6 7 8 9 10", 1},
+      {"sj", "BJ", -1},
+      {"2", "sj", -1},
+      {"sj sj", "sj BJ", 0},
   };
   testutil::WildRules rules;
   for (const CompareCase& c : cases) {
@@ -187,12 +187,12 @@ TEST(Compare, ShapesCompareByKeyAndRefuseOtherShapes)
 TEST(Compare, WithoutWildCardsBombsRankByKindThenSize)
 {
   const CompareCase cases[] = {
-    {"3 3 3 3 3", "4 4 4 4", 1},
-    {"4 4 4 4", "3 3 3 3", 1},
-    {"3 3 3 3 4 4 4 4 5 5 5 5", "2 2 2 2 2 2 2 2", 1},
-    {"sj sj BJ BJ", "3 3 3 3 4 4 4 4 5 5 5 5", 1},
-    {"3 3 3 3", "A", 1},
-    {"5 5", "5 5 5", -2},
+      {"3 3 3 3 3", "4 4 4 4", 1},
+      {"4 4 4 4", "3 3 3 3", 1},
+      {"3 3 3 3 4 4 4 4 5 5 5 5", "2 2 2 2 2 2 2 2", 1},
+      {"sj sj BJ BJ", "3 3 3 3 4 4 4 4 5 5 5 5", 1},
+      {"3 3 3 3", "A", 1},
+      {"5 5", "5 5 5", -2},
   };
   testutil::PlainRules rules;
   for (const CompareCase& c : cases) {
@@ -234,4 +234,4 @@ TEST(Validate, AThrowMustMatchItsTypeBeatTheTableAndListNoCardTwice)
   EXPECT_EQ(rules.ValidatThrow(0, aces.data(), 2, CG_PAIR, out), 1);
 }
 
-} // namespace
+}  // namespace

@@ -26,8 +26,8 @@ uint64_t PlayedGame::Signature() const
 }
 
 GameTable::GameTable(uint64_t seed)
-  : random(seed), logic(nullptr, 7, 3, 1, 4, 8, 0, 3, 108, 2, 27, 0, 59, 14, 17, g_nPartnerMinRun, 30, 99999, 2,
-                        400, 0, 100, &settings)
+    : random(seed), logic(nullptr, 7, 3, 1, 4, 8, 0, 3, 108, 2, 27, 0, 59, 14, 17, g_nPartnerMinRun, 30, 99999, 2, 400,
+                          0, 100, &settings)
 {
   logic.SelectWildRule();
   logic.SetRandomSource(&random);
@@ -47,7 +47,7 @@ int GameTable::Start(int nSilverBase)
   }
   GameStartSettings s = {};
   s.nGame[GS_SILVER_BASE] = nSilverBase;
-  s.nGame[GS_SETTLE_MODE] = 2; // no fee
+  s.nGame[GS_SETTLE_MODE] = 2;  // no fee
   s.nScoreStake = 1;
   int nChair = -1;
   return logic.StartGame(&nChair, &s);
@@ -63,7 +63,7 @@ std::string IdsText(const int* ids, int n)
   }
   return s;
 }
-} // namespace
+}  // namespace
 
 PlayedGame GameTable::Play()
 {
@@ -175,4 +175,4 @@ PlayedGame GameTable::Play()
   return g;
 }
 
-} // namespace testutil
+}  // namespace testutil

@@ -13,8 +13,8 @@
 namespace testutil {
 
 struct PlayedGame {
-  std::string error;              // empty when every invariant held
-  std::vector<std::string> log;   // "chair:ids" per throw, "chair:pass" per pass
+  std::string error;             // empty when every invariant held
+  std::vector<std::string> log;  // "chair:ids" per throw, "chair:pass" per pass
   std::vector<int> finishOrder;
   GameEndInfo end{};
   int nTurns = 0;
@@ -31,4 +31,4 @@ struct GameTable {
   PlayedGame Play();
 };
 
-} // namespace testutil
+}  // namespace testutil

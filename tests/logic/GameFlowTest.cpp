@@ -32,13 +32,14 @@ TEST(GameFlow, RandomSeededGamesKeepEveryRule)
     }
     EXPECT_EQ(nScores, 0) << "seed " << seed;
     EXPECT_EQ(nBonus, 0) << "seed " << seed;
-    EXPECT_LE(nSilver, 0) << "seed " << seed; // zero, or less after a capped loss rounded up
+    EXPECT_LE(nSilver, 0) << "seed " << seed;  // zero, or less after a capped loss rounded up
     EXPECT_EQ(g.end.nFirstFinisher, g.finishOrder[0]);
     EXPECT_NE(g.end.nResultFlags & GAME_RESULT_OVER, 0);
     // Each chair gets the first finisher's multiplier times the finish factor, signed by side,
     // plus its bomb bonus (score stake 1).
     int nWinTeam = g.finishOrder[0] % 2;
-    int F = (g.end.nResultFlags & GAME_RESULT_FIRST_SECOND) ? 4 : ((g.end.nResultFlags & GAME_RESULT_FIRST_THIRD) ? 2 : 1);
+    int F =
+        (g.end.nResultFlags & GAME_RESULT_FIRST_SECOND) ? 4 : ((g.end.nResultFlags & GAME_RESULT_FIRST_THIRD) ? 2 : 1);
     bool bCapped = false;
     for (int c = 0; c < 4; c++) {
       int sign = c % 2 == nWinTeam ? 1 : -1;
@@ -90,4 +91,4 @@ TEST(GameFlow, GoldenSignaturesOfSeededGames)
   }
 }
 
-} // namespace
+}  // namespace

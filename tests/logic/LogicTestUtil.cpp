@@ -5,14 +5,11 @@
 
 namespace testutil {
 
-int CardOf(int nRankValue, int nCopy)
-{
-  return (nCopy % 4) * 26 + (nCopy / 4) * 13 + (nRankValue - 1);
-}
+int CardOf(int nRankValue, int nCopy) { return (nCopy % 4) * 26 + (nCopy / 4) * 13 + (nRankValue - 1); }
 
 std::vector<int> Cards(const std::string& text)
 {
-  static const std::map<std::string, int> ranks = {{"3", 1},  {"4", 2},  {"5", 3}, {"6", 4}, {"7", 5},
+  static const std::map<std::string, int> ranks = {{"3", 1},  {"4", 2},  {"5", 3},  {"6", 4}, {"7", 5},
                                                    {"8", 6},  {"9", 7},  {"10", 8}, {"J", 9}, {"Q", 10},
                                                    {"K", 11}, {"A", 12}, {"2", 13}};
   std::vector<int> out;
@@ -48,4 +45,4 @@ CMemoryRulesSettings& TestSettings()
   return settings;
 }
 
-} // namespace testutil
+}  // namespace testutil

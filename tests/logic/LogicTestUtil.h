@@ -22,8 +22,9 @@ CMemoryRulesSettings& TestSettings();
 
 // A rules object as the client builds one: room -1, big jokers wild.
 struct WildRules : CPartnerTableLogic {
-  WildRules() : CPartnerTableLogic(nullptr, -1, -1, 1, 4, 8, 0, 3, 108, 2, 27, 0, 59, 14, 17, g_nPartnerMinRun, 30,
-                                   99999, 2, 400, 0, 100, &TestSettings())
+  WildRules()
+      : CPartnerTableLogic(nullptr, -1, -1, 1, 4, 8, 0, 3, 108, 2, 27, 0, 59, 14, 17, g_nPartnerMinRun, 30, 99999, 2,
+                           400, 0, 100, &TestSettings())
   {
     SelectWildRule();
   }
@@ -31,10 +32,11 @@ struct WildRules : CPartnerTableLogic {
 
 // The same without wild cards (the card board's click-completion object).
 struct PlainRules : CPartnerTableLogic {
-  PlainRules() : CPartnerTableLogic(nullptr, -1, -1, 1, 4, 8, 0, 3, 108, 2, 27, 0, 59, 14, 17, g_nPartnerMinRun, 30,
-                                    99999, 2, 400, 0, 100, &TestSettings())
+  PlainRules()
+      : CPartnerTableLogic(nullptr, -1, -1, 1, 4, 8, 0, 3, 108, 2, 27, 0, 59, 14, 17, g_nPartnerMinRun, 30, 99999, 2,
+                           400, 0, 100, &TestSettings())
   {
   }
 };
 
-} // namespace testutil
+}  // namespace testutil

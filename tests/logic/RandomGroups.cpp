@@ -22,25 +22,25 @@ std::vector<int> RandomGroupCounts(std::mt19937& rng, Pack& pack, int nMax)
       c[r] += k;
   };
   int shape = rnd(0, 9);
-  if (shape <= 3) { // a run of k per rank
+  if (shape <= 3) {  // a run of k per rank
     int k = std::vector<int>{1, 1, 2, 2, 3, 4, 5, 6}[rnd(0, 7)];
     int L = rnd(k == 1 ? 4 : 2, std::max(3, std::min(12, nMax / k)));
     int s = rnd(1, std::max(1, 13 - L));
     for (int r = s; r < s + L && r <= 13; r++)
       add(r, k);
-  } else if (shape <= 5) { // one rank
+  } else if (shape <= 5) {  // one rank
     add(rnd(1, 13), rnd(1, 8));
-  } else if (shape == 6) { // a full-house run
+  } else if (shape == 6) {  // a full-house run
     int t = rnd(1, 10), p = rnd(1, 10);
     for (int i = 0; i < 3; i++) {
       add(t + i, 3);
       if (p + i != t && p + i != t + 1 && p + i != t + 2)
         add(p + i, 2);
     }
-  } else if (shape == 7) { // jokers
+  } else if (shape == 7) {  // jokers
     add(15, rnd(0, 2));
     add(16, rnd(0, 2));
-  } else { // anything
+  } else {  // anything
     int n = rnd(1, nMax);
     for (int i = 0; i < n; i++) {
       int r = rnd(1, 15);
@@ -103,4 +103,4 @@ std::vector<int> CardsFromCounts(const std::vector<int>& counts, int nFirst)
   return ids;
 }
 
-} // namespace testutil
+}  // namespace testutil

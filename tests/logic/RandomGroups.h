@@ -19,4 +19,4 @@ std::vector<int> RandomGroupCounts(std::mt19937& rng, Pack& pack, int nMax = 27)
 // A card list (64 entries, -1 padded) for rank counts, copies taken in order from copy nFirst.
 std::vector<int> CardsFromCounts(const std::vector<int>& counts, int nFirst = 0);
 
-} // namespace testutil
+}  // namespace testutil

@@ -109,4 +109,4 @@ TEST(Records, SnapshotAndTableStateCarryTheirFields)
   EXPECT_EQ(state.nBoutNumber, 1);
 }
 
-} // namespace
+}  // namespace

@@ -71,7 +71,7 @@ TEST(Properties, ClassificationIgnoresSuitsAndOrder)
     std::vector<int> counts = testutil::RandomGroupCounts(rng, pack);
     std::vector<int> a = testutil::CardsFromCounts(counts, 0);
     std::vector<int> b = testutil::CardsFromCounts(counts, 3);
-    std::shuffle(b.begin(), b.end(), rng); // holes anywhere in the list
+    std::shuffle(b.begin(), b.end(), rng);  // holes anywhere in the list
     CardGroup ga, gb;
     rules.ClassifyGroup(64, a.data(), &ga);
     rules.ClassifyGroup(64, b.data(), &gb);
@@ -101,4 +101,4 @@ TEST(Properties, CompareIsAntisymmetricOnGroupsOfOnePack)
   EXPECT_GT(nCompared, 2000);
 }
 
-} // namespace
+}  // namespace

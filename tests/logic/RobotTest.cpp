@@ -30,27 +30,27 @@ std::vector<int> Ranks(const int* out)
 }
 
 struct RobotCase {
-  const char* toBeat; // null: leading
+  const char* toBeat;  // null: leading
   const char* hand;
-  std::vector<int> answer; // rank indices of the answer, empty for a pass
+  std::vector<int> answer;  // rank indices of the answer, empty for a pass
 };
 
 TEST(Robot, AnswersFollowTheSearchOrder)
 {
   const RobotCase cases[] = {
-    {"5", "6 6 9", {7}},                       // an exact single before breaking a pair
-    {"5", "6 6 Q Q Q Q", {4}},                 // no single: the lowest pair gives one card
-    {"K", "3 3 3 3 4", {1, 1, 1, 1}},          // a bomb when nothing higher is held
-    {"7 7", "8 9 9 10 10 10", {7, 7}},         // the exact pair
-    {"7 7", "5 9 BJ", {7, 16}},                // big jokers make a pair: 9 with a big joker
-    {"7 7", "3 5 BJ", {}},                     // nothing above the 7s to pair the joker with
-    {"3 4 5 6 7", "4 5 6 7 8 J", {2, 3, 4, 5, 6}},
-    {"3 4 5 6 7", "4 5 6 8 BJ K", {2, 3, 4, 6, 16}},
-    {"3 3 3 3", "4 4 4 4 9", {2, 2, 2, 2}},
-    {"sj sj BJ BJ", "2 2 2 2 2 2 2 K", {}},    // nothing answers the four jokers
-    {"sj sj BJ BJ", "2 2 2 2 2 2 2 2", {13, 13, 13, 13, 13, 13, 13, 13}}, // but a whole hand of eight does
-    {nullptr, "3 4 4 5 5 5 7 7 7 7", {1}},     // a lead: the lowest rank held 1 to 3 times
-    {nullptr, "7 7 7 7 8 8 8 8", {6}},         // only bombs held: the last card of the hand
+      {"5", "6 6 9", {7}},                // an exact single before breaking a pair
+      {"5", "6 6 Q Q Q Q", {4}},          // no single: the lowest pair gives one card
+      {"K", "3 3 3 3 4", {1, 1, 1, 1}},   // a bomb when nothing higher is held
+      {"7 7", "8 9 9 10 10 10", {7, 7}},  // the exact pair
+      {"7 7", "5 9 BJ", {7, 16}},         // big jokers make a pair: 9 with a big joker
+      {"7 7", "3 5 BJ", {}},              // nothing above the 7s to pair the joker with
+      {"3 4 5 6 7", "4 5 6 7 8 J", {2, 3, 4, 5, 6}},
+      {"3 4 5 6 7", "4 5 6 8 BJ K", {2, 3, 4, 6, 16}},
+      {"3 3 3 3", "4 4 4 4 9", {2, 2, 2, 2}},
+      {"sj sj BJ BJ", "2 2 2 2 2 2 2 K", {}},                                // nothing answers the four jokers
+      {"sj sj BJ BJ", "2 2 2 2 2 2 2 2", {13, 13, 13, 13, 13, 13, 13, 13}},  // but a whole hand of eight does
+      {nullptr, "3 4 4 5 5 5 7 7 7 7", {1}},  // a lead: the lowest rank held 1 to 3 times
+      {nullptr, "7 7 7 7 8 8 8 8", {6}},      // only bombs held: the last card of the hand
   };
   for (const RobotCase& c : cases) {
     RobotInput in = Input(c.toBeat, c.hand);
@@ -112,4 +112,4 @@ TEST(Robot, ATwoRankRunIsNeverLedTheRulesRejectIt)
   EXPECT_EQ(Ranks(out), (std::vector<int>{1, 1, 1}));
 }
 
-} // namespace
+}  // namespace

@@ -91,7 +91,7 @@ TEST(RoomSettings, ATableReadsItsRoomsValuesOnceFromTheCachedSource)
   CPartnerTableLogic t(nullptr, 12, 1, 1, 4, 8, 0, 3, 108, 2, 27, 0, 59, 14, 17, g_nPartnerMinRun, 30, 99999, 2, 400, 0,
                        100, &settings);
   EXPECT_TRUE(t.IsArrangedDealRoom());
-  EXPECT_FALSE(t.IsMobileRoom()); // only the value 1 turns it on
+  EXPECT_FALSE(t.IsMobileRoom());  // only the value 1 turns it on
   EXPECT_EQ(t.GetZuoPaiBout1(), 2);
   EXPECT_EQ(t.GetZuoPaiBout2(), 5);
   unlink(path.c_str());
@@ -106,7 +106,7 @@ TEST(RoomSettings, ArrangedDealsGiveNewPlayersTheirBombs)
                        100, &settings);
   t.SelectWildRule();
   t.SetRandomSource(&random);
-  const int bouts[4] = {0, 3, 10, 0}; // 3, 2, 1 and 3 bombs
+  const int bouts[4] = {0, 3, 10, 0};  // 3, 2, 1 and 3 bombs
   for (int c = 0; c < 4; c++) {
     CTableUser* u = new CTableUser;
     u->m_nUserID = 100 + c;
@@ -135,4 +135,4 @@ TEST(RoomSettings, ArrangedDealsGiveNewPlayersTheirBombs)
   }
 }
 
-} // namespace
+}  // namespace

@@ -24,7 +24,7 @@ TEST(Settlement, ModeSixTakesAFeeByTheAmountWon)
   int big[8] = {20000, -20000}, bigFees[8] = {0};
   t.Set(GS_FEE_RATE, 3);
   t.TakeFee(big, bigFees);
-  EXPECT_EQ(bigFees[0], 600); // 3 * 200 * ceil(1.0) = 600, cap 5 * 200
+  EXPECT_EQ(bigFees[0], 600);  // 3 * 200 * ceil(1.0) = 600, cap 5 * 200
 }
 
 TEST(Settlement, ZeroIfNoGainClearsResultsThatCreateSilver)
@@ -46,8 +46,8 @@ TEST(Settlement, CappedLossIsTakenFromTheWinnersInProportion)
   int results[8] = {30, 20, -50, 0};
   t.CapLosses(holdings, results);
   EXPECT_EQ(results[2], -30);
-  EXPECT_EQ(results[0], 18); // 30 - ceil(20 * 30 / 50)
-  EXPECT_EQ(results[1], 12); // 20 - ceil(20 * 20 / 50)
+  EXPECT_EQ(results[0], 18);  // 30 - ceil(20 * 30 / 50)
+  EXPECT_EQ(results[1], 12);  // 20 - ceil(20 * 20 / 50)
   // Without the option every loser is capped at the smallest holding at the table.
   SettleTable u;
   int h2[8] = {1000, 1000, 30, 1000};
@@ -86,4 +86,4 @@ TEST(Settlement, LossReliefShrinksALossAtLeastByOne)
   }
 }
 
-} // namespace
+}  // namespace

@@ -49,11 +49,11 @@ TEST(TableLogic, StartGameChecksSilverScoreAndBoutsBeforeChangingAnything)
     int silverOfChair1, scoreOfChair1, boutsOfChair1, tableBouts;
     int expect;
   } cases[] = {
-    {50, 100, 0, 0, START_ERR_SILVER},
-    {10000, -5, 0, 0, START_ERR_SCORE_LOW},
-    {10000, 5000, 0, 0, START_ERR_SCORE_HIGH},
-    {10000, 100, 3, 0, START_ERR_PLAYER_BOUTS},
-    {10000, 100, 0, 1, 1},
+      {50, 100, 0, 0, START_ERR_SILVER},
+      {10000, -5, 0, 0, START_ERR_SCORE_LOW},
+      {10000, 5000, 0, 0, START_ERR_SCORE_HIGH},
+      {10000, 100, 3, 0, START_ERR_PLAYER_BOUTS},
+      {10000, 100, 0, 1, 1},
   };
   for (const Case& c : cases) {
     CTableLogic t(-1, -1, 1, 4, 8, 0, 3);
@@ -78,7 +78,7 @@ TEST(TableLogic, StartGameChecksSilverScoreAndBoutsBeforeChangingAnything)
     } else {
       EXPECT_EQ(t.GetBoutNumber(), 1);
       EXPECT_TRUE(t.IsPlaying());
-      EXPECT_EQ(t.GetSilverStake(), 10 * 64); // base times 2^floor(log2(10000 / 100))
+      EXPECT_EQ(t.GetSilverStake(), 10 * 64);  // base times 2^floor(log2(10000 / 100))
       EXPECT_EQ(strlen(t.GetGameID()), 30u);
       // A second game is beyond the table's limit of one.
       t.FinishGame(nullptr, 0);
@@ -116,4 +116,4 @@ TEST(TableLogic, ChairCounterStopsAtItsLimit)
   EXPECT_EQ(t.IncChairCounter(1), 0);
 }
 
-} // namespace
+}  // namespace

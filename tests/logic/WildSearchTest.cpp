@@ -10,7 +10,8 @@ using testutil::Cards;
 namespace {
 
 struct Engine : CThrowTableLogic {
-  Engine() : CThrowTableLogic(-1, -1, 1, 4, 8, 0, 3, 108, 2, 27, 0, 59, 14, 17, g_nPartnerMinRun, 30, 99999, 2, 400, 0, 100)
+  Engine()
+      : CThrowTableLogic(-1, -1, 1, 4, 8, 0, 3, 108, 2, 27, 0, 59, 14, 17, g_nPartnerMinRun, 30, 99999, 2, 400, 0, 100)
   {
     const int kinds[2] = {CARD_KIND_BIG_JOKER, CARD_KIND_BIG_JOKER};
     SetWildKinds(kinds, 2);
@@ -31,10 +32,10 @@ TEST(WildSearch, TheSearchTriesEveryMissingRank)
 {
   testutil::WildRules rules;
   int ranks[64] = {0};
-  ranks[1] = ranks[2] = ranks[3] = ranks[4] = 1; // 3 4 5 6
+  ranks[1] = ranks[2] = ranks[3] = ranks[4] = 1;  // 3 4 5 6
   int missing[128];
   int n = rules.ListMissingRanks(ranks, 1, missing);
-  EXPECT_EQ(n, 9); // 7 .. 2
+  EXPECT_EQ(n, 9);  // 7 .. 2
   int key = -99;
   EXPECT_EQ(rules.FillWild(1, 1, ranks, missing, n, &key), 1);
   EXPECT_EQ(key, 1);
@@ -82,7 +83,7 @@ TEST(WildSearch, MoreWildCardsThanMissingRanksFormNoRun)
     ranks[r] = 1;
   int missing[128];
   int n = rules.ListMissingRanks(ranks, 1, missing);
-  EXPECT_EQ(n, 1); // only the 2 is missing
+  EXPECT_EQ(n, 1);  // only the 2 is missing
   int key = 0;
   EXPECT_EQ(rules.FillWild(2, 1, ranks, missing, n, &key), 0);
 }
@@ -95,10 +96,10 @@ TEST(WildSearch, TheEngineOrderClassifiesWithItsWildSteps)
   EXPECT_EQ(e.ClassifyGroup(64, ids.data(), &g), CG_BOMB);
   EXPECT_EQ(g.nWild, 1);
   ids = Cards("3 3 3 4 4 4");
-  EXPECT_EQ(e.ClassifyGroup(64, ids.data(), &g), CG_TRIPLE_STRAIGHT); // the engine takes two ranks
+  EXPECT_EQ(e.ClassifyGroup(64, ids.data(), &g), CG_TRIPLE_STRAIGHT);  // the engine takes two ranks
   ids = Cards("5 5 5 7 7");
   EXPECT_EQ(e.ClassifyGroup(64, ids.data(), &g), CG_FULL_HOUSE);
   EXPECT_EQ(g.nKeyRank, 3);
 }
 
-} // namespace
+}  // namespace

@@ -12,7 +12,7 @@ std::string contents(const COskByteBuffer& b)
 {
   return b.GetSize() ? std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize()) : std::string();
 }
-} // namespace
+}  // namespace
 
 TEST(ByteBuffer, StartsEmptyWithoutABlock)
 {
@@ -117,7 +117,7 @@ TEST(ByteBuffer, BytesFromTheBufferItselfSurviveGrowth)
 {
   COskByteBuffer b;
   std::string first(1000, 'a');
-  first += "0123456789ABCDEFGHIJKLMNOPQRSTU"; // 1031 bytes, capacity 2048
+  first += "0123456789ABCDEFGHIJKLMNOPQRSTU";  // 1031 bytes, capacity 2048
   b.Append(first.data(), UINT(first.size()));
   ASSERT_EQ(b.GetCapacity(), 2048u);
   // Appending the whole buffer to itself moves the block.

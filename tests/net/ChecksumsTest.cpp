@@ -52,9 +52,12 @@ CByteArray& bytes_of(CByteArray& a, const std::string& s)
   return a;
 }
 
-std::string string_of(const CByteArray& a) { return std::string(reinterpret_cast<const char*>(a.GetData()), size_t(a.GetSize())); }
+std::string string_of(const CByteArray& a)
+{
+  return std::string(reinterpret_cast<const char*>(a.GetData()), size_t(a.GetSize()));
+}
 
-} // namespace
+}  // namespace
 
 TEST(Crc32, TableIsTheReflectedStandardOne)
 {
@@ -154,7 +157,8 @@ TEST(Md5, SeededStateMatchesOpenSslStartedFromIt)
   const DWORD seed[4] = {0x01234567u, 0x89ABCDEFu, 0xFEDCBA98u, 0x76543210u};
   const DWORD standard[4] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u};
   EXPECT_EQ(md5_hex("abc", standard), md5_hex("abc"));
-  for (const char* text : {"", "abc", "12345678901234567890123456789012345678901234567890123456789012345678901234567890"}) {
+  for (const char* text :
+       {"", "abc", "12345678901234567890123456789012345678901234567890123456789012345678901234567890"}) {
     MD5_CTX ref;
     MD5_Init(&ref);
     ref.A = seed[0];
@@ -171,8 +175,13 @@ TEST(Md5, SeededStateMatchesOpenSslStartedFromIt)
 
 TEST(Base64, Rfc4648VectorsBothWays)
 {
-  const char* cases[][2] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},       {"foo", "Zm9v"},
-                            {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+  const char* cases[][2] = {{"", ""},
+                            {"f", "Zg=="},
+                            {"fo", "Zm8="},
+                            {"foo", "Zm9v"},
+                            {"foob", "Zm9vYg=="},
+                            {"fooba", "Zm9vYmE="},
+                            {"foobar", "Zm9vYmFy"}};
   COskBase64 codec;
   for (const auto& c : cases) {
     CByteArray in, out;

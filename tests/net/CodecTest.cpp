@@ -70,7 +70,7 @@ std::vector<BYTE> openssl_ecb(const BYTE* key, int bits, const std::vector<BYTE>
 
 const BYTE kKey[16] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6, 0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
 
-} // namespace
+}  // namespace
 
 TEST(Aes, MatchesTheFips197Examples)
 {
@@ -208,7 +208,7 @@ TEST(Codec, CompressionStageMakesAStreamThatZlibInflates)
   for (int i = 0; i < 3000; ++i)
     text += "正在连接游戏服务器......" + std::to_string(i % 97);
   std::vector<BYTE> plain(text.begin(), text.end());
-  ASSERT_GT(plain.size(), 70000u); // more than two 32 KiB input blocks
+  ASSERT_GT(plain.size(), 70000u);  // more than two 32 KiB input blocks
   COskByteBuffer buffer;
   fill(buffer, plain);
   COskCodec codec(kKey, 128, 0, OSK_COMPRESS_ZLIB);
@@ -222,7 +222,7 @@ TEST(Codec, CompressionStageMakesAStreamThatZlibInflates)
   EXPECT_EQ(input, int(plain.size()));
   ASSERT_EQ(size_t(d), bytes.size() - 20);
   const BYTE* stream = &bytes[20];
-  EXPECT_EQ(stream[0], 0x78); // zlib wrapper, default level
+  EXPECT_EQ(stream[0], 0x78);  // zlib wrapper, default level
   EXPECT_EQ(stream[1], 0x9C);
   // A sync flush ends the stream: an empty stored block and no Adler-32 trailer.
   EXPECT_EQ(std::vector<BYTE>(stream + d - 4, stream + d), (std::vector<BYTE>{0x00, 0x00, 0xFF, 0xFF}));
@@ -248,7 +248,7 @@ TEST(Codec, BothStagesRoundTripOverManySizes)
   for (int n : {0, 1, 27, 28, 100, 1000, 3999, 4000, 4001, 40000, 100000}) {
     auto plain = random_bytes(size_t(n), unsigned(n) + 7);
     for (int i = 0; i < n; i += 3)
-      plain[size_t(i)] = 'a'; // something to compress
+      plain[size_t(i)] = 'a';  // something to compress
     COskByteBuffer buffer;
     fill(buffer, plain);
     COskCodec codec(kKey, 128, OSK_CIPHER_AES, OSK_COMPRESS_ZLIB);

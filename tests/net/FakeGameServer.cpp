@@ -187,8 +187,8 @@ std::vector<BYTE> FakeGameServer::frames_of(int type, int messageId, int code, c
   return std::vector<BYTE>(out.GetData(), out.GetData() + out.GetSize());
 }
 
-std::vector<BYTE> FakeGameServer::frames(int type, int messageId, int code, const std::vector<BYTE>& data,
-                                         int maxChunk, bool crc)
+std::vector<BYTE> FakeGameServer::frames(int type, int messageId, int code, const std::vector<BYTE>& data, int maxChunk,
+                                         bool crc)
 {
   OskMessage m = {};
   m.nHeader[1] = code;
@@ -293,4 +293,4 @@ bool FakeGameServer::protocol_error()
   return m_protocolError;
 }
 
-} // namespace testutil
+}  // namespace testutil

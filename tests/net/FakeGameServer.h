@@ -18,7 +18,7 @@ struct ReceivedRequest {
   int code = 0;
   int messageId = 0;
   int replyExpected = 0;
-  std::vector<int32_t> header; // the six header words
+  std::vector<int32_t> header;  // the six header words
   std::vector<BYTE> data;
   std::vector<OskFrameHeader> frames;
 };
@@ -40,8 +40,8 @@ public:
   // Frames to the connected client; a reply carries the id of the request it answers.
   bool reply(int messageId, int result, const std::vector<BYTE>& data, int maxChunk = OSK_MAX_CHUNK);
   bool notify(int code, const std::vector<BYTE>& data, int maxChunk = OSK_MAX_CHUNK);
-  static std::vector<BYTE> frames_of(int type, int messageId, int code, const std::vector<BYTE>& data,
-                                     const BYTE* key, int maxChunk = OSK_MAX_CHUNK, bool crc = true);
+  static std::vector<BYTE> frames_of(int type, int messageId, int code, const std::vector<BYTE>& data, const BYTE* key,
+                                     int maxChunk = OSK_MAX_CHUNK, bool crc = true);
   std::vector<BYTE> frames(int type, int messageId, int code, const std::vector<BYTE>& data,
                            int maxChunk = OSK_MAX_CHUNK, bool crc = true);
   bool send_raw(const std::vector<BYTE>& bytes);
@@ -83,4 +83,4 @@ private:
   Handler m_handler;
 };
 
-} // namespace testutil
+}  // namespace testutil

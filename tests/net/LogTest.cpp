@@ -22,7 +22,7 @@ size_t count_of(const std::string& text, const std::string& what)
     ++n;
   return n;
 }
-} // namespace
+}  // namespace
 
 TEST(OskLog, EntryIsStampedAndAppendedToTheDaysFile)
 {
@@ -90,8 +90,8 @@ TEST(OskLog, LongTextsAreCutTo3999Characters)
   OskLogWrite("%s", gbk.c_str());
   std::string exact(3999, 'z');
   OskLogWrite("%s", exact.c_str());
-  EXPECT_EQ(home.read("Cut20240401.log"), stamp + std::string(3999, 'x') + "\r\n" + stamp + std::string(3998, 'y') +
-                                              "\r\n" + stamp + exact + "\r\n");
+  EXPECT_EQ(home.read("Cut20240401.log"),
+            stamp + std::string(3999, 'x') + "\r\n" + stamp + std::string(3998, 'y') + "\r\n" + stamp + exact + "\r\n");
   // A direct line longer than the line buffer keeps its line break.
   OskLogWriteLine(std::string(5000, 'w').c_str());
   std::string text = home.read("Cut20240401.log");

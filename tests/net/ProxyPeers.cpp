@@ -39,7 +39,7 @@ int connect_loopback(int port)
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-} // namespace
+}  // namespace
 
 int free_port()
 {
@@ -90,7 +90,8 @@ bool ProxyConnection::read_until(const std::string& terminator, std::string& out
     if (::recv(m_fd, &c, 1, 0) != 1)
       return false;
     out += c;
-    if (out.size() >= terminator.size() && out.compare(out.size() - terminator.size(), terminator.size(), terminator) == 0)
+    if (out.size() >= terminator.size() &&
+        out.compare(out.size() - terminator.size(), terminator.size(), terminator) == 0)
       return true;
   }
   return false;
@@ -108,7 +109,10 @@ bool ProxyConnection::write(const std::vector<unsigned char>& bytes)
   return true;
 }
 
-bool ProxyConnection::write(const std::string& text) { return write(std::vector<unsigned char>(text.begin(), text.end())); }
+bool ProxyConnection::write(const std::string& text)
+{
+  return write(std::vector<unsigned char>(text.begin(), text.end()));
+}
 
 bool ProxyConnection::write_dripped(const std::vector<unsigned char>& bytes, size_t piece, int pauseMs)
 {
@@ -258,4 +262,4 @@ TempFile::~TempFile()
   rmdir(m_dir.c_str());
 }
 
-} // namespace testutil
+}  // namespace testutil

@@ -93,4 +93,4 @@ private:
   std::string m_path;
 };
 
-} // namespace testutil
+}  // namespace testutil

@@ -70,8 +70,8 @@ protected:
     SOCKET s = tunnel.Detach();
     ASSERT_NE(s, INVALID_SOCKET);
     EXPECT_EQ(tunnel.m_hSocket, INVALID_SOCKET);
-    ASSERT_TRUE(game.Attach(s, NULL, GetCurrentThreadId(), OSK_START_GREET, kGreeting, OSK_GREETING_LENGTH, 10000,
-                            "", 0, 10));
+    ASSERT_TRUE(
+        game.Attach(s, NULL, GetCurrentThreadId(), OSK_START_GREET, kGreeting, OSK_GREETING_LENGTH, 10000, "", 0, 10));
     OskRoute route = {};
     route.nReplyExpected = 1;
     Bytes body = {'t', 'u', 'n', 'n', 'e', 'l'};
@@ -113,7 +113,7 @@ bool returns_without_waiting(F call)
   return plat::clock_ticks() == 5000;
 }
 
-} // namespace
+}  // namespace
 
 // ---- Real proxies --------------------------------------------------------------------------
 
@@ -158,7 +158,9 @@ TEST_F(ProxyTest, Socks4AndSocks5ThroughDante)
     GTEST_SKIP() << "dante-server is not installed";
   int port = testutil::free_port();
   std::string config = "logoutput: stderr\n"
-                       "internal: 127.0.0.1 port = " + std::to_string(port) + "\n"
+                       "internal: 127.0.0.1 port = " +
+                       std::to_string(port) +
+                       "\n"
                        "external: 127.0.0.1\n"
                        "clientmethod: none\n"
                        "socksmethod: none\n"
@@ -183,13 +185,16 @@ TEST_F(ProxyTest, HttpConnectThroughTinyproxyWithBasicCredentials)
   if (!testutil::program_exists("/usr/bin/tinyproxy"))
     GTEST_SKIP() << "tinyproxy is not installed";
   int port = testutil::free_port();
-  std::string config = "Port " + std::to_string(port) + "\n"
+  std::string config = "Port " + std::to_string(port) +
+                       "\n"
                        "Listen 127.0.0.1\n"
                        "Timeout 30\n"
                        "MaxClients 8\n"
                        "Allow 127.0.0.1\n"
                        "BasicAuth player secret\n"
-                       "ConnectPort " + std::to_string(server->port()) + "\n"
+                       "ConnectPort " +
+                       std::to_string(server->port()) +
+                       "\n"
                        "LogLevel Critical\n"
                        "User nobody\n"
                        "Group nogroup\n";
@@ -203,8 +208,8 @@ TEST_F(ProxyTest, HttpConnectThroughTinyproxyWithBasicCredentials)
   EXPECT_EQ(refused.GetProxyError(), PROXYERROR_GENERAL);
 
   COskBlockingProxySocket tunnel;
-  ASSERT_TRUE(tunnel.ConnectAndWait("127.0.0.1", server->port(), PROXY_TYPE_HTTP, "127.0.0.1", port, "player",
-                                    "secret", 10, 0))
+  ASSERT_TRUE(
+      tunnel.ConnectAndWait("127.0.0.1", server->port(), PROXY_TYPE_HTTP, "127.0.0.1", port, "player", "secret", 10, 0))
       << "error " << tunnel.GetProxyError();
   exchange_through(tunnel);
 }
@@ -244,8 +249,8 @@ TEST_F(ProxyTest, Socks4WithANameThatDoesNotResolveFailsAtOnceAndSendsNothing)
   COskBlockingProxySocket tunnel;
   BOOL ok = TRUE;
   EXPECT_TRUE(returns_without_waiting([&] {
-    ok = tunnel.ConnectAndWait("game.server.invalid", 1, PROXY_TYPE_SOCKS4, "127.0.0.1", proxy.port(), nullptr,
-                               nullptr, 10, 0);
+    ok = tunnel.ConnectAndWait("game.server.invalid", 1, PROXY_TYPE_SOCKS4, "127.0.0.1", proxy.port(), nullptr, nullptr,
+                               10, 0);
   }));
   EXPECT_FALSE(ok);
   EXPECT_EQ(tunnel.GetProxyError(), PROXYERROR_NOHOSTNAME);
@@ -325,8 +330,8 @@ TEST_F(ProxyTest, Socks5HandshakeFailuresCarryTheirCodesAndEndAtOnce)
     COskBlockingProxySocket tunnel;
     BOOL ok = TRUE;
     EXPECT_TRUE(returns_without_waiting([&] {
-      ok = tunnel.ConnectAndWait("127.0.0.1", server->port(), PROXY_TYPE_SOCKS5, "127.0.0.1", proxy.port(), c.user,
-                                 "p", 30, 0);
+      ok = tunnel.ConnectAndWait("127.0.0.1", server->port(), PROXY_TYPE_SOCKS5, "127.0.0.1", proxy.port(), c.user, "p",
+                                 30, 0);
     })) << c.what;
     EXPECT_FALSE(ok) << c.what;
     EXPECT_EQ(tunnel.GetProxyError(), c.code) << c.what;
@@ -385,8 +390,8 @@ TEST_F(ProxyTest, HttpAnswersOtherThan2xxOrWithoutEndFail)
     COskBlockingProxySocket tunnel;
     BOOL ok = TRUE;
     EXPECT_TRUE(returns_without_waiting([&] {
-      ok = tunnel.ConnectAndWait("127.0.0.1", server->port(), PROXY_TYPE_HTTP, "127.0.0.1", proxy.port(), "u", "p",
-                                 30, 0);
+      ok = tunnel.ConnectAndWait("127.0.0.1", server->port(), PROXY_TYPE_HTTP, "127.0.0.1", proxy.port(), "u", "p", 30,
+                                 0);
     })) << c.what;
     EXPECT_FALSE(ok) << c.what;
     EXPECT_EQ(tunnel.GetProxyError(), PROXYERROR_GENERAL) << c.what;
@@ -418,7 +423,7 @@ TEST_F(ProxyTest, AProxyThatNeverAnswersTimesOut)
 
 TEST_F(ProxyTest, AProxyThatRefusesTheConnectionFailsAtOnce)
 {
-  int port = testutil::free_port(); // nothing listens there
+  int port = testutil::free_port();  // nothing listens there
   COskBlockingProxySocket tunnel;
   BOOL ok = TRUE;
   EXPECT_TRUE(returns_without_waiting([&] {
@@ -476,7 +481,7 @@ public:
   CAsyncSocket incoming;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ProxyTest, Socks4BindReportsTheListeningAddressAndHandsOverTheAcceptedConnection)
 {
@@ -484,7 +489,7 @@ TEST_F(ProxyTest, Socks4BindReportsTheListeningAddressAndHandsOverTheAcceptedCon
   testutil::ScriptedProxy proxy([&](testutil::ProxyConnection& conn) {
     if (!conn.read_exact(9, request))
       return;
-    conn.write(Bytes{0, 90, 0x1F, 0x91, 0, 0, 0, 0}); // address 0: the proxy's own
+    conn.write(Bytes{0, 90, 0x1F, 0x91, 0, 0, 0, 0});  // address 0: the proxy's own
     pause_ms(30);
     conn.write(Bytes{0, 90, 0, 0, 127, 0, 0, 1});
     conn.write(std::string("hello"));

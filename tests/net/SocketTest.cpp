@@ -42,7 +42,7 @@ protected:
   {
     RegisterSocketWindowClass();
     MSG msg;
-    PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE); // this thread's queue receives the notifications
+    PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE);  // this thread's queue receives the notifications
     server = std::make_unique<testutil::FakeGameServer>(kKey);
   }
   void TearDown() override
@@ -110,7 +110,7 @@ protected:
   COskSocket sock{kKey, 128, OSK_CIPHER_AES, 0, TRUE, OSK_MAX_CHUNK};
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SocketTest, ConnectSendsTheGreetingAndEachStartTakesANewConnectionId)
 {
@@ -226,7 +226,7 @@ TEST_F(SocketTest, ALateReplyNeverAnswersANewerRequest)
   server->set_handler([&](testutil::FakeGameServer& srv, const testutil::ReceivedRequest& r) {
     int n = ++seen;
     if (n == 2) {
-      srv.reply(1, 111, {1}); // the first request's answer, late
+      srv.reply(1, 111, {1});  // the first request's answer, late
       srv.reply(2, 222, {2});
     }
     if (n == 3) {
@@ -245,7 +245,7 @@ TEST_F(SocketTest, ALateReplyNeverAnswersANewerRequest)
   ASSERT_TRUE(request(sock, 3, {}, &reply, &timedOut, 5000));
   EXPECT_EQ(reply.nHeader[1], 333);
   FreeMessageData(&reply);
-  EXPECT_TRUE(pump(1, 50).empty()); // the late reply was dropped without an error
+  EXPECT_TRUE(pump(1, 50).empty());  // the late reply was dropped without an error
 }
 
 TEST_F(SocketTest, AReplyStoredAfterItsRequestTimedOutIsNotTakenByTheNext)
@@ -259,7 +259,7 @@ TEST_F(SocketTest, AReplyStoredAfterItsRequestTimedOutIsNotTakenByTheNext)
   OskMessage reply = {};
   int timedOut = 0;
   EXPECT_FALSE(request(sock, 1, {}, &reply, &timedOut, 50));
-  server->reply(1, 111, {}); // arrives while nobody waits: stored, not read
+  server->reply(1, 111, {});  // arrives while nobody waits: stored, not read
   pause_ms(50);
   ASSERT_TRUE(request(sock, 2, {}, &reply, &timedOut, 5000));
   EXPECT_EQ(reply.nHeader[1], 222);
@@ -320,7 +320,7 @@ struct OwnerWindow {
     return DefWindowProcA(hwnd, msg, wp, lp);
   }
 };
-} // namespace
+}  // namespace
 
 TEST_F(SocketTest, AnOwnerWindowReceivesTheNotifications)
 {
@@ -345,7 +345,7 @@ TEST_F(SocketTest, DrippedBytesAreDeliveredOnlyWhenTheMessageIsWhole)
   ASSERT_TRUE(connect(sock));
   ASSERT_TRUE(server->wait_greeting());
   auto stream = server->frames(OSK_FRAME_MESSAGE, 1, 211040, pattern(40, 2), 30);
-  ASSERT_GT(stream.size(), 100u); // two fragments
+  ASSERT_GT(stream.size(), 100u);  // two fragments
   const size_t drips[] = {5, 4, 10};
   size_t at = 0;
   for (int i = 0; at < stream.size(); ++i) {
@@ -390,13 +390,13 @@ TEST_F(SocketTest, BadFramesFromTheServerAreConnectionErrors)
   ASSERT_TRUE(server->wait_greeting());
 
   auto bad = server->frames(OSK_FRAME_MESSAGE, 1, 5, {1, 2, 3});
-  bad[16] ^= 0x01; // the CRC word
+  bad[16] ^= 0x01;  // the CRC word
   server->send_raw(bad);
   auto notes = pump(1, 3000);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].code, GN_CONNECTION_ERROR);
 
-  server->reply(7, 10, {}); // no request waits
+  server->reply(7, 10, {});  // no request waits
   notes = pump(1, 3000);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].code, GN_CONNECTION_ERROR);
@@ -438,7 +438,7 @@ TEST_F(SocketTest, CloseWorksFromEveryStateAndPostsNothingWithoutAnOwner)
 
 TEST_F(SocketTest, AStartWhoseReaderThreadCannotComeUpFails)
 {
-  UnregisterSocketWindowClass(); // the reader thread cannot make its window
+  UnregisterSocketWindowClass();  // the reader thread cannot make its window
   EXPECT_FALSE(connect(sock));
   EXPECT_EQ(sock.GetSocket(), INVALID_SOCKET);
   EXPECT_EQ(sock.GetId(), 0);
@@ -450,8 +450,8 @@ TEST_F(SocketTest, ConnectFailsWhenNothingListens)
 {
   int port = server->port();
   server.reset();
-  EXPECT_FALSE(sock.Connect("127.0.0.1", port, 2, NULL, GetCurrentThreadId(), OSK_START_GREET, kGreeting, 21,
-                            10000, 0));
+  EXPECT_FALSE(
+      sock.Connect("127.0.0.1", port, 2, NULL, GetCurrentThreadId(), OSK_START_GREET, kGreeting, 21, 10000, 0));
   EXPECT_EQ(sock.GetSocket(), INVALID_SOCKET);
   EXPECT_FALSE(sock.Connect("no-such-host.invalid", 1, 2, NULL, 0, OSK_START_GREET, kGreeting, 21, 10000, 0));
   server = std::make_unique<testutil::FakeGameServer>(kKey);
@@ -467,7 +467,7 @@ TEST_F(SocketTest, StartModeOneWaitsForTheServersFirstBytesAndDiscardsThem)
   });
   EXPECT_TRUE(connect(sock, GetCurrentThreadId(), OSK_START_WAIT_PEER, 5000));
   greeter.join();
-  EXPECT_TRUE(pump(1, 100).empty()); // those bytes were no frame and are gone
+  EXPECT_TRUE(pump(1, 100).empty());  // those bytes were no frame and are gone
   server->notify(77, {});
   auto notes = pump(1, 3000);
   ASSERT_EQ(notes.size(), 1u);
@@ -496,7 +496,7 @@ public:
   bool m_bSentPart = false;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SocketTest, AFrameSentOnlyInPartBreaksTheConnection)
 {

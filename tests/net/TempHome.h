@@ -73,4 +73,4 @@ inline int64_t unix_ms(int year, int month, int day, int hour, int minute, int s
   return int64_t(timegm(&t)) * 1000;
 }
 
-} // namespace testutil
+}  // namespace testutil

@@ -14,7 +14,7 @@ TEST(SplitByBar, FieldsAndRestTable)
     const char* text;
     int count;
     std::vector<std::string> fields;
-    const char* rest; // NULL: no rest
+    const char* rest;  // NULL: no rest
   } rows[] = {
       {"", 5, {""}, NULL},
       {"a", 5, {"a"}, NULL},
@@ -110,7 +110,7 @@ TEST(CopyString, BoundedAndWholeCopies)
   char target[8];
   memset(target, 'X', sizeof target);
   CopyString(target, "abcdef", 3);
-  EXPECT_EQ(std::string(target, 4), "abcX"); // no terminator when the source is longer
+  EXPECT_EQ(std::string(target, 4), "abcX");  // no terminator when the source is longer
   CopyString(target, "ab", 5);
   EXPECT_EQ(std::string(target, 6), std::string("ab\0\0\0X", 6));
   CopyString(target, "whole", -1);

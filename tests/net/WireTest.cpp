@@ -82,15 +82,15 @@ OskMessage message_of(int code, const std::vector<BYTE>& data)
   return m;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Greeting, IsTheLengthAndTheTextWithItsZero)
 {
   COskByteBuffer out;
   out.Clear();
   ASSERT_TRUE(net::BuildGreeting(out, OSK_GREETING_TEXT, OSK_GREETING_LENGTH));
-  std::vector<BYTE> expected = {0x15, 0, 0, 0, 'H', 'e', 'l', 'l', 'o', '!', ' ', 'G', 'a', 'm', 'e',
-                                ' ', 'C', 'h', 'a', 'n', 'n', 'e', 'l', '.', 0};
+  std::vector<BYTE> expected = {0x15, 0,   0,   0,   'H', 'e', 'l', 'l', 'o', '!', ' ', 'G', 'a',
+                                'm',  'e', ' ', 'C', 'h', 'a', 'n', 'n', 'e', 'l', '.', 0};
   EXPECT_EQ(contents(out), expected);
 }
 
@@ -147,12 +147,18 @@ TEST(Frame, LengthWordsAreJudgedBeforeAnythingIsBuffered)
     int maxChunk;
     net::FrameScan expected;
   } cases[] = {
-      {0, 4000, net::FrameScan::Error},          {-1, 4000, net::FrameScan::Error},
-      {23, 4000, net::FrameScan::Error},         {24, 4000, net::FrameScan::NeedMore},
-      {25, 4000, net::FrameScan::Error},         {56, 4000, net::FrameScan::Error},
-      {57, 4000, net::FrameScan::NeedMore},      {4056, 4000, net::FrameScan::NeedMore},
-      {4057, 4000, net::FrameScan::Error},       {0x7FFFFFFF, 4000, net::FrameScan::Error},
-      {int32_t(0x80000000), 4000, net::FrameScan::Error}, {157, 100, net::FrameScan::Error},
+      {0, 4000, net::FrameScan::Error},
+      {-1, 4000, net::FrameScan::Error},
+      {23, 4000, net::FrameScan::Error},
+      {24, 4000, net::FrameScan::NeedMore},
+      {25, 4000, net::FrameScan::Error},
+      {56, 4000, net::FrameScan::Error},
+      {57, 4000, net::FrameScan::NeedMore},
+      {4056, 4000, net::FrameScan::NeedMore},
+      {4057, 4000, net::FrameScan::Error},
+      {0x7FFFFFFF, 4000, net::FrameScan::Error},
+      {int32_t(0x80000000), 4000, net::FrameScan::Error},
+      {157, 100, net::FrameScan::Error},
       {156, 100, net::FrameScan::NeedMore},
   };
   for (const Case& c : cases) {
@@ -202,8 +208,13 @@ TEST(Frame, HeaderRulesRefuseBadTypesIdsFragmentsAndPayloadLengths)
     size_t at;
     int32_t value;
   } cases[] = {
-      {"type 0", 4, 0},          {"type 3", 4, 3},         {"message id 0", 28, 0}, {"negative message id", 28, -4},
-      {"fragment 0", 32, 0},     {"payload length short", 56, 4}, {"payload length long", 56, 6},
+      {"type 0", 4, 0},
+      {"type 3", 4, 3},
+      {"message id 0", 28, 0},
+      {"negative message id", 28, -4},
+      {"fragment 0", 32, 0},
+      {"payload length short", 56, 4},
+      {"payload length long", 56, 6},
       {"payload length negative", 56, -1},
   };
   for (const Case& c : cases) {
@@ -303,7 +314,7 @@ TEST(Reassembly, ReplyFragmentsAreTakenOnlyForTheAwaitedId)
     const char* what;
     int awaited;
     std::vector<Step> frames;
-    std::vector<int> delivered; // reply ids, negative
+    std::vector<int> delivered;  // reply ids, negative
   } cases[] = {
       {"no reply awaited is an error", 0, {{5, 1, 1, false}}, {}},
       {"the awaited reply", 5, {{5, 1, 1, true}}, {-5}},
@@ -454,7 +465,7 @@ TEST(Decode, FailuresGiveNothing)
   EXPECT_FALSE(DecodeReceivedMessage(good.data(), UINT(good.size()), &r, &got, otherKey, 128, OSK_CIPHER_AES, 0, 4000));
   EXPECT_EQ(r, nullptr);
   EXPECT_EQ(got, nullptr);
-  EXPECT_FALSE(DecodeReceivedMessage(good.data(), 24, &r, &got, kKey, 128, OSK_CIPHER_AES, 0, 4000)); // no piece
+  EXPECT_FALSE(DecodeReceivedMessage(good.data(), 24, &r, &got, kKey, 128, OSK_CIPHER_AES, 0, 4000));  // no piece
   EXPECT_FALSE(DecodeReceivedMessage(good.data(), 20, &r, &got, kKey, 128, OSK_CIPHER_AES, 0, 4000));
   EXPECT_FALSE(DecodeReceivedMessage(good.data(), UINT(good.size()), &r, &got, kKey, 128, OSK_CIPHER_AES, 0, 50));
 

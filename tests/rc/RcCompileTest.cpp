@@ -81,11 +81,11 @@ TEST(ResourceCompiler, WritesADialogTemplateByteForByte)
 TEST(ResourceCompiler, WritesAMenuTemplateByteForByte)
 {
   Bytes e;
-  w16(e, 0), w16(e, 0);                        // MENUITEMTEMPLATEHEADER
-  w16(e, 0x0010), wtext(e, u"&F");             // POPUP, not the last top-level item
-  w16(e, 0x0008), w16(e, 100), wtext(e, u"新");  // CHECKED
-  w16(e, 0), w16(e, 0), wtext(e, u"");         // SEPARATOR
-  w16(e, 0x0090), wtext(e, u"子");             // the popup's last item: POPUP | MF_END
+  w16(e, 0), w16(e, 0);                            // MENUITEMTEMPLATEHEADER
+  w16(e, 0x0010), wtext(e, u"&F");                 // POPUP, not the last top-level item
+  w16(e, 0x0008), w16(e, 100), wtext(e, u"新");    // CHECKED
+  w16(e, 0), w16(e, 0), wtext(e, u"");             // SEPARATOR
+  w16(e, 0x0090), wtext(e, u"子");                 // the popup's last item: POPUP | MF_END
   w16(e, 0x0081), w16(e, 101), wtext(e, u"x\ty");  // GRAYED | MF_END
   w16(e, 0x4080), w16(e, 102), wtext(e, u"Help");  // HELP | MF_END, last of the bar
   EXPECT_EQ(resource(MAKEINTRESOURCE(40600), RT_MENU), e);
@@ -155,10 +155,10 @@ TEST(ResourceCompiler, GivesEveryControlStatementItsClassAndDefaultStyle)
 {
   Bytes d = resource("NAMEDDIALOG", RT_DIALOG);
   ASSERT_GT(d.size(), 26u);
-  EXPECT_EQ(r32(d, 4), 77u);                        // help id
-  EXPECT_EQ(r32(d, 12), 0x80C80040u);               // default style + WS_CAPTION for the caption + DS_SETFONT
+  EXPECT_EQ(r32(d, 4), 77u);           // help id
+  EXPECT_EQ(r32(d, 12), 0x80C80040u);  // default style + WS_CAPTION for the caption + DS_SETFONT
   size_t at = 26;
-  EXPECT_EQ(r16(d, at), 0xFFFF);                    // MENU IDR_TEST_MENU as an ordinal
+  EXPECT_EQ(r16(d, at), 0xFFFF);  // MENU IDR_TEST_MENU as an ordinal
   EXPECT_EQ(r16(d, at + 2), 40600);
   at += 4;
   std::u16string cls;
@@ -166,7 +166,7 @@ TEST(ResourceCompiler, GivesEveryControlStatementItsClassAndDefaultStyle)
     cls.push_back(char16_t(r16(d, at)));
   EXPECT_EQ(cls, u"MyClass");
   at += 2;
-  at += 4;   // caption "x"
+  at += 4;                   // caption "x"
   EXPECT_EQ(r16(d, at), 8);  // point size, then weight, italic and character set
   EXPECT_EQ(r16(d, at + 2), 0);
   EXPECT_EQ(d[at + 4], 0);

@@ -61,16 +61,21 @@ struct BadScript {
 };
 
 const BadScript kBadScripts[] = {
-    {"unterminated string", "1 DIALOGEX 0, 0, 10, 10\nBEGIN\n  LTEXT \"abc, 1, 2, 3, 4, 5\nEND\n", 3, "unterminated string"},
-    {"unknown control", "1 DIALOGEX 0, 0, 10, 10\nBEGIN\n  LTEXT \"a\", 1, 2, 3, 4, 5\n  FOOBAR \"x\", 2, 1, 1, 1, 1\nEND\n", 4,
+    {"unterminated string", "1 DIALOGEX 0, 0, 10, 10\nBEGIN\n  LTEXT \"abc, 1, 2, 3, 4, 5\nEND\n", 3,
+     "unterminated string"},
+    {"unknown control",
+     "1 DIALOGEX 0, 0, 10, 10\nBEGIN\n  LTEXT \"a\", 1, 2, 3, 4, 5\n  FOOBAR \"x\", 2, 1, 1, 1, 1\nEND\n", 4,
      "unknown control 'FOOBAR'"},
-    {"undefined id", "#define IDC_HERE 5\n1 DIALOGEX 0, 0, 10, 10\nBEGIN\n  LTEXT \"x\", IDC_HERE, 1, 1, 1, 1\n"
-                     "  LTEXT \"x\", IDC_NOWHERE, 1, 1, 1, 1\nEND\n", 5, "undefined identifier 'IDC_NOWHERE'"},
+    {"undefined id",
+     "#define IDC_HERE 5\n1 DIALOGEX 0, 0, 10, 10\nBEGIN\n  LTEXT \"x\", IDC_HERE, 1, 1, 1, 1\n"
+     "  LTEXT \"x\", IDC_NOWHERE, 1, 1, 1, 1\nEND\n",
+     5, "undefined identifier 'IDC_NOWHERE'"},
     {"missing file", "// pictures\n\n7 BITMAP \"missing.bmp\"\n", 3, "cannot open file 'missing.bmp'"},
     {"missing include", "\n#include \"nothere.h\"\n", 2, "cannot open include file 'nothere.h'"},
     {"#if without #endif", "#ifdef X\n1 sound \"a.wav\"\n", 1, "#if without #endif"},
     {"duplicate resource", "1 sound \"a.wav\"\n2 sound \"a.wav\"\n1 SOUND \"a.wav\"\n", 3, "duplicate resource"},
-    {"character outside GBK", "STRINGTABLE\nBEGIN\n  1 \"ok\"\n  2 \"\xF0\x9F\x98\x80\"\nEND\n", 4, "GBK cannot express"},
+    {"character outside GBK", "STRINGTABLE\nBEGIN\n  1 \"ok\"\n  2 \"\xF0\x9F\x98\x80\"\nEND\n", 4,
+     "GBK cannot express"},
     {"a text file as an icon", "1 ICON \"a.wav\"\n", 1, "not an icon file"},
     {"another code page", "#pragma code_page(936)\n", 1, "UTF-8"},
     {"unknown menu option", "1 MENU\nBEGIN\n  MENUITEM \"a\", 1, SHINY\nEND\n", 3, "unknown menu option 'SHINY'"},
@@ -110,7 +115,7 @@ TEST_F(ResourceCompilerRun, WritesTheDependenciesOfAGoodScript)
 {
   std::string depfile = (m_dir / "out.d").string();
   ToolRun run = compile(std::string(VRAK_RC_DATA) + "/all.rc",
-                    "-I " + std::string(VRAK_RC_DATA) + "/include --symbol probe --depfile '" + depfile + "'");
+                        "-I " + std::string(VRAK_RC_DATA) + "/include --symbol probe --depfile '" + depfile + "'");
   ASSERT_EQ(run.status, 0) << run.errors;
   std::ifstream in(depfile);
   std::stringstream text;

@@ -78,11 +78,11 @@ TEST(ProgramResources, HoldEveryIconGroupWithItsImages)
 
 TEST(ProgramResources, HoldTheDialogTemplatesTheCodeCreates)
 {
-  const int dialogs[] = {IDD_ADVERT_BET, IDD_TABLE_VIEW, IDD_DIALOG_BAR, IDD_GAME_COMM, IDD_GAME_MSGBOX,
-                         IDD_PLAYER_VIEW, IDD_GAME_SET, IDD_PLAYER_INFO, IDD_CHAT_VIEW, IDD_PLAYER_ASK,
-                         IDD_SAFEBOX_SAVE, IDD_SAFEBOX_TAKE, IDD_PROTECT_PWD, IDD_INNER_WEB, IDD_ROLL_BAR,
-                         IDD_MEMBER, IDD_REQ_EXIT, IDD_OPERATE_VIEW, IDD_CHAT_VIEW2, IDD_RESULT, IDD_QUICK_CHAT,
-                         IDD_DAILY_SILVER, IDD_EXCH_ACT};
+  const int dialogs[] = {IDD_ADVERT_BET,   IDD_TABLE_VIEW,   IDD_DIALOG_BAR,   IDD_GAME_COMM,  IDD_GAME_MSGBOX,
+                         IDD_PLAYER_VIEW,  IDD_GAME_SET,     IDD_PLAYER_INFO,  IDD_CHAT_VIEW,  IDD_PLAYER_ASK,
+                         IDD_SAFEBOX_SAVE, IDD_SAFEBOX_TAKE, IDD_PROTECT_PWD,  IDD_INNER_WEB,  IDD_ROLL_BAR,
+                         IDD_MEMBER,       IDD_REQ_EXIT,     IDD_OPERATE_VIEW, IDD_CHAT_VIEW2, IDD_RESULT,
+                         IDD_QUICK_CHAT,   IDD_DAILY_SILVER, IDD_EXCH_ACT};
   for (int id : dialogs) {
     SCOPED_TRACE(id);
     Bytes d = resource(MAKEINTRESOURCE(id), RT_DIALOG);
@@ -98,7 +98,7 @@ TEST(ProgramResources, HoldTheDialogTemplatesTheCodeCreates)
   EXPECT_EQ(r16(wait, 16), 2);
   EXPECT_EQ(r16(wait, 22), 207);
   EXPECT_EQ(r16(wait, 24), 45);
-  EXPECT_EQ(r16(wait, 32), 9);                      // after no menu, no class, no caption
+  EXPECT_EQ(r16(wait, 32), 9);  // after no menu, no class, no caption
   EXPECT_EQ(r16(wait, 38), u'宋');
   // The settings dialog's caption.
   Bytes set = resource(MAKEINTRESOURCE(IDD_GAME_SET), RT_DIALOG);

@@ -32,7 +32,7 @@ PlayerInfo RecordOf(const Message& enterReply, int nChair)
   return p;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ServerGame, FourScriptedSeatsPlayTwoWholeGamesAndTheSilverAddsUp)
 {

@@ -25,14 +25,14 @@ int64_t Now()
 const std::map<int, int>& NotifySizes()
 {
   static const std::map<int, int> sizes = {
-    {GN_GAME_START, 152},   {GN_CARDS_THROWN, 340},  {GN_CARDS_PASSED, 40},   {GN_GAME_END, 1088},
-    {GN_PLAYER_STARTED, 32}, {GN_PLAYER_ENTERED, 136}, {GN_PLAYER_LEFT, 32},  {GN_SEAT_STATUS, 36},
-    {GN_SEAT_STATES, 36},   {GN_USER_ONLINE, 20},    {GN_REVEAL_CARDS, 340}, {GN_SHOW_CARDS, 120},
-    {GN_LOOKON_LEFT, 16},   {GN_SCORES, 20 + 4 * 52},   {GN_SILVER_CHANGED, 32}, {GN_LOOK_CARDS_ANSWER, 24},
+      {GN_GAME_START, 152},    {GN_CARDS_THROWN, 340},   {GN_CARDS_PASSED, 40},   {GN_GAME_END, 1088},
+      {GN_PLAYER_STARTED, 32}, {GN_PLAYER_ENTERED, 136}, {GN_PLAYER_LEFT, 32},    {GN_SEAT_STATUS, 36},
+      {GN_SEAT_STATES, 36},    {GN_USER_ONLINE, 20},     {GN_REVEAL_CARDS, 340},  {GN_SHOW_CARDS, 120},
+      {GN_LOOKON_LEFT, 16},    {GN_SCORES, 20 + 4 * 52}, {GN_SILVER_CHANGED, 32}, {GN_LOOK_CARDS_ANSWER, 24},
   };
   return sizes;
 }
-} // namespace
+}  // namespace
 
 srv::ServerOptions TestOptions()
 {
@@ -69,10 +69,7 @@ void ServerHarness::Stop()
   m_thread.join();
 }
 
-ServerHarness::~ServerHarness()
-{
-  Stop();
-}
+ServerHarness::~ServerHarness() { Stop(); }
 
 std::vector<uint8_t> EnterBody(int nUserID, int nTable, int nChair, bool bLookOn)
 {
@@ -134,7 +131,7 @@ void ScriptedSeat::Handle(const Message& m)
   auto it = NotifySizes().find(m.nCode);
   if (it != NotifySizes().end())
     Check(m.size() == it->second, "notification " + std::to_string(m.nCode) + " has " + std::to_string(m.size()) +
-                                    " bytes, not " + std::to_string(it->second));
+                                      " bytes, not " + std::to_string(it->second));
   switch (m.nCode) {
   case GN_GAME_START: {
     ResetForGame();
@@ -169,7 +166,8 @@ void ScriptedSeat::Handle(const Message& m)
         if (at != hand.end())
           hand.erase(at);
       } else {
-        Check(at == hand.end(), n.nChair == nChair ? "a thrown card is still in the hand" : "another chair threw my card");
+        Check(at == hand.end(),
+              n.nChair == nChair ? "a thrown card is still in the hand" : "another chair threw my card");
       }
     }
     nCardsLeft[n.nChair] -= n.nCount;
@@ -314,7 +312,7 @@ void ScriptedSeat::PlayTurn()
     nTurn = t.nNextChair;
     bLeads = t.bNextLeads;
   } else {
-    nTurn = -1; // wait for the notifications
+    nTurn = -1;  // wait for the notifications
   }
 }
 
@@ -347,4 +345,4 @@ bool PlayUntilEnd(std::vector<ScriptedSeat*> seats, int nTimeoutMs)
   }
 }
 
-} // namespace testutil
+}  // namespace testutil

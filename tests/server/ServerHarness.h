@@ -44,21 +44,21 @@ struct ScriptedSeat {
   int nUserID = 0;
   int nTable = 0;
   int nChair = 0;
-  bool bPlays = true;           // plays its turns (false: only watches and checks)
-  std::vector<int> hand;        // own cards
+  bool bPlays = true;     // plays its turns (false: only watches and checks)
+  std::vector<int> hand;  // own cards
   int nTurn = -1;
   bool bLeads = false;
   std::vector<int> toBeat;
-  std::set<int> thrown;         // every card thrown this game
+  std::set<int> thrown;  // every card thrown this game
   int nCardsLeft[4] = {27, 27, 27, 27};
-  bool bStarted = false;        // GN_GAME_START seen
-  bool bEnded = false;          // GN_GAME_END seen
+  bool bStarted = false;  // GN_GAME_START seen
+  bool bEnded = false;    // GN_GAME_END seen
   GameEndInfo end{};
   GameStartInfo start{};
   std::vector<std::string> errors;
   int nOwnThrows = 0;
-  int nOwnPending = 0;          // own plays whose notification has not come yet
-  int nPlayedForMe = 0;         // own chair's plays the server made
+  int nOwnPending = 0;   // own plays whose notification has not come yet
+  int nPlayedForMe = 0;  // own chair's plays the server made
 
   bool Enter(int nPort, int nUser, int nTableNo, int nChairNo, Message* pReply = nullptr);
   bool StartGame();
@@ -78,4 +78,4 @@ struct ScriptedSeat {
 // Steps the seats until each has seen the end of the game (or the time runs out).
 bool PlayUntilEnd(std::vector<ScriptedSeat*> seats, int nTimeoutMs = 60000);
 
-} // namespace testutil
+}  // namespace testutil

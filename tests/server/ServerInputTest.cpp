@@ -48,7 +48,7 @@ std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& 
   return a;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ServerInput, EachAttackClosesOnlyTheAttackersConnection)
 {
@@ -61,24 +61,27 @@ TEST(ServerInput, EachAttackClosesOnlyTheAttackersConnection)
   otherKey[0] ^= 0x55;
   std::vector<uint8_t> version = RequestFrames(GR_CHECK_VERSION, {}, key, OSK_CIPHER_AES);
   std::vector<uint8_t> badCrc = version;
-  badCrc[4 + 12] ^= 1; // the CRC word
+  badCrc[4 + 12] ^= 1;  // the CRC word
   std::vector<uint8_t> shortFrame = {56, 0, 0, 0};
   shortFrame.resize(60, 0);
-  std::vector<uint8_t> longFrame = {0xD9, 0x13, 0, 0}; // 5081: beyond the largest frame
+  std::vector<uint8_t> longFrame = {0xD9, 0x13, 0, 0};  // 5081: beyond the largest frame
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
   } cases[] = {
-    {"a wrong greeting", {21, 0, 0, 0, 'H', 'e', 'l', 'l', 'o', '?', ' ', 'G', 'a', 'm', 'e', ' ', 'C', 'h', 'a', 'n',
-                          'n', 'e', 'l', '.', 0}},
-    {"a greeting of 100000 bytes", {0xA0, 0x86, 0x01, 0x00}},
-    {"a frame without payload", Concat(Greeting(), shortFrame)},
-    {"a frame beyond the largest", Concat(Greeting(), longFrame)},
-    {"a wrong CRC", Concat(Greeting(), badCrc)},
-    {"a reply frame from a client", Concat(Greeting(), RequestFrames(GR_CHECK_VERSION, {}, key, OSK_CIPHER_AES, OSK_FRAME_REPLY))},
-    {"a message without the cipher", Concat(Greeting(), RequestFrames(GR_CHECK_VERSION, {}, key, 0))},
-    {"a message under another key", Concat(Greeting(), RequestFrames(GR_CHECK_VERSION, {}, otherKey, OSK_CIPHER_AES))},
-    {"a request of 20000 bytes", Concat(Greeting(), RequestFrames(GR_CHAT, std::vector<uint8_t>(20000, 'x'), key, OSK_CIPHER_AES))},
+      {"a wrong greeting", {21,  0,   0,   0,   'H', 'e', 'l', 'l', 'o', '?', ' ', 'G', 'a',
+                            'm', 'e', ' ', 'C', 'h', 'a', 'n', 'n', 'e', 'l', '.', 0}},
+      {"a greeting of 100000 bytes", {0xA0, 0x86, 0x01, 0x00}},
+      {"a frame without payload", Concat(Greeting(), shortFrame)},
+      {"a frame beyond the largest", Concat(Greeting(), longFrame)},
+      {"a wrong CRC", Concat(Greeting(), badCrc)},
+      {"a reply frame from a client",
+       Concat(Greeting(), RequestFrames(GR_CHECK_VERSION, {}, key, OSK_CIPHER_AES, OSK_FRAME_REPLY))},
+      {"a message without the cipher", Concat(Greeting(), RequestFrames(GR_CHECK_VERSION, {}, key, 0))},
+      {"a message under another key",
+       Concat(Greeting(), RequestFrames(GR_CHECK_VERSION, {}, otherKey, OSK_CIPHER_AES))},
+      {"a request of 20000 bytes",
+       Concat(Greeting(), RequestFrames(GR_CHAT, std::vector<uint8_t>(20000, 'x'), key, OSK_CIPHER_AES))},
   };
   for (Case& c : cases) {
     TestClient attacker;
@@ -97,11 +100,9 @@ TEST(ServerInput, EachAttackClosesOnlyTheAttackersConnection)
     int nLength;
     int nResult;
   } shorts[] = {
-    {GR_ENTER_GAME, 50, GR_RESULT_BAD_PARAMETER},
-    {GR_SAFEBOX_TAKE, 40, GR_RESULT_FAILED},
-    {GR_THROW_CARDS, 8, GR_RESULT_BAD_PARAMETER},
-    {GR_CLAIM_ALLOWANCE2, 20, GR_RESULT_BAD_PARAMETER},
-    {GR_ALLOW_LOOK_CARDS, 8, GR_RESULT_FAILED},
+      {GR_ENTER_GAME, 50, GR_RESULT_BAD_PARAMETER}, {GR_SAFEBOX_TAKE, 40, GR_RESULT_FAILED},
+      {GR_THROW_CARDS, 8, GR_RESULT_BAD_PARAMETER}, {GR_CLAIM_ALLOWANCE2, 20, GR_RESULT_BAD_PARAMETER},
+      {GR_ALLOW_LOOK_CARDS, 8, GR_RESULT_FAILED},
   };
   for (Short& s : shorts) {
     std::vector<uint8_t> body(s.nLength, 0);

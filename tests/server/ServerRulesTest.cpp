@@ -87,7 +87,7 @@ struct FourSeats : ::testing::Test {
   ScriptedSeat& other() { return seats[(nLead + 2) % 4]; }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(FourSeats, RefusedPlaysGetTheirResultsAndChangeNothing)
 {
@@ -100,17 +100,41 @@ TEST_F(FourSeats, RefusedPlaysGetTheirResultsAndChangeNothing)
     std::vector<uint8_t> body;
     int nResult;
   } cases[] = {
-    {"a throw out of turn", &O, GR_THROW_CARDS, ThrowBody(O, {O.hand[0]}, CG_SINGLE), GR_RESULT_FAILED},
-    {"a pass on a lead", &L, GR_PASS_CARDS, std::vector<uint8_t>(96, 0), GR_RESULT_FAILED},
-    {"cards another chair holds", &L, GR_THROW_CARDS, ThrowBody(L, {O.hand[0]}, CG_SINGLE), GR_RESULT_FAILED},
-    {"a card that does not exist", &L, GR_THROW_CARDS, ThrowBody(L, {200}, CG_SINGLE), GR_RESULT_BAD_PARAMETER},
-    {"one card twice", &L, GR_THROW_CARDS, ThrowBody(L, {L.hand[0], L.hand[0]}, CG_PAIR), GR_RESULT_FAILED},
-    {"no group", &L, GR_THROW_CARDS, ThrowBody(L, {L.hand[0], L.hand[1], L.hand[2], L.hand[3], L.hand[4], L.hand[5], L.hand[6], L.hand[8], L.hand[12], L.hand[20]}, 1), GR_RESULT_FAILED},
-    {"a body shorter than its head", &L, GR_THROW_CARDS, std::vector<uint8_t>(100, 0), GR_RESULT_BAD_PARAMETER},
-    {"a count beyond the body", &L, GR_THROW_CARDS, [&] { auto b = ThrowBody(L, {L.hand[0]}, CG_SINGLE); b[100] = 5; return b; }(), GR_RESULT_BAD_PARAMETER},
-    {"a count of 28", &L, GR_THROW_CARDS, [&] { auto b = ThrowBody(L, std::vector<int>(L.hand.begin(), L.hand.begin() + 27), 0); b.resize(104 + 4 * 28); b[100] = 28; return b; }(), GR_RESULT_BAD_PARAMETER},
-    {"an unknown request", &L, 999999, std::vector<uint8_t>(32, 0), GR_RESULT_UNSUPPORTED},
-    {"a leave in another's name", &L, GR_LEAVE_GAME, [&] { std::vector<uint8_t> b(96, 0); memcpy(b.data(), &O.nUserID, 4); return b; }(), GR_RESULT_FAILED},
+      {"a throw out of turn", &O, GR_THROW_CARDS, ThrowBody(O, {O.hand[0]}, CG_SINGLE), GR_RESULT_FAILED},
+      {"a pass on a lead", &L, GR_PASS_CARDS, std::vector<uint8_t>(96, 0), GR_RESULT_FAILED},
+      {"cards another chair holds", &L, GR_THROW_CARDS, ThrowBody(L, {O.hand[0]}, CG_SINGLE), GR_RESULT_FAILED},
+      {"a card that does not exist", &L, GR_THROW_CARDS, ThrowBody(L, {200}, CG_SINGLE), GR_RESULT_BAD_PARAMETER},
+      {"one card twice", &L, GR_THROW_CARDS, ThrowBody(L, {L.hand[0], L.hand[0]}, CG_PAIR), GR_RESULT_FAILED},
+      {"no group", &L, GR_THROW_CARDS,
+       ThrowBody(L,
+                 {L.hand[0], L.hand[1], L.hand[2], L.hand[3], L.hand[4], L.hand[5], L.hand[6], L.hand[8], L.hand[12],
+                  L.hand[20]},
+                 1),
+       GR_RESULT_FAILED},
+      {"a body shorter than its head", &L, GR_THROW_CARDS, std::vector<uint8_t>(100, 0), GR_RESULT_BAD_PARAMETER},
+      {"a count beyond the body", &L, GR_THROW_CARDS,
+       [&] {
+         auto b = ThrowBody(L, {L.hand[0]}, CG_SINGLE);
+         b[100] = 5;
+         return b;
+       }(),
+       GR_RESULT_BAD_PARAMETER},
+      {"a count of 28", &L, GR_THROW_CARDS,
+       [&] {
+         auto b = ThrowBody(L, std::vector<int>(L.hand.begin(), L.hand.begin() + 27), 0);
+         b.resize(104 + 4 * 28);
+         b[100] = 28;
+         return b;
+       }(),
+       GR_RESULT_BAD_PARAMETER},
+      {"an unknown request", &L, 999999, std::vector<uint8_t>(32, 0), GR_RESULT_UNSUPPORTED},
+      {"a leave in another's name", &L, GR_LEAVE_GAME,
+       [&] {
+         std::vector<uint8_t> b(96, 0);
+         memcpy(b.data(), &O.nUserID, 4);
+         return b;
+       }(),
+       GR_RESULT_FAILED},
   };
   for (Case& c : cases) {
     int nResult = Send(*c.who, c.nCode, c.body);
@@ -198,7 +222,7 @@ TEST(ServerRules, ADroppedPlayerIsPlayedByTrusteeshipAndGetsTheTableBack)
     Drain(*player, 20);
   ASSERT_TRUE(player->bStarted);
   std::vector<int> dealt = player->hand;
-  player.reset(); // the connection drops
+  player.reset();  // the connection drops
 
   // The others learn that the chair went offline; trusteeship throws for it.
   Message online;

@@ -21,12 +21,9 @@ int64_t Now()
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return (int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
-} // namespace
+}  // namespace
 
-TestClient::~TestClient()
-{
-  Close();
-}
+TestClient::~TestClient() { Close(); }
 
 bool TestClient::Connect(int nPort, bool bGreet)
 {
@@ -87,8 +84,8 @@ bool TestClient::send_message(int nCode, const void* pBody, int nLength, bool bW
     m_reader.AwaitReply(nId);
     m_bReplyReady = false;
   }
-  if (!net::BuildMessageFrames(frames, encoded, OSK_FRAME_MESSAGE, nId, &m_nSequence, bWantReply ? 1 : 0,
-                               OSK_MAX_CHUNK, TRUE))
+  if (!net::BuildMessageFrames(frames, encoded, OSK_FRAME_MESSAGE, nId, &m_nSequence, bWantReply ? 1 : 0, OSK_MAX_CHUNK,
+                               TRUE))
     return false;
   if (pMessageId)
     *pMessageId = nId;
@@ -205,4 +202,4 @@ bool TestClient::WaitClosed(int nTimeoutMs)
   return true;
 }
 
-} // namespace testutil
+}  // namespace testutil

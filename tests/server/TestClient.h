@@ -86,4 +86,4 @@ private:
   Message m_reply;
 };
 
-} // namespace testutil
+}  // namespace testutil

@@ -25,10 +25,10 @@ constexpr LONG kDefault = -1;  // expect the control's default value
 
 struct Span {
   const char* text;
-  LONG height;        // kDefault: the control's default height
-  COLORREF colour;    // kDefault: the control's default colour
-  const char* face;   // nullptr: the control's default face
-  DWORD effects;      // of kShownEffects
+  LONG height;       // kDefault: the control's default height
+  COLORREF colour;   // kDefault: the control's default colour
+  const char* face;  // nullptr: the control's default face
+  DWORD effects;     // of kShownEffects
 };
 
 // Positions of a GBK text in the control: a double-byte character and a paragraph end are one.
@@ -76,8 +76,8 @@ class ChatRichEdit : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    ASSERT_TRUE(m_parent.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, NULL,
-                                  NULL));
+    ASSERT_TRUE(
+        m_parent.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, NULL, NULL));
     // The chat pane's order of calls.
     ASSERT_TRUE(m_chat.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY, CRect(0, 0, 300, 120),
                               &m_parent, 1001));
@@ -154,32 +154,55 @@ TEST_F(ChatRichEdit, MarkupSegmentsKeepTheirFormatsAndMalformedTagsFallBackToDef
   const std::string keptFace = longFace.substr(0, 31);
   const std::vector<MarkupCase> cases = {
       {"plain text", "hello", 2000, TRUE, {{"hello", kDefault, kDef, nullptr, 0}}},
-      {"colour then reset", "<c=255>red<>plain", 2000, TRUE,
+      {"colour then reset",
+       "<c=255>red<>plain",
+       2000,
+       TRUE,
        {{"red", 180, RGB(255, 0, 0), "宋体", 0}, {"plain", 180, 0, "宋体", 0}}},
       {"colour is a decimal COLORREF", "<c=16711680>blue", 2000, TRUE, {{"blue", 180, RGB(0, 0, 255), "宋体", 0}}},
       {"key after another letter is absent", "<xs=200>a", 2000, TRUE, {{"a", 180, 0, "宋体", 0}}},
       {"key after a comma counts", "<a=1,s=200>a", 2000, TRUE, {{"a", 200, 0, "宋体", 0}}},
-      {"key after a blank counts, value may start with blanks", "<c=1, s= 240>a", 2000, TRUE,
+      {"key after a blank counts, value may start with blanks",
+       "<c=1, s= 240>a",
+       2000,
+       TRUE,
        {{"a", 240, 1, "宋体", 0}}},
       {"size above the maximum is cut", "<s=5000>a", 300, TRUE, {{"a", 300, 0, "宋体", 0}}},
       {"size far beyond 32 bits is cut too", "<s=99999999999999999999>a", 300, TRUE, {{"a", 300, 0, "宋体", 0}}},
-      {"first occurrence inside a value hides the key", "<l=page?s=1&c=2,e=l>go", 2000, TRUE,
+      {"first occurrence inside a value hides the key",
+       "<l=page?s=1&c=2,e=l>go",
+       2000,
+       TRUE,
        {{"go", 180, 0, "宋体", CFE_LINK}}},
-      {"effect letters anywhere", "<e=xbuiy>w", 2000, TRUE,
+      {"effect letters anywhere",
+       "<e=xbuiy>w",
+       2000,
+       TRUE,
        {{"w", 180, 0, "宋体", CFE_BOLD | CFE_UNDERLINE | CFE_ITALIC}}},
       {"unknown keys are ignored", "<q=1,zz=3>k", 2000, TRUE, {{"k", 180, 0, "宋体", 0}}},
       {"link letter while links are disabled", "<e=l>t", 2000, FALSE, {{"t", 180, 0, "宋体", 0}}},
       {"unterminated tag is text", "<abc", 2000, TRUE, {{"<abc", kDefault, kDef, nullptr, 0}}},
-      {"unterminated tag after a tagged run", "<c=255>r<s=300 x", 2000, TRUE,
+      {"unterminated tag after a tagged run",
+       "<c=255>r<s=300 x",
+       2000,
+       TRUE,
        {{"r", 180, RGB(255, 0, 0), "宋体", 0}, {"<s=300 x", kDefault, kDef, nullptr, 0}}},
-      {"trailing '<' is text", "ab<", 2000, TRUE,
+      {"trailing '<' is text",
+       "ab<",
+       2000,
+       TRUE,
        {{"ab", kDefault, kDef, nullptr, 0}, {"<", kDefault, kDef, nullptr, 0}}},
       {"GBK face and text", "<f=黑体,c=65280>中文字", 2000, TRUE, {{"中文字", 180, RGB(0, 255, 0), "黑体", 0}}},
-      {"face kept to 31 characters", faceTag.c_str(), 2000, TRUE,
-       {{"x", 180, 0, keptFace.c_str(), 0}}},
-      {"bold welcome line ends with a paragraph", "<s=180,c=128,e=b>欢迎\r\n", 2000, TRUE,
+      {"face kept to 31 characters", faceTag.c_str(), 2000, TRUE, {{"x", 180, 0, keptFace.c_str(), 0}}},
+      {"bold welcome line ends with a paragraph",
+       "<s=180,c=128,e=b>欢迎\r\n",
+       2000,
+       TRUE,
        {{"欢迎\r\n", 180, 128, "宋体", CFE_BOLD}}},
-      {"text, tagged run, reset", "a<s=400,e=u>b<>c", 2000, TRUE,
+      {"text, tagged run, reset",
+       "a<s=400,e=u>b<>c",
+       2000,
+       TRUE,
        {{"a", kDefault, kDef, nullptr, 0}, {"b", 400, 0, "宋体", CFE_UNDERLINE}, {"c", 180, 0, "宋体", 0}}},
   };
   for (const MarkupCase& c : cases) {

@@ -90,7 +90,7 @@ TEST_F(NoticePopup, RisesStaysAndFallsOnItsTimers)
 
   tick(1, 2980);
   EXPECT_EQ(rect_of(hwnd).Height(), 115);  // still holding
-  tick(1, 20);                              // the hold ends
+  tick(1, 20);                             // the hold ends
   EXPECT_EQ(rect_of(hwnd).Height(), 115);
   // The rise stopped with the top a step above the window: the first fall only gets there.
   tick();

@@ -189,15 +189,15 @@ class SkinSplitter : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    ASSERT_TRUE(m_host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 100, 100, 402, 302,
-                                NULL, NULL));
+    ASSERT_TRUE(
+        m_host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 100, 100, 402, 302, NULL, NULL));
     ASSERT_TRUE(m_splitter.CreateStatic(&m_host, 2, 2));
     for (int row = 0; row < 2; ++row)
       for (int col = 0; col < 2; ++col) {
         DWORD exStyle = (row == 1 && col == 1) ? WS_EX_CLIENTEDGE : 0;
-        ASSERT_TRUE(m_panes[row][col].CreateEx(exStyle, AfxRegisterWndClass(0, NULL, (HBRUSH)::GetStockObject(WHITE_BRUSH)),
-                                               "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &m_splitter,
-                                               (UINT)m_splitter.IdFromRowCol(row, col)));
+        ASSERT_TRUE(m_panes[row][col].CreateEx(
+            exStyle, AfxRegisterWndClass(0, NULL, (HBRUSH)::GetStockObject(WHITE_BRUSH)), "", WS_CHILD | WS_VISIBLE,
+            CRect(0, 0, 10, 10), &m_splitter, (UINT)m_splitter.IdFromRowCol(row, col)));
       }
     m_splitter.SetColumnInfo(0, 200, 10);
     m_splitter.SetRowInfo(0, 100, 10);

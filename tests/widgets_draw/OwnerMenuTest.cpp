@@ -108,8 +108,8 @@ protected:
   void SetUp() override
   {
     register_template();
-    ASSERT_TRUE(m_host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 50, 50, 300, 300, NULL,
-                                NULL));
+    ASSERT_TRUE(
+        m_host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 50, 50, 300, 300, NULL, NULL));
   }
   void TearDown() override
   {
@@ -364,10 +364,10 @@ TEST(OwnerMenuFlat, SelectionIsTheLightenedHighlightAndAGrayedItemIsNeverSelecte
     return RGB((int)(GetRValue(hl) + f * (255 - GetRValue(hl))), (int)(GetGValue(hl) + f * (255 - GetGValue(hl))),
                (int)(GetBValue(hl) + f * (255 - GetBValue(hl))));
   };
-  EXPECT_EQ(mem.GetPixel(0, 0), hl);           // frame
-  EXPECT_EQ(mem.GetPixel(100, 10), light(0.7));  // selection
-  EXPECT_EQ(mem.GetPixel(2, 2), hl);           // check cell frame at (2, 2)
-  EXPECT_EQ(mem.GetPixel(4, 4), light(0.85));  // check background
+  EXPECT_EQ(mem.GetPixel(0, 0), hl);                             // frame
+  EXPECT_EQ(mem.GetPixel(100, 10), light(0.7));                  // selection
+  EXPECT_EQ(mem.GetPixel(2, 2), hl);                             // check cell frame at (2, 2)
+  EXPECT_EQ(mem.GetPixel(4, 4), light(0.85));                    // check background
   EXPECT_EQ(mem.GetPixel(7, 8), ::GetSysColor(COLOR_MENUTEXT));  // tick at (+5, +4), first stroke
 
   dis.itemState = ODS_SELECTED | ODS_GRAYED;

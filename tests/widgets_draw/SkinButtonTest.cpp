@@ -76,8 +76,8 @@ class SkinButton : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    ASSERT_TRUE(m_host.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS, NULL, (HBRUSH)::GetStockObject(WHITE_BRUSH)),
-                                "host", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, NULL, NULL));
+    ASSERT_TRUE(m_host.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS, NULL, (HBRUSH)::GetStockObject(WHITE_BRUSH)), "host",
+                                WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, NULL, NULL));
     ::SetFocus(m_host.m_hWnd);
   }
   void TearDown() override { m_host.DestroyWindow(); }

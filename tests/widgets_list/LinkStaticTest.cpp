@@ -44,8 +44,8 @@ protected:
   void SetUp() override
   {
     m_brush = ::CreateSolidBrush(kBack);
-    ASSERT_TRUE(m_host.CreateEx(0, AfxRegisterWndClass(0, NULL, m_brush), "host", WS_POPUP | WS_VISIBLE, 100, 100,
-                                300, 120, NULL, NULL));
+    ASSERT_TRUE(m_host.CreateEx(0, AfxRegisterWndClass(0, NULL, m_brush), "host", WS_POPUP | WS_VISIBLE, 100, 100, 300,
+                                120, NULL, NULL));
   }
   void TearDown() override
   {

@@ -50,8 +50,8 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(m_host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 240, NULL, NULL));
-    ASSERT_TRUE(m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 380, 220), &m_host,
-                              1));
+    ASSERT_TRUE(
+        m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 380, 220), &m_host, 1));
   }
   void TearDown() override
   {
@@ -104,7 +104,9 @@ TEST_F(SkinList, ColumnsComeFromCompleteTriplesOfTheSpecification)
       {"a|10", {}, 0, 0},
       {"", {}, 0, 0},
       {"用户名|100|0|总成绩|75|2|", {"用户名", "总成绩"}, 75, LVCFMT_CENTER},
-      {"用户名|140|0|级别|60|0|积分|80|0|银子|60|0|旁观对象|100|1|", {"用户名", "级别", "积分", "银子", "旁观对象"}, 100,
+      {"用户名|140|0|级别|60|0|积分|80|0|银子|60|0|旁观对象|100|1|",
+       {"用户名", "级别", "积分", "银子", "旁观对象"},
+       100,
        LVCFMT_RIGHT},
   };
   for (const Case& c : cases) {
@@ -237,7 +239,7 @@ TEST_F(SkinList, TheLockAnswersBothTrackNotificationsAndNothingOutsideItsTable)
     int item;
     LRESULT answer;
   } cases[] = {
-      {UINT(HDN_BEGINTRACKA), 1, TRUE}, {UINT(HDN_BEGINTRACKW), 1, TRUE}, {UINT(HDN_BEGINTRACKA), 0, FALSE},
+      {UINT(HDN_BEGINTRACKA), 1, TRUE},   {UINT(HDN_BEGINTRACKW), 1, TRUE},    {UINT(HDN_BEGINTRACKA), 0, FALSE},
       {UINT(HDN_BEGINTRACKA), -1, FALSE}, {UINT(HDN_BEGINTRACKA), 256, FALSE}, {UINT(HDN_TRACKA), 1, FALSE},
   };
   for (const Case& c : cases) {

@@ -99,9 +99,6 @@ COLORREF ink_colour(HWND window, const RECT& area, COLORREF background)
   return best;
 }
 
-bool colour_near(COLORREF a, COLORREF b)
-{
-  return channel_distance(a, b) <= 48;
-}
+bool colour_near(COLORREF a, COLORREF b) { return channel_distance(a, b) <= 48; }
 
 }  // namespace testutil

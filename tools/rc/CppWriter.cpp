@@ -53,7 +53,8 @@ std::string generate_cpp(const std::vector<Resource>& resources, const std::stri
   out += "#include <cstdint>\n\n#include \"plat/resources.h\"\n\nnamespace {\n\n";
   for (size_t i = 0; i < resources.size(); ++i) {
     const Bytes& b = resources[i].bytes;
-    out += "alignas(4) const unsigned char k_resource_" + std::to_string(i) + "[" + std::to_string(b.empty() ? 1 : b.size()) + "] = {";
+    out += "alignas(4) const unsigned char k_resource_" + std::to_string(i) + "[" +
+           std::to_string(b.empty() ? 1 : b.size()) + "] = {";
     for (size_t k = 0; k < b.size(); ++k) {
       if (k % 24 == 0)
         out += "\n  ";

@@ -57,7 +57,8 @@ namespace {
 
 // Binary operators by precedence level, lowest first.
 const std::vector<std::vector<const char*>> kLevels = {
-    {"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="}, {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"},
+    {"||"},       {"&&"},     {"|"},           {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="},
+    {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"},
 };
 
 }  // namespace
@@ -82,24 +83,42 @@ int64_t Evaluator::binary(int level)
     std::string o = which;
     if ((o == "/" || o == "%") && right == 0)
       fail(taken.where, "division by zero");
-    if (o == "||") left = left || right;
-    else if (o == "&&") left = left && right;
-    else if (o == "|") left |= right;
-    else if (o == "^") left ^= right;
-    else if (o == "&") left &= right;
-    else if (o == "==") left = left == right;
-    else if (o == "!=") left = left != right;
-    else if (o == "<") left = left < right;
-    else if (o == ">") left = left > right;
-    else if (o == "<=") left = left <= right;
-    else if (o == ">=") left = left >= right;
-    else if (o == "<<") left = int64_t(uint64_t(left) << (right & 63));
-    else if (o == ">>") left >>= (right & 63);
-    else if (o == "+") left += right;
-    else if (o == "-") left -= right;
-    else if (o == "*") left *= right;
-    else if (o == "/") left /= right;
-    else left %= right;
+    if (o == "||")
+      left = left || right;
+    else if (o == "&&")
+      left = left && right;
+    else if (o == "|")
+      left |= right;
+    else if (o == "^")
+      left ^= right;
+    else if (o == "&")
+      left &= right;
+    else if (o == "==")
+      left = left == right;
+    else if (o == "!=")
+      left = left != right;
+    else if (o == "<")
+      left = left < right;
+    else if (o == ">")
+      left = left > right;
+    else if (o == "<=")
+      left = left <= right;
+    else if (o == ">=")
+      left = left >= right;
+    else if (o == "<<")
+      left = int64_t(uint64_t(left) << (right & 63));
+    else if (o == ">>")
+      left >>= (right & 63);
+    else if (o == "+")
+      left += right;
+    else if (o == "-")
+      left -= right;
+    else if (o == "*")
+      left *= right;
+    else if (o == "/")
+      left /= right;
+    else
+      left %= right;
     // Resource values are 32 bits wide; keep sums from drifting past that.
     left = int64_t(int32_t(uint32_t(uint64_t(left))));
   }

@@ -57,8 +57,8 @@ bool is_system_header(std::string name)
 {
   for (char& c : name)
     c = char(std::tolower(uint8_t(c)));
-  static const char* const known[] = {"windows.h", "winres.h", "winresrc.h", "afxres.h", "winuser.h", "commctrl.h",
-                                      "richedit.h", "dlgs.h", "winnt.h", "ntdef.h", "afxres.rc"};
+  static const char* const known[] = {"windows.h",  "winres.h", "winresrc.h", "afxres.h", "winuser.h", "commctrl.h",
+                                      "richedit.h", "dlgs.h",   "winnt.h",    "ntdef.h",  "afxres.rc"};
   for (const char* k : known)
     if (name == k)
       return true;
@@ -265,7 +265,8 @@ void Lexer::directive(Source& s)
   ++s.pos;  // '#'
   while (s.pos < x.size() && x[s.pos] != '\n') {
     char c = x[s.pos];
-    if (c == '\\' && s.pos + 1 < x.size() && (x[s.pos + 1] == '\n' || (x[s.pos + 1] == '\r' && s.pos + 2 < x.size() && x[s.pos + 2] == '\n'))) {
+    if (c == '\\' && s.pos + 1 < x.size() &&
+        (x[s.pos + 1] == '\n' || (x[s.pos + 1] == '\r' && s.pos + 2 < x.size() && x[s.pos + 2] == '\n'))) {
       s.pos += x[s.pos + 1] == '\r' ? 3 : 2;
       ++s.line;
       line.push_back(' ');
@@ -358,8 +359,9 @@ void Lexer::directive(Source& s)
     if (!tokens.empty() && tokens[0].is_keyword("CODE_PAGE")) {
       // The script is read as UTF-8 whatever it says; a pragma that claims another code page
       // would mean its bytes are not what we think.
-      bool utf8 = tokens.size() == 4 && tokens[1].is("(") && tokens[3].is(")") &&
-                  ((tokens[2].kind == TokenKind::Number && tokens[2].number == 65001) || tokens[2].is_keyword("DEFAULT"));
+      bool utf8 =
+          tokens.size() == 4 && tokens[1].is("(") && tokens[3].is(")") &&
+          ((tokens[2].kind == TokenKind::Number && tokens[2].number == 65001) || tokens[2].is_keyword("DEFAULT"));
       if (!utf8)
         fail(where, "scripts are UTF-8: only '#pragma code_page(65001)' is accepted");
     }
@@ -433,12 +435,14 @@ int64_t Lexer::evaluate_condition(const std::vector<Token>& tokens, const Locati
       return lookup_builtin(symbol.text, value);
     expanding.insert(symbol.text);
     TokenList body(found->second.body, found->second.where);
-    Evaluator inner(body, Evaluator::Mode::Preprocessor, lookup, [&](const std::string& n) { return m_defines.count(n) != 0; });
+    Evaluator inner(body, Evaluator::Mode::Preprocessor, lookup,
+                    [&](const std::string& n) { return m_defines.count(n) != 0; });
     value = body.at_end() ? 0 : inner.expression();
     expanding.erase(symbol.text);
     return true;
   };
-  Evaluator e(list, Evaluator::Mode::Preprocessor, lookup, [&](const std::string& n) { return m_defines.count(n) != 0; });
+  Evaluator e(list, Evaluator::Mode::Preprocessor, lookup,
+              [&](const std::string& n) { return m_defines.count(n) != 0; });
   if (tokens.empty())
     fail(where, "#if needs an expression");
   int64_t value = e.expression();
@@ -526,7 +530,7 @@ Token Lexer::lex_string(Source& s, bool wide)
   t.kind = TokenKind::String;
   t.where = Location{s.path, s.line};
   t.offset = s.pos;
-  ++s.pos;  // the opening quote
+  ++s.pos;          // the opening quote
   std::string run;  // written characters not yet converted
   std::string gbk;
   std::u16string utf16;
@@ -572,12 +576,24 @@ Token Lexer::lex_string(Source& s, bool wide)
       s.pos += 2;
       uint32_t value = 0;
       switch (e) {
-      case '\\': value = '\\'; break;
-      case '"': value = '"'; break;
-      case 'n': value = '\n'; break;
-      case 't': value = '\t'; break;
-      case 'r': value = '\r'; break;
-      case 'a': value = 0x08; break;  // right-aligns the rest of a menu item's text
+      case '\\':
+        value = '\\';
+        break;
+      case '"':
+        value = '"';
+        break;
+      case 'n':
+        value = '\n';
+        break;
+      case 't':
+        value = '\t';
+        break;
+      case 'r':
+        value = '\r';
+        break;
+      case 'a':
+        value = 0x08;
+        break;  // right-aligns the rest of a menu item's text
       case 'x':
       case 'X': {
         int digits = 0;

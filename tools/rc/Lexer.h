@@ -21,7 +21,7 @@ enum class TokenKind { End, Identifier, Number, String, Punct };
 
 struct Token {
   TokenKind kind = TokenKind::End;
-  std::string text;     // identifier, punctuation, or a string's GBK bytes
+  std::string text;  // identifier, punctuation, or a string's GBK bytes
   int64_t number = 0;
   std::u16string wide;  // a string's UTF-16 text
   std::string host;     // a string's bytes as written (UTF-8): for file names
@@ -61,8 +61,8 @@ public:
 
 private:
   struct Condition {
-    bool active;      // this branch is being read
-    bool taken;       // some branch of this #if was active already
+    bool active;  // this branch is being read
+    bool taken;   // some branch of this #if was active already
     bool parent_active;
     Location where;
   };

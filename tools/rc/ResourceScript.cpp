@@ -72,7 +72,7 @@ struct ClassAtom {
   const char* name;
   uint16_t atom;
 };
-const ClassAtom kClassAtoms[] = {{"BUTTON", 0x80}, {"EDIT", 0x81}, {"STATIC", 0x82},
+const ClassAtom kClassAtoms[] = {{"BUTTON", 0x80},  {"EDIT", 0x81},      {"STATIC", 0x82},
                                  {"LISTBOX", 0x83}, {"SCROLLBAR", 0x84}, {"COMBOBOX", 0x85}};
 
 bool class_atom(const std::string& name, uint16_t& atom)
@@ -94,21 +94,29 @@ struct ControlKind {
 };
 // Default styles as documented for each statement.
 const ControlKind kControls[] = {
-    {"LTEXT", 0x82, 0x0 | WS_GROUP, true},          {"RTEXT", 0x82, 0x2 | WS_GROUP, true},
-    {"CTEXT", 0x82, 0x1 | WS_GROUP, true},          {"PUSHBUTTON", 0x80, 0x0 | WS_TABSTOP, true},
-    {"DEFPUSHBUTTON", 0x80, 0x1 | WS_TABSTOP, true}, {"PUSHBOX", 0x80, 0xA | WS_TABSTOP, true},
-    {"GROUPBOX", 0x80, 0x7, true},                  {"CHECKBOX", 0x80, 0x2 | WS_TABSTOP, true},
-    {"AUTOCHECKBOX", 0x80, 0x3 | WS_TABSTOP, true},  {"RADIOBUTTON", 0x80, 0x4 | WS_TABSTOP, true},
-    {"AUTORADIOBUTTON", 0x80, 0x9 | WS_TABSTOP, true}, {"STATE3", 0x80, 0x5 | WS_TABSTOP, true},
-    {"AUTO3STATE", 0x80, 0x6 | WS_TABSTOP, true},    {"EDITTEXT", 0x81, 0x0 | WS_BORDER | WS_TABSTOP, false},
-    {"COMBOBOX", 0x85, 0x1 | WS_TABSTOP, false},     {"LISTBOX", 0x83, 0x1 | WS_BORDER, false},
+    {"LTEXT", 0x82, 0x0 | WS_GROUP, true},
+    {"RTEXT", 0x82, 0x2 | WS_GROUP, true},
+    {"CTEXT", 0x82, 0x1 | WS_GROUP, true},
+    {"PUSHBUTTON", 0x80, 0x0 | WS_TABSTOP, true},
+    {"DEFPUSHBUTTON", 0x80, 0x1 | WS_TABSTOP, true},
+    {"PUSHBOX", 0x80, 0xA | WS_TABSTOP, true},
+    {"GROUPBOX", 0x80, 0x7, true},
+    {"CHECKBOX", 0x80, 0x2 | WS_TABSTOP, true},
+    {"AUTOCHECKBOX", 0x80, 0x3 | WS_TABSTOP, true},
+    {"RADIOBUTTON", 0x80, 0x4 | WS_TABSTOP, true},
+    {"AUTORADIOBUTTON", 0x80, 0x9 | WS_TABSTOP, true},
+    {"STATE3", 0x80, 0x5 | WS_TABSTOP, true},
+    {"AUTO3STATE", 0x80, 0x6 | WS_TABSTOP, true},
+    {"EDITTEXT", 0x81, 0x0 | WS_BORDER | WS_TABSTOP, false},
+    {"COMBOBOX", 0x85, 0x1 | WS_TABSTOP, false},
+    {"LISTBOX", 0x83, 0x1 | WS_BORDER, false},
     {"SCROLLBAR", 0x84, 0x0, false},
 };
 
 bool is_memory_option(const Token& t)
 {
-  static const char* const options[] = {"PRELOAD", "LOADONCALL", "MOVEABLE", "FIXED", "DISCARDABLE",
-                                        "PURE", "IMPURE", "SHARED", "NONSHARED"};
+  static const char* const options[] = {"PRELOAD", "LOADONCALL", "MOVEABLE", "FIXED",    "DISCARDABLE",
+                                        "PURE",    "IMPURE",     "SHARED",   "NONSHARED"};
   for (const char* o : options)
     if (t.is_keyword(o))
       return true;
@@ -588,9 +596,9 @@ void ResourceScript::menu_items(std::vector<MenuItem>& items, int depth)
 
 uint16_t ResourceScript::menu_options()
 {
-  static const std::pair<const char*, uint16_t> options[] = {
-      {"GRAYED", 0x0001}, {"INACTIVE", 0x0002}, {"CHECKED", 0x0008}, {"MENUBARBREAK", 0x0020},
-      {"MENUBREAK", 0x0040}, {"HELP", 0x4000}};
+  static const std::pair<const char*, uint16_t> options[] = {{"GRAYED", 0x0001},    {"INACTIVE", 0x0002},
+                                                             {"CHECKED", 0x0008},   {"MENUBARBREAK", 0x0020},
+                                                             {"MENUBREAK", 0x0040}, {"HELP", 0x4000}};
   uint16_t flags = 0;
   for (;;) {
     bool comma = false;
@@ -741,7 +749,8 @@ void ResourceScript::expect(const char* punct, const char* context)
   if (!t.is(punct)) {
     if (t.kind == TokenKind::End)
       fail(t.where, "expected '%s' in %s, found the end of the file", punct, context);
-    fail(t.where, "expected '%s' in %s, found '%s'", punct, context, t.kind == TokenKind::String ? "a string" : t.text.c_str());
+    fail(t.where, "expected '%s' in %s, found '%s'", punct, context,
+         t.kind == TokenKind::String ? "a string" : t.text.c_str());
   }
 }
 

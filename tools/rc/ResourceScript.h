@@ -24,7 +24,10 @@ struct ResourceKey {
   {
     return is_number != o.is_number ? is_number : (is_number ? number < o.number : name < o.name);
   }
-  bool operator==(const ResourceKey& o) const { return is_number == o.is_number && number == o.number && name == o.name; }
+  bool operator==(const ResourceKey& o) const
+  {
+    return is_number == o.is_number && number == o.number && name == o.name;
+  }
 };
 
 struct Resource {

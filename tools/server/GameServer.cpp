@@ -192,7 +192,7 @@ void GameServer::Accept()
     ev.events = EPOLLIN | EPOLLRDHUP;
     ev.data.fd = fd;
     if (epoll_ctl(m_epollFd, EPOLL_CTL_ADD, fd, &ev) < 0)
-      continue; // the connection closes with its object
+      continue;  // the connection closes with its object
     m_stats.nConnections++;
     m_connections[fd] = std::move(c);
   }
@@ -266,10 +266,7 @@ void GameServer::SetDeadline(ServerTable& t, int64_t at)
     m_deadlines.insert({at, t.number()});
 }
 
-int64_t GameServer::NextDeadline() const
-{
-  return m_deadlines.empty() ? -1 : m_deadlines.begin()->first;
-}
+int64_t GameServer::NextDeadline() const { return m_deadlines.empty() ? -1 : m_deadlines.begin()->first; }
 
 void GameServer::RunTimers(int64_t now)
 {
@@ -295,4 +292,4 @@ int GameServer::CountRunningGames() const
   return n;
 }
 
-} // namespace srv
+}  // namespace srv

@@ -121,9 +121,9 @@ private:
   UserStore m_users;
   std::unique_ptr<CRulesSettings> m_rules;
   std::vector<std::unique_ptr<ServerTable>> m_tables;
-  std::map<int, std::unique_ptr<ServerConnection>> m_connections; // by fd
+  std::map<int, std::unique_ptr<ServerConnection>> m_connections;  // by fd
   std::vector<int> m_closing;
-  std::set<std::pair<int64_t, int>> m_deadlines; // (time, table)
+  std::set<std::pair<int64_t, int>> m_deadlines;  // (time, table)
   int m_listenFd = -1;
   int m_epollFd = -1;
   int m_wakeFd = -1;
@@ -137,4 +137,4 @@ private:
 
 int64_t NowMs();
 
-} // namespace srv
+}  // namespace srv

@@ -35,7 +35,7 @@ const CIdNameMap& LevelNames()
   return names;
 }
 
-} // namespace
+}  // namespace
 
 void GameServer::TryStartGame(ServerTable& t)
 {
@@ -295,7 +295,7 @@ void GameServer::OnPass(ServerConnection& c, const Request& r)
 {
   BodyReader body(r.pData, r.nLength);
   if (body.int_at(16, 0))
-    return Refuse(c, r, GR_RESULT_FAILED); // the time-out form: the server keeps the clocks
+    return Refuse(c, r, GR_RESULT_FAILED);  // the time-out form: the server keeps the clocks
   ServerUser* u = RequestUser(c);
   ServerTable* t = TableOf(u);
   if (!t || u->bLookOn || !t->is_playing())
@@ -549,4 +549,4 @@ void GameServer::EndGame(ServerTable& t)
   }
 }
 
-} // namespace srv
+}  // namespace srv

@@ -339,7 +339,7 @@ void GameServer::OnEnterGame(ServerConnection& c, const Request& r)
     } else {
       ServerUser* holder = t.seat(nChair).user;
       if (holder && holder != u)
-        UnseatUser(t, nChair); // a robot makes room
+        UnseatUser(t, nChair);  // a robot makes room
       if (!t.seat(nChair).user)
         SeatUser(t, nChair, u, 0);
       FillRobots(t, u->id());
@@ -576,10 +576,7 @@ void GameServer::OnChangeTable(ServerConnection& c, const Request& r)
   c.SendNotify(GN_TABLE_CHANGED, n.data(), (int)n.size());
 }
 
-int GameServer::ClaimDay() const
-{
-  return (int)(time(nullptr) / 86400);
-}
+int GameServer::ClaimDay() const { return (int)(time(nullptr) / 86400); }
 
 void GameServer::ResetClaims(ServerUser* u)
 {
@@ -682,8 +679,8 @@ void GameServer::OnSafeBoxMove(ServerConnection& c, const Request& r)
     n.nSilver = u->info.nSilver;
     Broadcast(*t, GN_SILVER_CHANGED, &n, sizeof(n));
   }
-  LogLine("user %d %s %d silver: game %d, safe box %d", u->id(), bTake ? "took" : "saved", m.nAmount,
-          u->info.nSilver, u->nSafeBox);
+  LogLine("user %d %s %d silver: game %d, safe box %d", u->id(), bTake ? "took" : "saved", m.nAmount, u->info.nSilver,
+          u->nSafeBox);
 }
 
 void GameServer::OnAllowance(ServerConnection& c, const Request& r)
@@ -695,8 +692,8 @@ void GameServer::OnAllowance(ServerConnection& c, const Request& r)
   ServerTable* t = TableOf(u);
   bool bOn = m_options.welfareActivity > 0;
   int64_t nHeld = (int64_t)u->info.nSilver + u->nSafeBox;
-  bool bDue = bOn && !u->bLookOn && nHeld < m_options.welfareLine && u->nAllowanceClaims < m_options.welfareDailyLimit &&
-              !(t && t->is_playing());
+  bool bDue = bOn && !u->bLookOn && nHeld < m_options.welfareLine &&
+              u->nAllowanceClaims < m_options.welfareDailyLimit && !(t && t->is_playing());
   BodyReader body(r.pData, r.nLength);
   switch (r.nCode) {
   case GR_QUERY_DAILY_SILVER: {
@@ -788,4 +785,4 @@ void GameServer::OnSilverReward(ServerConnection& c, const Request& r)
   }
 }
 
-} // namespace srv
+}  // namespace srv

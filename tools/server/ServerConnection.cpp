@@ -123,8 +123,8 @@ bool ServerConnection::handle_frames(const std::function<void(const Request&)>& 
     m_nProgressId = m_nLastFragment = 0;
     OskRoute* pRoute = nullptr;
     OskMessage* pMessage = nullptr;
-    if (!DecodeReceivedMessage(m_message.GetData(), m_message.GetSize(), &pRoute, &pMessage, m_key, 128,
-                               OSK_CIPHER_AES, 0, OSK_MAX_CHUNK))
+    if (!DecodeReceivedMessage(m_message.GetData(), m_message.GetSize(), &pRoute, &pMessage, m_key, 128, OSK_CIPHER_AES,
+                               0, OSK_MAX_CHUNK))
       return fail("request does not decode");
     Request r;
     r.nCode = pMessage->nHeader[1];
@@ -197,4 +197,4 @@ bool ServerConnection::Flush()
   return true;
 }
 
-} // namespace srv
+}  // namespace srv

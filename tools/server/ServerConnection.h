@@ -83,4 +83,4 @@ private:
   int m_nMessageIds = 0;
 };
 
-} // namespace srv
+}  // namespace srv

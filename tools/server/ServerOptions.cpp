@@ -72,7 +72,7 @@ void ReadIni(const std::string& path, ServerOptions* o)
   o->advertUrl = IniText(path, "Room", "AdvertUrl", o->advertUrl);
 }
 
-} // namespace
+}  // namespace
 
 bool ParseKeyHex(const char* text, uint8_t* key)
 {
@@ -81,7 +81,8 @@ bool ParseKeyHex(const char* text, uint8_t* key)
   uint8_t out[VRAK_SERVER_KEY_BYTES];
   for (int i = 0; i < 2 * VRAK_SERVER_KEY_BYTES; i++) {
     char c = text[i];
-    int v = c >= '0' && c <= '9' ? c - '0' : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1));
+    int v = c >= '0' && c <= '9' ? c - '0'
+                                 : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1));
     if (v < 0)
       return false;
     if (i % 2 == 0)
@@ -158,7 +159,7 @@ bool ParseServerOptions(int argc, char** argv, ServerOptions* o, std::string* er
         return false;
       o->address = v;
     } else if (a == "--port") {
-      if (!need("a number") )
+      if (!need("a number"))
         return false;
       if (!ParseInt(v, 0, 65535, &o->port))
         return bad();
@@ -244,4 +245,4 @@ bool ParseServerOptions(int argc, char** argv, ServerOptions* o, std::string* er
   return true;
 }
 
-} // namespace srv
+}  // namespace srv

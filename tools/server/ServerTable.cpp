@@ -3,9 +3,9 @@
 namespace srv {
 
 ServerTable::ServerTable(int nTableNo, int nRoomID, CRulesSettings* pRules, uint64_t seed)
-  : m_nTableNo(nTableNo), m_random(seed * 1000003ull + (uint64_t)nTableNo * 7919ull + 1),
-    m_logic(this, nRoomID, nTableNo, 1, 4, 8, 0, 3, 108, 2, 27, 0, 59, 14, 17, g_nPartnerMinRun, 30, 99999, 2, 400, 0,
-            100, pRules)
+    : m_nTableNo(nTableNo), m_random(seed * 1000003ull + (uint64_t)nTableNo * 7919ull + 1),
+      m_logic(this, nRoomID, nTableNo, 1, 4, 8, 0, 3, 108, 2, 27, 0, 59, 14, 17, g_nPartnerMinRun, 30, 99999, 2, 400, 0,
+              100, pRules)
 {
   m_logic.SelectWildRule();
   m_logic.SetRandomSource(&m_random);
@@ -88,4 +88,4 @@ void ServerTable::SyncUsersToLogic()
   }
 }
 
-} // namespace srv
+}  // namespace srv

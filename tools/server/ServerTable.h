@@ -45,13 +45,13 @@ public:
   void SyncUsersToLogic();
 
   std::vector<ServerUser*> m_lookOns;
-  std::set<int> m_allowed[4];       // lookers-on allowed to see each chair's cards
-  bool m_bShownThisGame[4] = {};    // the allowed lookers-on got the chair's hand this game
+  std::set<int> m_allowed[4];     // lookers-on allowed to see each chair's cards
+  bool m_bShownThisGame[4] = {};  // the allowed lookers-on got the chair's hand this game
   bool m_bPlaying = false;
-  bool m_bRobotTable = false;       // four robots that play by themselves
-  int m_nResentChair = -1;          // the chair that was asked to throw again this turn
+  bool m_bRobotTable = false;  // four robots that play by themselves
+  int m_nResentChair = -1;     // the chair that was asked to throw again this turn
   int m_nResentThrows = 0;
-  int64_t m_nDeadlineMs = 0;        // the turn clock, or the next start of a robot table; 0 none
+  int64_t m_nDeadlineMs = 0;  // the turn clock, or the next start of a robot table; 0 none
   int m_nGames = 0;
 
 private:
@@ -61,4 +61,4 @@ private:
   Seat m_seats[4];
 };
 
-} // namespace srv
+}  // namespace srv

@@ -8,10 +8,7 @@
 
 namespace srv {
 
-void CopyField(char* pOut, int nOutSize, const char* pText)
-{
-  CopyTextBounded(pOut, nOutSize, pText ? pText : "");
-}
+void CopyField(char* pOut, int nOutSize, const char* pText) { CopyTextBounded(pOut, nOutSize, pText ? pText : ""); }
 
 ServerUser* UserStore::Find(int nUserID)
 {
@@ -83,9 +80,6 @@ ServerUser* UserStore::MakeRobot(int nTable, int nChair)
   return raw;
 }
 
-void UserStore::Forget(int nUserID)
-{
-  m_users.erase(nUserID);
-}
+void UserStore::Forget(int nUserID) { m_users.erase(nUserID); }
 
-} // namespace srv
+}  // namespace srv

@@ -21,15 +21,15 @@ class ServerConnection;
 constexpr int kRobotUserIdBase = 2000000000;
 
 struct ServerUser {
-  PlayerInfo info{};                // the public record; nTableNo/nChair follow the seat
+  PlayerInfo info{};  // the public record; nTableNo/nChair follow the seat
   int nSafeBox = 0;
-  std::string protectPassword;      // digits; empty: takes need no challenge
-  int nChallenge = 0;               // the challenge handed out, 0 when none is open
+  std::string protectPassword;  // digits; empty: takes need no challenge
+  int nChallenge = 0;           // the challenge handed out, 0 when none is open
   int nWrongAnswers = 0;
   int64_t nTakeLockedUntilMs = 0;
-  int nClaimDay = -1;               // day number of the claims below
+  int nClaimDay = -1;  // day number of the claims below
   int nAllowanceClaims = 0;
-  int nRewardsClaimed = 0;          // bit per reward index, today
+  int nRewardsClaimed = 0;  // bit per reward index, today
   int64_t nLastTableChangeMs = -1000000;
   bool bRobot = false;
 
@@ -37,8 +37,8 @@ struct ServerUser {
   int nTable = -1;
   int nChair = -1;
   bool bLookOn = false;
-  bool bOffline = false;            // seated, its connection gone
-  bool bLeaving = false;            // asked to leave during a game: freed at its end
+  bool bOffline = false;  // seated, its connection gone
+  bool bLeaving = false;  // asked to leave during a game: freed at its end
   ServerConnection* pConnection = nullptr;
 
   int id() const { return info.nUserID; }
@@ -63,4 +63,4 @@ private:
 // Copies a GBK text into a field, cut on a character boundary, always terminated.
 void CopyField(char* pOut, int nOutSize, const char* pText);
 
-} // namespace srv
+}  // namespace srv

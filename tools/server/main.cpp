@@ -14,7 +14,7 @@ void OnSignal(int)
   if (g_pServer)
     g_pServer->Stop();
 }
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

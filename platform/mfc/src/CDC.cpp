@@ -100,7 +100,10 @@ CGdiObject* CDC::SelectObject(CGdiObject* pObject) { return select_handle(pObjec
 HGDIOBJ CDC::SelectObject(HGDIOBJ hObject) { return ::SelectObject(m_hDC, hObject); }
 CGdiObject* CDC::SelectStockObject(int nIndex) { return select_handle(::GetStockObject(nIndex)); }
 
-CPen* CDC::GetCurrentPen() const { return static_cast<CPen*>(CGdiObject::FromHandle(::GetCurrentObject(m_hDC, OBJ_PEN))); }
+CPen* CDC::GetCurrentPen() const
+{
+  return static_cast<CPen*>(CGdiObject::FromHandle(::GetCurrentObject(m_hDC, OBJ_PEN)));
+}
 CBrush* CDC::GetCurrentBrush() const
 {
   return static_cast<CBrush*>(CGdiObject::FromHandle(::GetCurrentObject(m_hDC, OBJ_BRUSH)));
@@ -289,10 +292,7 @@ BOOL CDC::GradientFill(TRIVERTEX* pVertices, ULONG nVertices, void* pMesh, ULONG
 }
 
 BOOL CDC::TextOut(int x, int y, LPCTSTR lpszString, int nCount) { return ::TextOut(m_hDC, x, y, lpszString, nCount); }
-BOOL CDC::TextOut(int x, int y, const CString& str)
-{
-  return ::TextOut(m_hDC, x, y, (LPCTSTR)str, str.GetLength());
-}
+BOOL CDC::TextOut(int x, int y, const CString& str) { return ::TextOut(m_hDC, x, y, (LPCTSTR)str, str.GetLength()); }
 BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszString, UINT nCount, LPINT lpDxWidths)
 {
   return ::ExtTextOut(m_hDC, x, y, nOptions, lpRect, lpszString, nCount, lpDxWidths);

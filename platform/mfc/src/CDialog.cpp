@@ -77,8 +77,8 @@ BOOL AfxCreateDlgIndirect(CWnd* pWnd, const void* lpTemplate, size_t nSize, CWnd
       return FALSE;
     DWORD style;
     memcpy(&style, copy.data() + at, sizeof style);
-    style &= ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE | DS_MODALFRAME | DS_CENTER |
-               DS_SYSMODAL);
+    style &=
+        ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE | DS_MODALFRAME | DS_CENTER | DS_SYSMODAL);
     style |= WS_CHILD | DS_CONTROL;
     memcpy(copy.data() + at, &style, sizeof style);
     lpTemplate = copy.data();

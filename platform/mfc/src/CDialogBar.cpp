@@ -84,7 +84,7 @@ BOOL CDialogBar::Create(CWnd* pParentWnd, LPCTSTR lpszTemplateName, UINT nStyle,
   ModifyStyle(0, WS_CLIPSIBLINGS);
   // The frame gives the bar its place; the bar shows at once.
   CFrameWnd* pFrame = pParentWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd)) ? static_cast<CFrameWnd*>(pParentWnd)
-                                                                      : pParentWnd->GetParentFrame();
+                                                                     : pParentWnd->GetParentFrame();
   if (pFrame != nullptr)
     pFrame->AddControlBar(this);
   SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);

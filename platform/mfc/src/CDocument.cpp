@@ -341,14 +341,12 @@ CDocManager::~CDocManager()
 
 void CDocManager::AddDocTemplate(CDocTemplate* pTemplate)
 {
-  if (pTemplate != nullptr && std::find(m_templateList.begin(), m_templateList.end(), pTemplate) == m_templateList.end())
+  if (pTemplate != nullptr &&
+      std::find(m_templateList.begin(), m_templateList.end(), pTemplate) == m_templateList.end())
     m_templateList.push_back(pTemplate);
 }
 
-POSITION CDocManager::GetFirstDocTemplatePosition() const
-{
-  return m_templateList.empty() ? nullptr : position_of(0);
-}
+POSITION CDocManager::GetFirstDocTemplatePosition() const { return m_templateList.empty() ? nullptr : position_of(0); }
 
 CDocTemplate* CDocManager::GetNextDocTemplate(POSITION& pos) const
 {

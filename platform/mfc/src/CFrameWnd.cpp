@@ -40,8 +40,8 @@ BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
   return TRUE;
 }
 
-BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                       CWnd* pParentWnd, LPCTSTR lpszMenuName, DWORD dwExStyle, CCreateContext* pContext)
+BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                       LPCTSTR lpszMenuName, DWORD dwExStyle, CCreateContext* pContext)
 {
   HMENU hMenu = NULL;
   if (lpszMenuName != NULL) {
@@ -81,8 +81,8 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
   HICON hIcon = ::FindResourceA(hInst, MAKEINTRESOURCE(nIDResource), RT_GROUP_ICON)
                     ? ::LoadIconA(hInst, MAKEINTRESOURCE(nIDResource))
                     : NULL;
-  LPCTSTR lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(NULL, IDC_ARROW),
-                                          (HBRUSH)(uintptr_t)(COLOR_WINDOW + 1), hIcon);
+  LPCTSTR lpszClass =
+      AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(NULL, IDC_ARROW), (HBRUSH)(uintptr_t)(COLOR_WINDOW + 1), hIcon);
   LPCTSTR lpszMenu =
       ::FindResourceA(hInst, MAKEINTRESOURCE(nIDResource), RT_MENU) ? MAKEINTRESOURCE(nIDResource) : NULL;
   return Create(lpszClass, text, dwDefaultStyle, rectDefault, pParentWnd, lpszMenu, 0, pContext);
@@ -222,8 +222,7 @@ void CFrameWnd::RecalcLayout(BOOL)
       rect.bottom = rect.top;
     if (rect.right < rect.left)
       rect.right = rect.left;
-    pBar->SetWindowPos(nullptr, place.left, place.top, place.Width(), place.Height(),
-                       SWP_NOZORDER | SWP_NOACTIVATE);
+    pBar->SetWindowPos(nullptr, place.left, place.top, place.Width(), place.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
   }
   // 2. The pane takes the rest.
   if (CWnd* pPane = GetPaneWindow())
@@ -273,10 +272,7 @@ void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify)
     pViewNew->OnActivateView(TRUE, pViewNew, pViewOld);
 }
 
-CDocument* CFrameWnd::GetActiveDocument()
-{
-  return m_pViewActive != nullptr ? m_pViewActive->GetDocument() : nullptr;
-}
+CDocument* CFrameWnd::GetActiveDocument() { return m_pViewActive != nullptr ? m_pViewActive->GetDocument() : nullptr; }
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {

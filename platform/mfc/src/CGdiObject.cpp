@@ -214,8 +214,8 @@ void CRgn::SetRectRgn(LPCRECT lpRect)
 }
 int CRgn::CombineRgn(CRgn* pRgn1, CRgn* pRgn2, int nCombineMode)
 {
-  return ::CombineRgn((HRGN)m_hObject, pRgn1 ? (HRGN)pRgn1->m_hObject : NULL,
-                      pRgn2 ? (HRGN)pRgn2->m_hObject : NULL, nCombineMode);
+  return ::CombineRgn((HRGN)m_hObject, pRgn1 ? (HRGN)pRgn1->m_hObject : NULL, pRgn2 ? (HRGN)pRgn2->m_hObject : NULL,
+                      nCombineMode);
 }
 int CRgn::CopyRgn(CRgn* pRgnSrc) { return ::CombineRgn((HRGN)m_hObject, (HRGN)pRgnSrc->m_hObject, NULL, RGN_COPY); }
 BOOL CRgn::EqualRgn(CRgn* pRgn) const { return ::EqualRgn((HRGN)m_hObject, (HRGN)pRgn->m_hObject); }

@@ -15,8 +15,8 @@ namespace {
 using plat::browser::HtmlElement;
 using plat::browser::HtmlPage;
 
-constexpr int kLineStep = 16;    // pixels per scroll line
-constexpr int kWheelLines = 3;   // lines per wheel notch
+constexpr int kLineStep = 16;   // pixels per scroll line
+constexpr int kWheelLines = 3;  // lines per wheel notch
 constexpr int kMinThumb = 10;
 
 // ---- The document's interfaces ----
@@ -32,12 +32,18 @@ public:
       delete this;
     return left;
   }
-  HRESULT get_tagName(CString* p) override { return text(p, [](const HtmlElement& e) { return e.tag_name(); }); }
+  HRESULT get_tagName(CString* p) override
+  {
+    return text(p, [](const HtmlElement& e) { return e.tag_name(); });
+  }
   HRESULT get_innerText(CString* p) override
   {
     return text(p, [](const HtmlElement& e) { return e.inner_text(); });
   }
-  HRESULT get_href(CString* p) override { return text(p, [](const HtmlElement& e) { return e.href(); }); }
+  HRESULT get_href(CString* p) override
+  {
+    return text(p, [](const HtmlElement& e) { return e.href(); });
+  }
   HRESULT getAttribute(LPCTSTR name, CString* p) override
   {
     if (name == nullptr)
@@ -126,8 +132,14 @@ public:
     *pp = new ElementCollection(page->links());
     return S_OK;
   }
-  HRESULT get_URL(CString* p) override { return text(p, [](HtmlPage& page) { return page.location_url(); }); }
-  HRESULT get_title(CString* p) override { return text(p, [](HtmlPage& page) { return page.title(); }); }
+  HRESULT get_URL(CString* p) override
+  {
+    return text(p, [](HtmlPage& page) { return page.location_url(); });
+  }
+  HRESULT get_title(CString* p) override
+  {
+    return text(p, [](HtmlPage& page) { return page.title(); });
+  }
   HRESULT get_body(IHTMLElement** pp) override
   {
     if (pp == nullptr)
@@ -287,8 +299,8 @@ CHtmlView::~CHtmlView()
   m_page.reset();
 }
 
-BOOL CHtmlView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                       CWnd* pParentWnd, UINT nID, CCreateContext* pContext)
+BOOL CHtmlView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                       UINT nID, CCreateContext* pContext)
 {
   if (lpszClassName == NULL)
     lpszClassName = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(NULL, IDC_ARROW));
@@ -344,8 +356,7 @@ void CHtmlView::Navigate2(LPCTSTR lpszURL, DWORD dwFlags, CByteArray& baPostedDa
                           LPCTSTR lpszHeader)
 {
   INT_PTR size = baPostedData.GetSize();
-  Navigate2(lpszURL, dwFlags, lpszTargetFrameName, lpszHeader, size > 0 ? baPostedData.GetData() : NULL,
-            (DWORD)size);
+  Navigate2(lpszURL, dwFlags, lpszTargetFrameName, lpszHeader, size > 0 ? baPostedData.GetData() : NULL, (DWORD)size);
 }
 
 void CHtmlView::Refresh()
@@ -383,7 +394,7 @@ void CHtmlView::raise_before_navigate2(const char* url, DWORD flags, const char*
   VARIANT vPost{};
   VARIANT vHeaders = text_arg(headers);
   VARIANT_BOOL bCancel = VARIANT_FALSE;
-  VARIANT args[] = {dispatch_arg(),   byref_arg(&vUrl),     byref_arg(&vFlags),   byref_arg(&vFrame),
+  VARIANT args[] = {dispatch_arg(),    byref_arg(&vUrl),     byref_arg(&vFlags),    byref_arg(&vFrame),
                     byref_arg(&vPost), byref_arg(&vHeaders), bool_ref_arg(&bCancel)};
   if (AfxFireViewEvent(this, GetEventSinkMap(), AFX_IDW_PANE_FIRST, DISPID_BEFORENAVIGATE2, args, 7)) {
     *cancel = bCancel != VARIANT_FALSE;
@@ -415,8 +426,7 @@ void CHtmlView::raise_navigate_error(const char* url, const char* target_frame, 
 {
   VARIANT vUrl = text_arg(url), vFrame = text_arg(target_frame), vStatus = long_arg(status_code);
   VARIANT_BOOL bCancel = VARIANT_FALSE;
-  VARIANT args[] = {dispatch_arg(), byref_arg(&vUrl), byref_arg(&vFrame), byref_arg(&vStatus),
-                    bool_ref_arg(&bCancel)};
+  VARIANT args[] = {dispatch_arg(), byref_arg(&vUrl), byref_arg(&vFrame), byref_arg(&vStatus), bool_ref_arg(&bCancel)};
   if (AfxFireViewEvent(this, GetEventSinkMap(), AFX_IDW_PANE_FIRST, DISPID_NAVIGATEERROR, args, 5)) {
     *cancel = bCancel != VARIANT_FALSE;
     return;
@@ -570,28 +580,57 @@ void CHtmlView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
 {
   int page = std::max(kLineStep, page_height() - kLineStep);
   switch (nSBCode) {
-  case SB_LINEUP: ScrollTo(m_nScrollY - kLineStep); break;
-  case SB_LINEDOWN: ScrollTo(m_nScrollY + kLineStep); break;
-  case SB_PAGEUP: ScrollTo(m_nScrollY - page); break;
-  case SB_PAGEDOWN: ScrollTo(m_nScrollY + page); break;
+  case SB_LINEUP:
+    ScrollTo(m_nScrollY - kLineStep);
+    break;
+  case SB_LINEDOWN:
+    ScrollTo(m_nScrollY + kLineStep);
+    break;
+  case SB_PAGEUP:
+    ScrollTo(m_nScrollY - page);
+    break;
+  case SB_PAGEDOWN:
+    ScrollTo(m_nScrollY + page);
+    break;
   case SB_THUMBTRACK:
-  case SB_THUMBPOSITION: ScrollTo((int)nPos); break;
-  case SB_TOP: ScrollTo(0); break;
-  case SB_BOTTOM: ScrollTo(max_scroll()); break;
-  default: break;
+  case SB_THUMBPOSITION:
+    ScrollTo((int)nPos);
+    break;
+  case SB_TOP:
+    ScrollTo(0);
+    break;
+  case SB_BOTTOM:
+    ScrollTo(max_scroll());
+    break;
+  default:
+    break;
   }
 }
 
 void CHtmlView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
   switch (nChar) {
-  case VK_UP: OnVScroll(SB_LINEUP, 0, nullptr); break;
-  case VK_DOWN: OnVScroll(SB_LINEDOWN, 0, nullptr); break;
-  case VK_PRIOR: OnVScroll(SB_PAGEUP, 0, nullptr); break;
-  case VK_NEXT: OnVScroll(SB_PAGEDOWN, 0, nullptr); break;
-  case VK_HOME: OnVScroll(SB_TOP, 0, nullptr); break;
-  case VK_END: OnVScroll(SB_BOTTOM, 0, nullptr); break;
-  default: CView::OnKeyDown(nChar, nRepCnt, nFlags); break;
+  case VK_UP:
+    OnVScroll(SB_LINEUP, 0, nullptr);
+    break;
+  case VK_DOWN:
+    OnVScroll(SB_LINEDOWN, 0, nullptr);
+    break;
+  case VK_PRIOR:
+    OnVScroll(SB_PAGEUP, 0, nullptr);
+    break;
+  case VK_NEXT:
+    OnVScroll(SB_PAGEDOWN, 0, nullptr);
+    break;
+  case VK_HOME:
+    OnVScroll(SB_TOP, 0, nullptr);
+    break;
+  case VK_END:
+    OnVScroll(SB_BOTTOM, 0, nullptr);
+    break;
+  default:
+    CView::OnKeyDown(nChar, nRepCnt, nFlags);
+    break;
   }
 }
 

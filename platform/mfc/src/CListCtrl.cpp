@@ -53,10 +53,7 @@ CHeaderCtrl* CListCtrl::GetHeaderCtrl() const
   return temp;
 }
 
-int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem)
-{
-  return InsertItem(LVIF_TEXT, nItem, lpszItem, 0, 0, 0, 0);
-}
+int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem) { return InsertItem(LVIF_TEXT, nItem, lpszItem, 0, 0, 0, 0); }
 
 int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem, int nImage)
 {
@@ -77,8 +74,8 @@ int CListCtrl::InsertItem(UINT nMask, int nItem, LPCTSTR lpszItem, UINT nState, 
   return InsertItem(&item);
 }
 
-BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCTSTR lpszItem, int nImage, UINT nState,
-                        UINT nStateMask, LPARAM lParam)
+BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCTSTR lpszItem, int nImage, UINT nState, UINT nStateMask,
+                        LPARAM lParam)
 {
   LVITEM item{};
   item.mask = nMask;

@@ -112,7 +112,10 @@ UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable)
 {
   return (UINT)::EnableMenuItem(m_hMenu, nIDEnableItem, nEnable);
 }
-UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck) { return (UINT)::CheckMenuItem(m_hMenu, nIDCheckItem, nCheck); }
+UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck)
+{
+  return (UINT)::CheckMenuItem(m_hMenu, nIDCheckItem, nCheck);
+}
 BOOL CMenu::CheckMenuRadioItem(UINT nIDFirst, UINT nIDLast, UINT nIDItem, UINT nFlags)
 {
   return ::CheckMenuRadioItem(m_hMenu, nIDFirst, nIDLast, nIDItem, nFlags);

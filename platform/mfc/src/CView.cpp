@@ -192,12 +192,24 @@ void CScrollView::scroll(int nBar, UINT nSBCode)
   int line = nBar == SB_HORZ ? m_lineDev.cx : m_lineDev.cy;
   int total = nBar == SB_HORZ ? m_totalLog.cx : m_totalLog.cy;
   switch (nSBCode) {
-  case SB_LINEUP: pos -= line; break;
-  case SB_LINEDOWN: pos += line; break;
-  case SB_PAGEUP: pos -= page; break;
-  case SB_PAGEDOWN: pos += page; break;
-  case SB_TOP: pos = 0; break;
-  case SB_BOTTOM: pos = total; break;
+  case SB_LINEUP:
+    pos -= line;
+    break;
+  case SB_LINEDOWN:
+    pos += line;
+    break;
+  case SB_PAGEUP:
+    pos -= page;
+    break;
+  case SB_PAGEDOWN:
+    pos += page;
+    break;
+  case SB_TOP:
+    pos = 0;
+    break;
+  case SB_BOTTOM:
+    pos = total;
+    break;
   case SB_THUMBTRACK:
   case SB_THUMBPOSITION: {
     SCROLLINFO info{};
@@ -207,7 +219,8 @@ void CScrollView::scroll(int nBar, UINT nSBCode)
     pos = info.nTrackPos;
     break;
   }
-  default: return;
+  default:
+    return;
   }
   ScrollToPosition(pt);
 }
@@ -299,4 +312,3 @@ void CFormView::OnSetFocus(CWnd* pOldWnd)
   }
   CScrollView::OnSetFocus(pOldWnd);
 }
-

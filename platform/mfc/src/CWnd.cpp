@@ -190,7 +190,8 @@ BOOL CWnd::SubclassWindow(HWND hWnd)
   if (!::IsWindow(hWnd) || !Attach(hWnd))
     return FALSE;
   PreSubclassWindow();
-  auto old = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
+  auto old =
+      reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
   if (old == NULL) {
     Detach();
     return FALSE;
@@ -651,8 +652,8 @@ CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
 
 CWnd* CWnd::SetParent(CWnd* pWndNewParent)
 {
-  HWND old = (HWND)::SetWindowLongPtrA(m_hWnd, GWLP_HWNDPARENT,
-                                       (LONG_PTR)(pWndNewParent ? pWndNewParent->m_hWnd : NULL));
+  HWND old =
+      (HWND)::SetWindowLongPtrA(m_hWnd, GWLP_HWNDPARENT, (LONG_PTR)(pWndNewParent ? pWndNewParent->m_hWnd : NULL));
   return FromHandle(old);
 }
 
@@ -947,7 +948,10 @@ UINT CWnd::OnGetDlgCode() { return (UINT)Default(); }
 void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
 void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
 
-void CWnd::CheckDlgButton(int nIDButton, UINT nCheck) { SendDlgItemMessage(nIDButton, 0x00F1 /* BM_SETCHECK */, nCheck, 0); }
+void CWnd::CheckDlgButton(int nIDButton, UINT nCheck)
+{
+  SendDlgItemMessage(nIDButton, 0x00F1 /* BM_SETCHECK */, nCheck, 0);
+}
 
 UINT CWnd::IsDlgButtonChecked(int nIDButton) const
 {

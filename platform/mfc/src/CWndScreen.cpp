@@ -24,8 +24,7 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint)
 }
 void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint)
 {
-  ::MoveWindow(m_hWnd, lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top,
-               bRepaint);
+  ::MoveWindow(m_hWnd, lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, bRepaint);
 }
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags)
 {
@@ -96,10 +95,7 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
   ::SetWindowPos(m_hWnd, NULL, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-CPaintDC::CPaintDC(CWnd* pWnd) : m_ps{}, m_hWnd(pWnd->m_hWnd)
-{
-  Attach(::BeginPaint(m_hWnd, &m_ps));
-}
+CPaintDC::CPaintDC(CWnd* pWnd) : m_ps{}, m_hWnd(pWnd->m_hWnd) { Attach(::BeginPaint(m_hWnd, &m_ps)); }
 
 CPaintDC::~CPaintDC()
 {
@@ -123,7 +119,10 @@ CWindowDC::~CWindowDC()
     ::ReleaseDC(m_hWnd, Detach());
 }
 
-HICON CWinApp::LoadIcon(LPCTSTR lpszResourceName) const { return ::LoadIconA(AfxGetResourceHandle(), lpszResourceName); }
+HICON CWinApp::LoadIcon(LPCTSTR lpszResourceName) const
+{
+  return ::LoadIconA(AfxGetResourceHandle(), lpszResourceName);
+}
 HICON CWinApp::LoadIcon(UINT nIDResource) const
 {
   return ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));

@@ -12,8 +12,8 @@ IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
 
 namespace {
 
-BOOL create_control(CWnd* pWnd, LPCTSTR lpszClass, LPCTSTR lpszText, DWORD dwStyle, const RECT& rect,
-                    CWnd* pParentWnd, UINT nID)
+BOOL create_control(CWnd* pWnd, LPCTSTR lpszClass, LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                    UINT nID)
 {
   plat::register_control_classes();
   return pWnd->CreateEx(0, lpszClass, lpszText, dwStyle | WS_CHILD, rect, pParentWnd, nID);

@@ -50,7 +50,8 @@ struct Library {
   uint64_t nStarts = 0;
 };
 
-Library& lib() {
+Library& lib()
+{
   static Library l;
   return l;
 }
@@ -58,14 +59,16 @@ Library& lib() {
 thread_local int t_nError = BASS_OK;
 
 template <class T>
-T fail(int nError, T result) {
+T fail(int nError, T result)
+{
   t_nError = nError;
   return result;
 }
 
 // Windows path (GBK, '\') to host path (UTF-8, '/'), each component matched ignoring ASCII case
 // when it is not there with its exact case; what the platform's kernel does for the program.
-std::string host_path(const char* pszPath) {
+std::string host_path(const char* pszPath)
+{
   std::string in = pszPath;
   if (in.size() >= 2 && in[1] == ':')
     in.erase(0, 2);
@@ -116,11 +119,13 @@ std::string host_path(const char* pszPath) {
   return out;
 }
 
-bool active(const Library& l, HCHANNEL h, const Channel& c) {
+bool active(const Library& l, HCHANNEL h, const Channel& c)
+{
   return c.nMix >= 0 && (size_t)c.nMix < l.owners.size() && l.owners[c.nMix] == h && Mix_Playing(c.nMix);
 }
 
-void halt(Library& l, HCHANNEL h, Channel& c) {
+void halt(Library& l, HCHANNEL h, Channel& c)
+{
   if (c.nMix >= 0 && (size_t)c.nMix < l.owners.size() && l.owners[c.nMix] == h) {
     Mix_HaltChannel(c.nMix);
     l.owners[c.nMix] = 0;
@@ -128,7 +133,8 @@ void halt(Library& l, HCHANNEL h, Channel& c) {
   c.nMix = -1;
 }
 
-HSAMPLE load(BOOL bMem, const void* pFile, QWORD nOffset, DWORD nLength, DWORD nMax, DWORD nFlags) {
+HSAMPLE load(BOOL bMem, const void* pFile, QWORD nOffset, DWORD nLength, DWORD nMax, DWORD nFlags)
+{
   Library& l = lib();
   std::lock_guard<std::recursive_mutex> guard(l.lock);
   const std::string what = bMem ? "memory" : std::string(pFile ? (const char*)pFile : "");
@@ -170,7 +176,8 @@ HSAMPLE load(BOOL bMem, const void* pFile, QWORD nOffset, DWORD nLength, DWORD n
   return fail(BASS_OK, h);
 }
 
-HCHANNEL get_channel(HSAMPLE hSample, BOOL bOnlyNew) {
+HCHANNEL get_channel(HSAMPLE hSample, BOOL bOnlyNew)
+{
   Library& l = lib();
   auto s = l.samples.find(hSample);
   if (!l.bInit)
@@ -208,7 +215,8 @@ HCHANNEL get_channel(HSAMPLE hSample, BOOL bOnlyNew) {
   return fail(BASS_OK, hOldest);
 }
 
-[[maybe_unused]] BOOL play_channel(HCHANNEL h, BOOL bRestart, int nLoops) {
+[[maybe_unused]] BOOL play_channel(HCHANNEL h, BOOL bRestart, int nLoops)
+{
   Library& l = lib();
   auto c = l.channels.find(h);
   if (c == l.channels.end())
@@ -233,7 +241,8 @@ HCHANNEL get_channel(HSAMPLE hSample, BOOL bOnlyNew) {
   return fail(BASS_OK, TRUE);
 }
 
-BOOL init(int nDevice, DWORD nFreq, DWORD nFlags) {
+BOOL init(int nDevice, DWORD nFreq, DWORD nFlags)
+{
   Library& l = lib();
   std::lock_guard<std::recursive_mutex> guard(l.lock);
   if (l.bInit) {
@@ -260,7 +269,8 @@ BASS_EXPORT BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND) { return i
 BASS_EXPORT BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND, const void*) { return init(device, freq, flags); }
 #endif
 
-BASS_EXPORT BOOL BASS_Start() {
+BASS_EXPORT BOOL BASS_Start()
+{
   Library& l = lib();
   std::lock_guard<std::recursive_mutex> guard(l.lock);
   record("bass BASS_Start");
@@ -270,7 +280,8 @@ BASS_EXPORT BOOL BASS_Start() {
   return fail(BASS_OK, TRUE);
 }
 
-BASS_EXPORT BOOL BASS_Stop() {
+BASS_EXPORT BOOL BASS_Stop()
+{
   Library& l = lib();
   std::lock_guard<std::recursive_mutex> guard(l.lock);
   record("bass BASS_Stop");
@@ -280,7 +291,8 @@ BASS_EXPORT BOOL BASS_Stop() {
   return fail(BASS_OK, TRUE);
 }
 
-BASS_EXPORT BOOL BASS_Free() {
+BASS_EXPORT BOOL BASS_Free()
+{
   Library& l = lib();
   std::lock_guard<std::recursive_mutex> guard(l.lock);
   record("bass BASS_Free");
@@ -298,16 +310,19 @@ BASS_EXPORT BOOL BASS_Free() {
 }
 
 #ifdef VRAK_BASS_OLDER
-BASS_EXPORT HSAMPLE BASS_SampleLoad(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD max, DWORD flags) {
+BASS_EXPORT HSAMPLE BASS_SampleLoad(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD max, DWORD flags)
+{
   return load(mem, file, offset, length, max, flags);
 }
 #else
-BASS_EXPORT HSAMPLE BASS_SampleLoad(BOOL mem, const void* file, QWORD offset, DWORD length, DWORD max, DWORD flags) {
+BASS_EXPORT HSAMPLE BASS_SampleLoad(BOOL mem, const void* file, QWORD offset, DWORD length, DWORD max, DWORD flags)
+{
   return load(mem, file, offset, length, max, flags);
 }
 #endif
 
-BASS_EXPORT BOOL BASS_SampleFree(HSAMPLE handle) {
+BASS_EXPORT BOOL BASS_SampleFree(HSAMPLE handle)
+{
   Library& l = lib();
   std::lock_guard<std::recursive_mutex> guard(l.lock);
   record("bass BASS_SampleFree sample=%u", (unsigned)handle);
@@ -329,7 +344,8 @@ BASS_EXPORT BOOL BASS_SampleFree(HSAMPLE handle) {
 
 #ifdef VRAK_BASS_OLDER
 
-BASS_EXPORT HCHANNEL BASS_SamplePlayEx(HSAMPLE handle, DWORD start, int freq, int volume, int pan, int loop) {
+BASS_EXPORT HCHANNEL BASS_SamplePlayEx(HSAMPLE handle, DWORD start, int freq, int volume, int pan, int loop)
+{
   Library& l = lib();
   std::lock_guard<std::recursive_mutex> guard(l.lock);
   const HCHANNEL h = get_channel(handle, FALSE);
@@ -349,7 +365,8 @@ BASS_EXPORT HCHANNEL BASS_SamplePlayEx(HSAMPLE handle, DWORD start, int freq, in
 
 #else
 
-BASS_EXPORT HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, BOOL onlynew) {
+BASS_EXPORT HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, BOOL onlynew)
+{
   Library& l = lib();
   std::lock_guard<std::recursive_mutex> guard(l.lock);
   const HCHANNEL h = get_channel(handle, onlynew);
@@ -358,7 +375,8 @@ BASS_EXPORT HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, BOOL onlynew) {
 }
 
 #ifndef VRAK_BASS_WITHOUT_CHANNELPLAY
-BASS_EXPORT BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
+BASS_EXPORT BOOL BASS_ChannelPlay(DWORD handle, BOOL restart)
+{
   Library& l = lib();
   std::lock_guard<std::recursive_mutex> guard(l.lock);
   const BOOL bOk = play_channel(handle, restart, 0);
@@ -369,7 +387,8 @@ BASS_EXPORT BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
 
 BASS_EXPORT DWORD BASS_GetVersion() { return 0x01000000; }
 
-BASS_EXPORT BOOL BASS_ChannelPause(DWORD handle) {
+BASS_EXPORT BOOL BASS_ChannelPause(DWORD handle)
+{
   Library& l = lib();
   std::lock_guard<std::recursive_mutex> guard(l.lock);
   auto c = l.channels.find(handle);
@@ -379,7 +398,8 @@ BASS_EXPORT BOOL BASS_ChannelPause(DWORD handle) {
   return fail(BASS_OK, TRUE);
 }
 
-BASS_EXPORT BOOL BASS_ChannelStop(DWORD handle) {
+BASS_EXPORT BOOL BASS_ChannelStop(DWORD handle)
+{
   Library& l = lib();
   std::lock_guard<std::recursive_mutex> guard(l.lock);
   auto c = l.channels.find(handle);
@@ -389,7 +409,8 @@ BASS_EXPORT BOOL BASS_ChannelStop(DWORD handle) {
   return fail(BASS_OK, TRUE);
 }
 
-BASS_EXPORT DWORD BASS_ChannelIsActive(DWORD handle) {
+BASS_EXPORT DWORD BASS_ChannelIsActive(DWORD handle)
+{
   Library& l = lib();
   std::lock_guard<std::recursive_mutex> guard(l.lock);
   auto c = l.channels.find(handle);
@@ -399,7 +420,8 @@ BASS_EXPORT DWORD BASS_ChannelIsActive(DWORD handle) {
 }
 
 // Streams, channel attributes and positions: exported, not offered.
-BASS_EXPORT HSTREAM BASS_StreamCreateFile(BOOL, const void*, QWORD, QWORD, DWORD) {
+BASS_EXPORT HSTREAM BASS_StreamCreateFile(BOOL, const void*, QWORD, QWORD, DWORD)
+{
   return fail(BASS_ERROR_NOTAVAIL, (HSTREAM)0);
 }
 BASS_EXPORT BOOL BASS_StreamFree(HSTREAM) { return fail(BASS_ERROR_HANDLE, FALSE); }

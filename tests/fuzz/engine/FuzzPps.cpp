@@ -4,7 +4,8 @@
 
 #include "engine/Pps.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
   EngineImage image{};
   if (DecodePps(data, (DWORD)size, &image))
     FreeEngineImage(&image);

@@ -18,7 +18,8 @@ public:
 // The default report writes to the log, which the fuzz build does not carry.
 void WriteLogLine(LPCSTR, ...) {}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
   const std::string text((const char*)data, size);
   QuietInterpreter interpreter;
   interpreter.Load(CScriptValue(text));

@@ -8,7 +8,8 @@
 
 namespace {
 
-void exercise(CxImage& img) {
+void exercise(CxImage& img)
+{
   if (!img.IsValid())
     return;
   const LONG w = LONG(img.GetWidth()), h = LONG(img.GetHeight());
@@ -29,7 +30,8 @@ void exercise(CxImage& img) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
   static bool limited = [] {
     // Small limits keep each run fast; the checks are the same at any size.
     plat::ImageLimits l;

@@ -28,7 +28,7 @@ void decode(const BYTE* bytes, UINT length, int cipher, int compression, int max
   }
 }
 
-} // namespace
+}  // namespace
 
 // The decoder logs every refused piece; a run of millions of inputs writes no log file.
 extern "C" int LLVMFuzzerInitialize(int*, char***)

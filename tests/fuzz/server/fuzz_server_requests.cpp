@@ -62,24 +62,51 @@ public:
   static int Tables(GameServer& s) { return (int)s.m_tables.size(); }
   static ServerTable& Table(GameServer& s, int n) { return *s.m_tables[n]; }
 };
-} // namespace srv
+}  // namespace srv
 
 namespace {
 
 using srv::RequestHandlers;
 
 const int kCodes[] = {
-    GR_CHECK_VERSION, GR_NET_STATS,       GR_ACTIVITY_CONFIG,    GR_ENTER_GAME,          GR_LEAVE_TABLE,
-    GR_LEAVE_GAME,    GR_QUERY_IN_GAME,   GR_GET_TABLE_INFO,     GR_PLAYER_STARTED,      GR_START_GAME,
-    GR_REQUEST_201180, GR_CALL_PLAYER,    GR_CHAT,               GR_ROOM_CHAT,           GR_CHANGE_TABLE,
-    GR_AUTO_MATCH,    GR_CLAIM_SILVER_REWARD, GR_SAFEBOX_OPEN,   GR_SAFEBOX_TAKE,        GR_SAFEBOX_SAVE,
-    GR_SAFEBOX_CHALLENGE, GR_CLAIM_ALLOWANCE, GR_CLAIM_ALLOWANCE2, GR_ALLOWANCE_CONFIG,  GR_LOTTERY_DRAW,
-    GR_REQUEST_214104, GR_ASK_LOOK_CARDS, GR_ALLOW_LOOK_CARDS,   GR_THROW_CARDS,         GR_PASS_CARDS,
-    GR_QUERY_SEAT_STATES, GR_USER_ONLINE, GR_QUERY_DAILY_SILVER, GR_QUERY_WELFARE,
+    GR_CHECK_VERSION,
+    GR_NET_STATS,
+    GR_ACTIVITY_CONFIG,
+    GR_ENTER_GAME,
+    GR_LEAVE_TABLE,
+    GR_LEAVE_GAME,
+    GR_QUERY_IN_GAME,
+    GR_GET_TABLE_INFO,
+    GR_PLAYER_STARTED,
+    GR_START_GAME,
+    GR_REQUEST_201180,
+    GR_CALL_PLAYER,
+    GR_CHAT,
+    GR_ROOM_CHAT,
+    GR_CHANGE_TABLE,
+    GR_AUTO_MATCH,
+    GR_CLAIM_SILVER_REWARD,
+    GR_SAFEBOX_OPEN,
+    GR_SAFEBOX_TAKE,
+    GR_SAFEBOX_SAVE,
+    GR_SAFEBOX_CHALLENGE,
+    GR_CLAIM_ALLOWANCE,
+    GR_CLAIM_ALLOWANCE2,
+    GR_ALLOWANCE_CONFIG,
+    GR_LOTTERY_DRAW,
+    GR_REQUEST_214104,
+    GR_ASK_LOOK_CARDS,
+    GR_ALLOW_LOOK_CARDS,
+    GR_THROW_CARDS,
+    GR_PASS_CARDS,
+    GR_QUERY_SEAT_STATES,
+    GR_USER_ONLINE,
+    GR_QUERY_DAILY_SILVER,
+    GR_QUERY_WELFARE,
 };
 const int kCodeCount = int(sizeof(kCodes) / sizeof(kCodes[0]));
 const int kUsers[2] = {1001, 1002};
-const int kRawUser = 1003; // the corpus's frames enter as this user
+const int kRawUser = 1003;  // the corpus's frames enter as this user
 
 std::string g_ini;
 
@@ -315,7 +342,7 @@ private:
   int m_nMessageIds = 0;
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -359,17 +386,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint8_t op = in.byte();
     int nSlot = (op >> 3) & 1;
     switch ((op & 7) % 6) {
-    case 0: { // a decoded request: code, length, body
+    case 0: {  // a decoded request: code, length, body
       uint8_t which = in.byte();
       int nCode = which < kCodeCount ? kCodes[which] : (which == 255 ? in.word32() : kCodes[which % kCodeCount]);
       int nLength = in.word16() % 1024;
       h.Request(nSlot, nCode, in.bytes((size_t)nLength), (op & 0x40) == 0);
       break;
     }
-    case 1: // the own turn from the real hand
+    case 1:  // the own turn from the real hand
       h.Play(nSlot, in);
       break;
-    case 2: { // the clocks: rounds, and how far ahead in seconds
+    case 2: {  // the clocks: rounds, and how far ahead in seconds
       int nRounds = 1 + in.byte() * 2;
       h.RunTimers(nRounds, (int64_t)in.byte() * 1000);
       break;
@@ -377,10 +404,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 3:
       h.DropAndReplace(nSlot);
       break;
-    case 4: // raw client bytes
+    case 4:  // raw client bytes
       h.Raw(in.bytes((size_t)in.word16()));
       break;
-    case 5: { // enter a table or watch a chair
+    case 5: {  // enter a table or watch a chair
       uint8_t where = in.byte();
       h.Request(nSlot, GR_ENTER_GAME, EnterBody(kUsers[nSlot], where % 4, (where >> 2) % 4, (where & 0x10) != 0));
       break;

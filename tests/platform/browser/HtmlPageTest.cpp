@@ -31,7 +31,7 @@ struct Event {
 };
 
 class Recorder : public plat::browser::PageEvents, public plat::browser::OwnerWakeup {
- public:
+public:
   std::vector<Event> events;
   std::function<bool(const std::string&)> cancel_before = [](const std::string&) { return false; };
   bool cancel_error = false;
@@ -39,36 +39,44 @@ class Recorder : public plat::browser::PageEvents, public plat::browser::OwnerWa
   int changes = 0;
 
   void before_navigate2(const char* url, DWORD, const char* frame, const BYTE* post, DWORD post_length,
-                        const char* headers, BOOL* cancel) override {
+                        const char* headers, BOOL* cancel) override
+  {
     events.push_back({"before", url, 0, frame, headers,
                       post ? std::string(reinterpret_cast<const char*>(post), post_length) : std::string()});
     *cancel = cancel_before(url) ? TRUE : FALSE;
   }
   void document_complete(const char* url) override { events.push_back({"complete", url, 0, {}, {}, {}}); }
-  void navigate_error(const char* url, const char*, LONG status, BOOL* cancel) override {
+  void navigate_error(const char* url, const char*, LONG status, BOOL* cancel) override
+  {
     events.push_back({"error", url, status, {}, {}, {}});
     *cancel = cancel_error;
   }
   void content_changed() override { ++changes; }
   void wake_owner() override { ++wakes; }  // the tests pump themselves
 
-  int count(const std::string& kind) const {
+  int count(const std::string& kind) const
+  {
     int n = 0;
-    for (const Event& e : events) n += e.kind == kind;
+    for (const Event& e : events)
+      n += e.kind == kind;
     return n;
   }
-  const Event* last(const std::string& kind) const {
+  const Event* last(const std::string& kind) const
+  {
     for (auto it = events.rbegin(); it != events.rend(); ++it)
-      if (it->kind == kind) return &*it;
+      if (it->kind == kind)
+        return &*it;
     return nullptr;
   }
 };
 
 // Pumps the page until `done` holds or five seconds pass.
-bool pump_until(HtmlPage& page, const std::function<bool()>& done) {
+bool pump_until(HtmlPage& page, const std::function<bool()>& done)
+{
   for (int i = 0; i < 100; ++i) {
     page.pump();
-    if (done()) return true;
+    if (done())
+      return true;
     page.wait_for_work(50);
   }
   page.pump();
@@ -76,7 +84,8 @@ bool pump_until(HtmlPage& page, const std::function<bool()>& done) {
 }
 
 // Pumps for a while, for tests that check that nothing happens.
-void pump_for(HtmlPage& page, int ms) {
+void pump_for(HtmlPage& page, int ms)
+{
   for (int waited = 0; waited < ms; waited += 20) {
     page.pump();
     page.wait_for_work(20);
@@ -85,22 +94,28 @@ void pump_for(HtmlPage& page, int ms) {
 }
 
 class Canvas {
- public:
-  Canvas(int w, int h) : m_bitmap(plat::create_surface_bitmap(w, h)), m_dc(plat::create_surface_dc(m_bitmap, {0, 0}, NULL)) {}
-  ~Canvas() {
+public:
+  Canvas(int w, int h)
+      : m_bitmap(plat::create_surface_bitmap(w, h)), m_dc(plat::create_surface_dc(m_bitmap, {0, 0}, NULL))
+  {
+  }
+  ~Canvas()
+  {
     DeleteDC(m_dc);
     DeleteObject(m_bitmap);
   }
   HDC dc() const { return m_dc; }
   COLORREF at(int x, int y) const { return GetPixel(m_dc, x, y) & 0xFFFFFF; }
-  int count_not(COLORREF colour, const RECT& rc) const {
+  int count_not(COLORREF colour, const RECT& rc) const
+  {
     int n = 0;
     for (int y = rc.top; y < rc.bottom; ++y)
-      for (int x = rc.left; x < rc.right; ++x) n += at(x, y) != colour;
+      for (int x = rc.left; x < rc.right; ++x)
+        n += at(x, y) != colour;
     return n;
   }
 
- private:
+private:
   HBITMAP m_bitmap;
   HDC m_dc;
 };
@@ -108,30 +123,34 @@ class Canvas {
 const COLORREF kWhite = RGB(255, 255, 255);
 
 class HtmlPageTest : public ::testing::Test {
- protected:
+protected:
   LocalHttpServer server;
   Recorder rec;
   HtmlPage page{rec, rec};
 
-  bool load(const std::string& path) {
+  bool load(const std::string& path)
+  {
     size_t before = rec.events.size();
     page.navigate(server.url(path).c_str());
-    return pump_until(page, [&] {
-      for (size_t i = before; i < rec.events.size(); ++i)
-        if (rec.events[i].kind != "before") return true;
-      return false;
-    }) && rec.last("complete") && rec.last("complete")->url == server.url(path);
+    return pump_until(page,
+                      [&] {
+                        for (size_t i = before; i < rec.events.size(); ++i)
+                          if (rec.events[i].kind != "before")
+                            return true;
+                        return false;
+                      }) &&
+           rec.last("complete") && rec.last("complete")->url == server.url(path);
   }
 };
 
-const char kLinkPage[] =
-    "<html><body style='margin:0'>"
-    "<div style='height:30px'><a id='go' href='/next'>Next page</a></div>"
-    "<div><a href='vykold://a/b?x=1'>old scheme</a></div>"
-    "<div><a href='file:///etc/hostname'>local file</a></div>"
-    "</body></html>";
+const char kLinkPage[] = "<html><body style='margin:0'>"
+                         "<div style='height:30px'><a id='go' href='/next'>Next page</a></div>"
+                         "<div><a href='vykold://a/b?x=1'>old scheme</a></div>"
+                         "<div><a href='file:///etc/hostname'>local file</a></div>"
+                         "</body></html>";
 
-TEST_F(HtmlPageTest, LoadsAPageAndPaintsItsTextAndBlocksWhereTheCssPutsThem) {
+TEST_F(HtmlPageTest, LoadsAPageAndPaintsItsTextAndBlocksWhereTheCssPutsThem)
+{
   server.set_page("/p", "<html><body style='margin:0'>"
                         "<div style='height:40px;font-size:20px'>Hello World</div>"
                         "<div style='margin-left:50px;width:30px;height:20px;background-color:#ff0000'></div>"
@@ -163,7 +182,8 @@ TEST_F(HtmlPageTest, LoadsAPageAndPaintsItsTextAndBlocksWhereTheCssPutsThem) {
   EXPECT_EQ(moved.count_not(RGB(0, 0, 0), RECT{0, 100, 200, 150}), 0) << "below the area the DC stays black";
 }
 
-TEST_F(HtmlPageTest, ALinkClickRaisesBeforeNavigate2AndACancelSendsNoRequest) {
+TEST_F(HtmlPageTest, ALinkClickRaisesBeforeNavigate2AndACancelSendsNoRequest)
+{
   server.set_page("/links", kLinkPage);
   server.set_page("/next", "<html><body>second</body></html>");
   ASSERT_TRUE(load("/links"));
@@ -194,7 +214,8 @@ TEST_F(HtmlPageTest, ALinkClickRaisesBeforeNavigate2AndACancelSendsNoRequest) {
   EXPECT_EQ(rec.events.size(), events);
 }
 
-TEST_F(HtmlPageTest, TheLinksCollectionFindsALinkByItsGbkTextAndClicksIt) {
+TEST_F(HtmlPageTest, TheLinksCollectionFindsALinkByItsGbkTextAndClicksIt)
+{
   server.set_page("/rank", "<html><head><meta charset='utf-8'></head><body>"
                            "<a href='/a'>\xE5\x85\xB6\xE4\xBB\x96</a> "
                            "<a href='/refresh?x=1'>  \xE5\x88\xB7\xE6\x96\xB0\n\xE6\x8E\x92\xE5\x90\x8D </a>"
@@ -213,14 +234,16 @@ TEST_F(HtmlPageTest, TheLinksCollectionFindsALinkByItsGbkTextAndClicksIt) {
 
   int clicked = 0;
   for (const HtmlElement& link : links)
-    if (link.inner_text() == "刷新排名") clicked += link.click();
+    if (link.inner_text() == "刷新排名")
+      clicked += link.click();
   EXPECT_EQ(clicked, 1);
   ASSERT_TRUE(pump_until(page, [&] { return rec.count("complete") == 2; }));
   EXPECT_EQ(rec.last("before")->url, server.url("/refresh2"));
   EXPECT_TRUE(server.was_asked_for("/refresh2"));
 }
 
-TEST_F(HtmlPageTest, AMissingPageRaisesNavigateErrorWith404AndShowsTheErrorPage) {
+TEST_F(HtmlPageTest, AMissingPageRaisesNavigateErrorWith404AndShowsTheErrorPage)
+{
   page.navigate(server.url("/missing").c_str());
   ASSERT_TRUE(pump_until(page, [&] { return rec.count("error") == 1; }));
   EXPECT_EQ(rec.last("error")->status, 404);
@@ -231,7 +254,8 @@ TEST_F(HtmlPageTest, AMissingPageRaisesNavigateErrorWith404AndShowsTheErrorPage)
   EXPECT_EQ(page.location_url(), server.url("/missing"));
 }
 
-TEST_F(HtmlPageTest, AClosedPortRaisesNavigateErrorWithTheConnectionCode) {
+TEST_F(HtmlPageTest, AClosedPortRaisesNavigateErrorWithTheConnectionCode)
+{
   std::string url = "http://127.0.0.1:" + std::to_string(LocalHttpServer::closed_port()) + "/x";
   rec.cancel_error = true;  // a cancelled error shows no error page
   page.navigate(url.c_str());
@@ -241,7 +265,8 @@ TEST_F(HtmlPageTest, AClosedPortRaisesNavigateErrorWithTheConnectionCode) {
   EXPECT_FALSE(page.busy());
 }
 
-TEST_F(HtmlPageTest, CustomSchemesReachBeforeNavigate2AndNeverTheNetwork) {
+TEST_F(HtmlPageTest, CustomSchemesReachBeforeNavigate2AndNeverTheNetwork)
+{
   server.set_page("/links", kLinkPage);
   ASSERT_TRUE(load("/links"));
   size_t asked = server.requests().size();
@@ -275,7 +300,8 @@ TEST_F(HtmlPageTest, CustomSchemesReachBeforeNavigate2AndNeverTheNetwork) {
   EXPECT_EQ(rec.events.size(), events + 1) << "only BeforeNavigate2";
 }
 
-TEST_F(HtmlPageTest, EachRedirectTargetGoesThroughBeforeNavigate2) {
+TEST_F(HtmlPageTest, EachRedirectTargetGoesThroughBeforeNavigate2)
+{
   server.set_redirect("/old", 302, "/middle");
   server.set_redirect("/middle", 301, server.url("/new"));
   server.set_page("/new", "<html><body>new</body></html>");
@@ -307,7 +333,8 @@ TEST_F(HtmlPageTest, EachRedirectTargetGoesThroughBeforeNavigate2) {
   EXPECT_EQ(rec.last("error")->status, INET_E_REDIRECT_FAILED);
 }
 
-TEST_F(HtmlPageTest, PagesInGbkComeBackAsTheRightGbkBytes) {
+TEST_F(HtmlPageTest, PagesInGbkComeBackAsTheRightGbkBytes)
+{
   // "中文页面" in GBK bytes, declared three ways.
   const std::string gbk = "\xD6\xD0\xCE\xC4\xD2\xB3\xC3\xE6";
   struct Case {
@@ -320,7 +347,11 @@ TEST_F(HtmlPageTest, PagesInGbkComeBackAsTheRightGbkBytes) {
       {"/header", "text/html; charset=gbk", ""},
   };
   for (const Case& c : cases) {
-    server.set(c.path, HttpAnswer{200, c.content_type, "<html><head>" + c.head + "<title>" + gbk + "</title></head><body><p id='t'>" + gbk + "</p></body></html>", {}});
+    server.set(c.path, HttpAnswer{200,
+                                  c.content_type,
+                                  "<html><head>" + c.head + "<title>" + gbk + "</title></head><body><p id='t'>" + gbk +
+                                      "</p></body></html>",
+                                  {}});
     ASSERT_TRUE(load(c.path)) << c.path;
     EXPECT_EQ(page.element_by_id("t").inner_text(), gbk) << c.path;
     EXPECT_EQ(page.title(), gbk) << c.path;
@@ -331,7 +362,8 @@ TEST_F(HtmlPageTest, PagesInGbkComeBackAsTheRightGbkBytes) {
   EXPECT_EQ(page.element_by_id("t").inner_text(), gbk);
 }
 
-TEST_F(HtmlPageTest, HeadersAndPostDataReachTheServer) {
+TEST_F(HtmlPageTest, HeadersAndPostDataReachTheServer)
+{
   server.set_page("/form", "<html><body>ok</body></html>");
   const BYTE post[] = "a=1&b=2";
   page.navigate(server.url("/form").c_str(), 0, "_self", "X-Vrak: yes\r\nBroken line\r\n", post, 7);
@@ -345,11 +377,14 @@ TEST_F(HtmlPageTest, HeadersAndPostDataReachTheServer) {
   EXPECT_EQ(server.requests()[0].headers.find("Broken line"), std::string::npos);
 }
 
-TEST_F(HtmlPageTest, PicturesLoadBeforeDocumentCompleteAndPaintStretched) {
+TEST_F(HtmlPageTest, PicturesLoadBeforeDocumentCompleteAndPaintStretched)
+{
   // A 2x2 24-bit BMP, all blue.
-  std::string bmp = std::string("BM") + std::string("\x46\0\0\0\0\0\0\0\x36\0\0\0", 12) +
-                    std::string("\x28\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\x18\0\0\0\0\0\x10\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 40);
-  for (int row = 0; row < 2; ++row) bmp += std::string("\xFF\0\0\xFF\0\0\0\0", 8);
+  std::string bmp =
+      std::string("BM") + std::string("\x46\0\0\0\0\0\0\0\x36\0\0\0", 12) +
+      std::string("\x28\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\x18\0\0\0\0\0\x10\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 40);
+  for (int row = 0; row < 2; ++row)
+    bmp += std::string("\xFF\0\0\xFF\0\0\0\0", 8);
   server.set("/blue.bmp", HttpAnswer{200, "image/bmp", bmp, {}});
   server.set_page("/pic", "<html><body style='margin:0'><img src='blue.bmp' width='20' height='20'></body></html>");
   ASSERT_TRUE(load("/pic"));
@@ -361,7 +396,8 @@ TEST_F(HtmlPageTest, PicturesLoadBeforeDocumentCompleteAndPaintStretched) {
   EXPECT_EQ(canvas.at(30, 10), kWhite);
 }
 
-TEST_F(HtmlPageTest, APageOverTheSizeLimitFails) {
+TEST_F(HtmlPageTest, APageOverTheSizeLimitFails)
+{
   HtmlPage small(rec, rec, plat::browser::PageLimits{10000, 10000, 1000, 1000, 4, 4});
   server.set_page("/big", "<html><body>" + std::string(5000, 'x') + "</body></html>");
   rec.cancel_error = true;
@@ -370,7 +406,8 @@ TEST_F(HtmlPageTest, APageOverTheSizeLimitFails) {
   EXPECT_EQ(rec.last("error")->status, INET_E_DOWNLOAD_FAILURE);
 }
 
-TEST_F(HtmlPageTest, TheProgramMayOpenALocalPage) {
+TEST_F(HtmlPageTest, TheProgramMayOpenALocalPage)
+{
   char dir[] = "/tmp/vrak-browser-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string path = std::string(dir) + "/local.htm";
@@ -384,7 +421,8 @@ TEST_F(HtmlPageTest, TheProgramMayOpenALocalPage) {
   rmdir(dir);
 }
 
-TEST(Url, ParsesAndResolvesTheWayTheRulesReadThem) {
+TEST(Url, ParsesAndResolvesTheWayTheRulesReadThem)
+{
   struct Case {
     const char* base;
     const char* ref;

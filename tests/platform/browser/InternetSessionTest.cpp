@@ -12,15 +12,18 @@ using testutil::LocalHttpServer;
 
 namespace {
 
-std::string read_all(CStdioFile* file) {
+std::string read_all(CStdioFile* file)
+{
   std::string text;
   char block[1024];
   UINT n;
-  while ((n = file->Read(block, 1023)) > 0) text.append(block, n);
+  while ((n = file->Read(block, 1023)) > 0)
+    text.append(block, n);
   return text;
 }
 
-TEST(InternetSession, DownloadsANoticeInBlocksAndLineByLine) {
+TEST(InternetSession, DownloadsANoticeInBlocksAndLineByLine)
+{
   LocalHttpServer server;
   std::string notice = "<notify>" + std::string(3000, 'x') + "\r\n第二行\n";
   server.set("/notify/game/42.txt", HttpAnswer{200, "text/plain", notice, {}});
@@ -49,7 +52,8 @@ TEST(InternetSession, DownloadsANoticeInBlocksAndLineByLine) {
   session.Close();
 }
 
-TEST(InternetSession, FailuresAnswerNullWithTheReasonInGetLastError) {
+TEST(InternetSession, FailuresAnswerNullWithTheReasonInGetLastError)
+{
   LocalHttpServer server;
   server.set("/huge", HttpAnswer{200, "text/plain", std::string(CInternetSession::kMaxDownload + 1, 'x'), {}});
   server.set_redirect("/moved", 302, "/notify/game/1.txt");

@@ -27,7 +27,7 @@ struct HttpRequestSeen {
 };
 
 class LocalHttpServer {
- public:
+public:
   LocalHttpServer();
   ~LocalHttpServer();
 
@@ -42,7 +42,7 @@ class LocalHttpServer {
   // A loopback port that nothing listens on (bound, then closed).
   static int closed_port();
 
- private:
+private:
   void serve();
   void answer(int fd);
 

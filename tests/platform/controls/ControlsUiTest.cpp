@@ -115,8 +115,8 @@ protected:
     g_log = Log{};
     plat::clear_message_box_answers();
     plat::clear_message_box_log();
-    parent = CreateWindowExA(0, "ControlsTestParent", "parent", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100,
-                             500, 400, nullptr, nullptr, nullptr, nullptr);
+    parent = CreateWindowExA(0, "ControlsTestParent", "parent", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100, 500,
+                             400, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(parent, nullptr);
     SetForegroundWindow(parent);
     SetFocus(parent);
@@ -588,7 +588,8 @@ INT_PTR run_script(HWND owner, std::vector<std::function<void(HWND)>> steps, DWO
 TEST_F(ControlsUi, DialogFromATemplatePlacesItsControlsInDialogUnitsOfItsFont)
 {
   auto bytes = sample_dialog();
-  HWND dialog = CreateDialogIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()), parent, nullptr, 0);
+  HWND dialog =
+      CreateDialogIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()), parent, nullptr, 0);
   ASSERT_NE(dialog, nullptr);
   HWND edit = GetDlgItem(dialog, 1036);
   ASSERT_NE(edit, nullptr);
@@ -653,8 +654,9 @@ TEST_F(ControlsUi, EnterGivesTheDefaultButtonAndEscGivesCancel)
   // The close box's WM_CLOSE is IDCANCEL too.
   EXPECT_EQ(run_script(parent, {[](HWND d) { PostMessageA(d, WM_CLOSE, 0, 0); }}), IDCANCEL);
   // Enter on a focused push button presses that button.
-  EXPECT_EQ(run_script(parent, {[](HWND d) { SetFocus(GetDlgItem(d, IDCANCEL)); }, [](HWND) { dt::key_press(VK_RETURN); }}),
-            IDCANCEL);
+  EXPECT_EQ(
+      run_script(parent, {[](HWND d) { SetFocus(GetDlgItem(d, IDCANCEL)); }, [](HWND) { dt::key_press(VK_RETURN); }}),
+      IDCANCEL);
 }
 
 TEST_F(ControlsUi, TabMovesTheFocusInTemplateOrder)
@@ -693,8 +695,8 @@ TEST_F(ControlsUi, TabMovesTheFocusInTemplateOrder)
 
 TEST_F(ControlsUi, AModalDialogDisablesItsOwnerAndKeepsTheThreadRunning)
 {
-  HWND other = CreateWindowExA(0, "ControlsTestParent", "other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
-                               nullptr, nullptr, nullptr);
+  HWND other = CreateWindowExA(0, "ControlsTestParent", "other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                               nullptr, nullptr);
   ASSERT_NE(other, nullptr);
   HWND dialog_seen = nullptr;
   bool owner_disabled_while_running = false;
@@ -724,7 +726,8 @@ TEST_F(ControlsUi, AModalDialogDisablesItsOwnerAndKeepsTheThreadRunning)
 TEST_F(ControlsUi, MessageBoxWithAScriptedAnswerReturnsItAndLogsTheText)
 {
   plat::set_message_box_answer(IDNO);
-  EXPECT_EQ(MessageBoxA(parent, "确定要从【房间】划出【100两】银子到保险箱?", "房间", MB_YESNO | MB_ICONQUESTION), IDNO);
+  EXPECT_EQ(MessageBoxA(parent, "确定要从【房间】划出【100两】银子到保险箱?", "房间", MB_YESNO | MB_ICONQUESTION),
+            IDNO);
   auto log = plat::message_box_log();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].text, "确定要从【房间】划出【100两】银子到保险箱?");

@@ -60,8 +60,8 @@ struct ItemSpec {
   uint32_t style;
   short x, y, cx, cy;
   uint32_t id;
-  uint16_t class_ordinal;     // 0x80 Button, 0x81 Edit, 0x82 Static, 0x83 ListBox, 0x85 ComboBox
-  std::string class_name;     // used when class_ordinal is 0
+  uint16_t class_ordinal;  // 0x80 Button, 0x81 Edit, 0x82 Static, 0x83 ListBox, 0x85 ComboBox
+  std::string class_name;  // used when class_ordinal is 0
   std::string title;
   uint32_t ex_style = 0;
 };

@@ -14,7 +14,8 @@ constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
 // The masked copy the table pane uses: mask from the key colour, key pixels blackened, then AND
 // of the mask and OR (or XOR) of the image onto the destination; optionally stretched.
-void masked_copy(HDC dst, int x, int y, int w, int h, HDC src, int sw, int sh, COLORREF key, DWORD image_rop) {
+void masked_copy(HDC dst, int x, int y, int w, int h, HDC src, int sw, int sh, COLORREF key, DWORD image_rop)
+{
   HDC colour_dc = CreateCompatibleDC(dst), mask_dc = CreateCompatibleDC(dst);
   HBITMAP colour = CreateCompatibleBitmap(dst, w, h), mask = CreateBitmap(w, h, 1, 1, nullptr);
   HGDIOBJ old_colour = SelectObject(colour_dc, colour), old_mask = SelectObject(mask_dc, mask);
@@ -40,7 +41,8 @@ void masked_copy(HDC dst, int x, int y, int w, int h, HDC src, int sw, int sh, C
 }
 
 // A 4x4 picture: magenta border columns 0 and 3, red and blue inside.
-void paint_card(Canvas& c) {
+void paint_card(Canvas& c)
+{
   c.clear(kMagenta);
   for (int y = 0; y < 4; ++y) {
     SetPixel(c.dc, 1, y, RGB(200, 0, 0));
@@ -50,7 +52,8 @@ void paint_card(Canvas& c) {
 
 }  // namespace
 
-TEST(GdiBlit, MaskedCopyLeavesKeyPixelsUntouched) {
+TEST(GdiBlit, MaskedCopyLeavesKeyPixelsUntouched)
+{
   for (DWORD rop : {SRCPAINT, SRCINVERT}) {
     Canvas card(4, 4);
     paint_card(card);
@@ -66,7 +69,8 @@ TEST(GdiBlit, MaskedCopyLeavesKeyPixelsUntouched) {
   }
 }
 
-TEST(GdiBlit, StretchedMaskedCopyKeysAfterTheStretch) {
+TEST(GdiBlit, StretchedMaskedCopyKeysAfterTheStretch)
+{
   Canvas card(4, 4);
   paint_card(card);
   Canvas table(8, 8, RGB(10, 120, 30));
@@ -77,7 +81,8 @@ TEST(GdiBlit, StretchedMaskedCopyKeysAfterTheStretch) {
   }
 }
 
-TEST(GdiBlit, ColourToMonoMarksTheSourceBackgroundAndMonoToColourUsesTheDestinationColours) {
+TEST(GdiBlit, ColourToMonoMarksTheSourceBackgroundAndMonoToColourUsesTheDestinationColours)
+{
   Canvas src(3, 1);
   SetPixel(src.dc, 0, 0, RGB(1, 2, 3));
   SetPixel(src.dc, 1, 0, RGB(9, 9, 9));
@@ -101,7 +106,8 @@ TEST(GdiBlit, ColourToMonoMarksTheSourceBackgroundAndMonoToColourUsesTheDestinat
   DeleteDC(mono_dc);
 }
 
-TEST(GdiBlit, RasterOperationsCombinePatternSourceAndDestination) {
+TEST(GdiBlit, RasterOperationsCombinePatternSourceAndDestination)
+{
   const COLORREF P = RGB(0xF0, 0x0F, 0x55), S = RGB(0xCC, 0x33, 0x0F), D = RGB(0xAA, 0x66, 0xF0);
   struct Case {
     DWORD rop;
@@ -135,10 +141,12 @@ TEST(GdiBlit, RasterOperationsCombinePatternSourceAndDestination) {
   DeleteObject(brush);
 }
 
-TEST(GdiBlit, StretchBltTakesNearestPixelsByDefault) {
+TEST(GdiBlit, StretchBltTakesNearestPixelsByDefault)
+{
   Canvas src(4, 1);
   const COLORREF cols[4] = {RGB(1, 0, 0), RGB(2, 0, 0), RGB(3, 0, 0), RGB(4, 0, 0)};
-  for (int x = 0; x < 4; ++x) SetPixel(src.dc, x, 0, cols[x]);
+  for (int x = 0; x < 4; ++x)
+    SetPixel(src.dc, x, 0, cols[x]);
   struct Case {
     int sx, sw, dw;
     std::vector<int> want;  // source column of each destination pixel
@@ -154,11 +162,13 @@ TEST(GdiBlit, StretchBltTakesNearestPixelsByDefault) {
     Canvas dst(n, 1, RGB(0, 0, 0));
     int x0 = c.dw < 0 ? n : 0;
     ASSERT_TRUE(StretchBlt(dst.dc, x0, 0, c.dw, 1, src.dc, c.sx, 0, c.sw, 1, SRCCOPY));
-    for (int i = 0; i < n; ++i) EXPECT_EQ(dst.at(i, 0), cols[c.want[size_t(i)]]) << "dw " << c.dw << " at " << i;
+    for (int i = 0; i < n; ++i)
+      EXPECT_EQ(dst.at(i, 0), cols[c.want[size_t(i)]]) << "dw " << c.dw << " at " << i;
   }
 }
 
-TEST(GdiBlit, HalftoneAveragesTheSourceBox) {
+TEST(GdiBlit, HalftoneAveragesTheSourceBox)
+{
   Canvas src(2, 2);
   SetPixel(src.dc, 0, 0, RGB(0, 0, 0));
   SetPixel(src.dc, 1, 0, RGB(100, 200, 40));
@@ -171,7 +181,8 @@ TEST(GdiBlit, HalftoneAveragesTheSourceBox) {
   EXPECT_EQ(GetStretchBltMode(dst.dc), HALFTONE);
 }
 
-TEST(GdiBlit, TransparentBltSkipsTheKeyColourAndStretches) {
+TEST(GdiBlit, TransparentBltSkipsTheKeyColourAndStretches)
+{
   Canvas src(2, 1);
   SetPixel(src.dc, 0, 0, kMagenta);
   SetPixel(src.dc, 1, 0, RGB(7, 8, 9));
@@ -184,7 +195,8 @@ TEST(GdiBlit, TransparentBltSkipsTheKeyColourAndStretches) {
   EXPECT_FALSE(TransparentBlt(dst.dc, 0, 0, -4, 2, src.dc, 0, 0, 2, 1, kMagenta));
 }
 
-TEST(GdiBlit, AlphaBlendMixesPremultipliedAndConstantAlpha) {
+TEST(GdiBlit, AlphaBlendMixesPremultipliedAndConstantAlpha)
+{
   BITMAPINFO bi{};
   bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 2, -1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void* bits = nullptr;
@@ -218,7 +230,8 @@ TEST(GdiBlit, AlphaBlendMixesPremultipliedAndConstantAlpha) {
   DeleteDC(src);
 }
 
-TEST(GdiBlit, GradientFillInterpolatesRectanglesAcrossAndDown) {
+TEST(GdiBlit, GradientFillInterpolatesRectanglesAcrossAndDown)
+{
   Canvas c(256, 4);
   TRIVERTEX v[2] = {{0, 0, 0x0000, 0x0000, 0xFF00, 0}, {256, 4, 0xFF00, 0x8000, 0x0000, 0}};
   GRADIENT_RECT r{0, 1};
@@ -235,7 +248,8 @@ TEST(GdiBlit, GradientFillInterpolatesRectanglesAcrossAndDown) {
   EXPECT_FALSE(GradientFill(d.dc, w, 2, &bad, 1, GRADIENT_FILL_RECT_V));
 }
 
-TEST(GdiBlit, DibsInEveryDepthDrawTheSamePicture) {
+TEST(GdiBlit, DibsInEveryDepthDrawTheSamePicture)
+{
   // A 3x2 picture: top row red, green, blue; bottom row white, black, grey.
   const COLORREF want[2][3] = {{RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)},
                                {RGB(255, 255, 255), RGB(0, 0, 0), RGB(128, 128, 128)}};
@@ -259,8 +273,10 @@ TEST(GdiBlit, DibsInEveryDepthDrawTheSamePicture) {
         for (int x = 0; x < 3; ++x) {
           int idx = row * 3 + x;
           COLORREF c = want[row][x];
-          if (bpp == 4) p[x / 2] |= BYTE(x % 2 ? idx : idx << 4);
-          if (bpp == 8) p[x] = BYTE(idx);
+          if (bpp == 4)
+            p[x / 2] |= BYTE(x % 2 ? idx : idx << 4);
+          if (bpp == 8)
+            p[x] = BYTE(idx);
           if (bpp >= 24) {
             p[x * (bpp / 8)] = GetBValue(c);
             p[x * (bpp / 8) + 1] = GetGValue(c);
@@ -270,13 +286,17 @@ TEST(GdiBlit, DibsInEveryDepthDrawTheSamePicture) {
       }
       Canvas a(3, 2), b(3, 2), s(6, 4);
       ASSERT_EQ(SetDIBitsToDevice(a.dc, 0, 0, 3, 2, 0, 0, 0, 2, bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
-                                  DIB_RGB_COLORS), 2);
+                                  DIB_RGB_COLORS),
+                2);
       ASSERT_EQ(StretchDIBits(b.dc, 0, 0, 3, 2, 0, 0, 3, 2, bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
-                              DIB_RGB_COLORS, SRCCOPY), 2);
+                              DIB_RGB_COLORS, SRCCOPY),
+                2);
       ASSERT_EQ(StretchDIBits(s.dc, 0, 0, 6, 4, 0, 0, 3, 2, bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
-                              DIB_RGB_COLORS, SRCCOPY), 2);
+                              DIB_RGB_COLORS, SRCCOPY),
+                2);
       void* dib_bits = nullptr;
-      HBITMAP dib = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &dib_bits, nullptr, 0);
+      HBITMAP dib =
+          CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &dib_bits, nullptr, 0);
       ASSERT_NE(dib, nullptr);
       std::memcpy(dib_bits, bits.data(), size_t(stride) * 2);
       HDC ddc = CreateCompatibleDC(nullptr);
@@ -290,7 +310,8 @@ TEST(GdiBlit, DibsInEveryDepthDrawTheSamePicture) {
         }
       // A bottom-up DIB's source y counts from its bottom edge: row 0 of (0, 0, 3, 1) is the bottom row.
       Canvas one(3, 1);
-      StretchDIBits(one.dc, 0, 0, 3, 1, 0, 0, 3, 1, bits.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
+      StretchDIBits(one.dc, 0, 0, 3, 1, 0, 0, 3, 1, bits.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                    SRCCOPY);
       EXPECT_EQ(one.at(0, 0), top_down ? want[0][0] : want[1][0]) << bpp;
       SelectObject(ddc, old);
       DeleteObject(dib);
@@ -299,7 +320,8 @@ TEST(GdiBlit, DibsInEveryDepthDrawTheSamePicture) {
   }
 }
 
-TEST(GdiBlit, GetDIBitsReadsBackBottomUpAndTopDown) {
+TEST(GdiBlit, GetDIBitsReadsBackBottomUpAndTopDown)
+{
   Canvas c(2, 2);
   SetPixel(c.dc, 0, 0, RGB(1, 2, 3));
   SetPixel(c.dc, 1, 1, RGB(4, 5, 6));
@@ -320,7 +342,8 @@ TEST(GdiBlit, GetDIBitsReadsBackBottomUpAndTopDown) {
   SelectObject(c.dc, c.bitmap);
 }
 
-TEST(GdiBlit, HostileDibHeadersAreRefused) {
+TEST(GdiBlit, HostileDibHeadersAreRefused)
+{
   BITMAPINFO bi{};
   bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 100000, 100000, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void* bits = reinterpret_cast<void*>(1);

@@ -6,7 +6,8 @@
 
 using testutil::Canvas;
 
-TEST(GdiDc, SelectObjectAnswersThePreviousObjectOfEachKind) {
+TEST(GdiDc, SelectObjectAnswersThePreviousObjectOfEachKind)
+{
   Canvas c(4, 4);
   HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
   HBRUSH brush = CreateSolidBrush(RGB(4, 5, 6));
@@ -31,7 +32,8 @@ TEST(GdiDc, SelectObjectAnswersThePreviousObjectOfEachKind) {
   DeleteObject(brush);
 }
 
-TEST(GdiDc, ABitmapDeletedWhileSelectedStaysDrawable) {
+TEST(GdiDc, ABitmapDeletedWhileSelectedStaysDrawable)
+{
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bm = CreateCompatibleBitmap(nullptr, 3, 3);
   HGDIOBJ old = SelectObject(dc, bm);
@@ -42,7 +44,8 @@ TEST(GdiDc, ABitmapDeletedWhileSelectedStaysDrawable) {
   DeleteDC(dc);
 }
 
-TEST(GdiDc, CompatibleBitmapsOfAFreshMemoryDcAreMonochrome) {
+TEST(GdiDc, CompatibleBitmapsOfAFreshMemoryDcAreMonochrome)
+{
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP mono = CreateCompatibleBitmap(dc, 8, 2), colour = CreateCompatibleBitmap(nullptr, 8, 2);
   BITMAP bm;
@@ -58,7 +61,8 @@ TEST(GdiDc, CompatibleBitmapsOfAFreshMemoryDcAreMonochrome) {
   DeleteDC(dc);
 }
 
-TEST(GdiDc, DeviceCapsComeFromTheScreenSetting) {
+TEST(GdiDc, DeviceCapsComeFromTheScreenSetting)
+{
   Canvas c(1, 1);
   EXPECT_EQ(GetDeviceCaps(c.dc, HORZRES), 1280);  // VRAK_SCREEN of this test
   EXPECT_EQ(GetDeviceCaps(c.dc, VERTRES), 720);
@@ -67,7 +71,8 @@ TEST(GdiDc, DeviceCapsComeFromTheScreenSetting) {
   EXPECT_EQ(GetDeviceCaps(c.dc, RASTERCAPS) & RC_PALETTE, 0);
 }
 
-TEST(GdiDc, SaveAndRestoreBringBackColoursOriginsAndObjects) {
+TEST(GdiDc, SaveAndRestoreBringBackColoursOriginsAndObjects)
+{
   Canvas c(4, 4);
   SetTextColor(c.dc, RGB(1, 1, 1));
   SetViewportOrgEx(c.dc, 1, 1, nullptr);
@@ -89,7 +94,8 @@ TEST(GdiDc, SaveAndRestoreBringBackColoursOriginsAndObjects) {
   DeleteObject(pen);
 }
 
-TEST(GdiDc, OriginsMoveDrawing) {
+TEST(GdiDc, OriginsMoveDrawing)
+{
   Canvas c(10, 10);
   SetViewportOrgEx(c.dc, 4, 0, nullptr);
   SetWindowOrgEx(c.dc, 1, 0, nullptr);
@@ -102,7 +108,8 @@ TEST(GdiDc, OriginsMoveDrawing) {
   EXPECT_EQ(GetPixel(c.dc, 10, 0), CLR_INVALID);
 }
 
-TEST(GdiDc, ARectangleWithAPenOutlinesItsBoxAndANullPenShrinksIt) {
+TEST(GdiDc, ARectangleWithAPenOutlinesItsBoxAndANullPenShrinksIt)
+{
   Canvas c(10, 10);
   HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
   HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
@@ -132,7 +139,8 @@ TEST(GdiDc, ARectangleWithAPenOutlinesItsBoxAndANullPenShrinksIt) {
   DeleteObject(blue);
 }
 
-TEST(GdiDc, LinesLeaveOutTheirEndPointAndDotsAlternate) {
+TEST(GdiDc, LinesLeaveOutTheirEndPointAndDotsAlternate)
+{
   Canvas c(30, 3);
   MoveToEx(c.dc, 0, 0, nullptr);
   LineTo(c.dc, 5, 0);
@@ -147,12 +155,14 @@ TEST(GdiDc, LinesLeaveOutTheirEndPointAndDotsAlternate) {
   MoveToEx(c.dc, 0, 2, nullptr);
   LineTo(c.dc, 12, 2);
   const char* want = "***   ***   ";
-  for (int x = 0; x < 12; ++x) EXPECT_EQ(c.at(x, 2) == RGB(0, 0, 0), want[x] == '*') << x;
+  for (int x = 0; x < 12; ++x)
+    EXPECT_EQ(c.at(x, 2) == RGB(0, 0, 0), want[x] == '*') << x;
   SelectObject(c.dc, GetStockObject(BLACK_PEN));
   DeleteObject(dot);
 }
 
-TEST(GdiDc, XorPenDrawsTwiceToNothing) {
+TEST(GdiDc, XorPenDrawsTwiceToNothing)
+{
   Canvas c(10, 10, RGB(10, 20, 30));
   HPEN pen = CreatePen(PS_SOLID, 3, RGB(255, 255, 255));
   SelectObject(c.dc, pen);
@@ -166,7 +176,8 @@ TEST(GdiDc, XorPenDrawsTwiceToNothing) {
   DeleteObject(pen);
 }
 
-TEST(GdiDc, PatternAndHatchBrushesTileFromTheBrushOrigin) {
+TEST(GdiDc, PatternAndHatchBrushesTileFromTheBrushOrigin)
+{
   HBITMAP pat = CreateCompatibleBitmap(nullptr, 2, 1);
   HDC pdc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(pdc, pat);
@@ -199,7 +210,8 @@ TEST(GdiDc, PatternAndHatchBrushesTileFromTheBrushOrigin) {
   DeleteObject(hatch);
 }
 
-TEST(GdiDc, FrameInvertAndSystemColourBrushes) {
+TEST(GdiDc, FrameInvertAndSystemColourBrushes)
+{
   Canvas c(6, 6);
   RECT r{1, 1, 5, 5};
   FrameRect(c.dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -215,7 +227,8 @@ TEST(GdiDc, FrameInvertAndSystemColourBrushes) {
   EXPECT_EQ(c.at(3, 1), plat::system_colour(20));
 }
 
-TEST(GdiDc, SurfaceDcDrawsAtItsOriginInsideItsVisibleRegion) {
+TEST(GdiDc, SurfaceDcDrawsAtItsOriginInsideItsVisibleRegion)
+{
   HBITMAP surface = plat::create_surface_bitmap(20, 10);
   HRGN visible = CreateRectRgn(0, 0, 5, 5);  // device coordinates of the child
   HDC dc = plat::create_surface_dc(surface, POINT{10, 2}, visible);

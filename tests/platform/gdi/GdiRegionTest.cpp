@@ -17,7 +17,8 @@ struct Rgn {
 
 }  // namespace
 
-TEST(GdiRegion, PolygonFillModesDecideTheInnerLoop) {
+TEST(GdiRegion, PolygonFillModesDecideTheInnerLoop)
+{
   // A square loop drawn twice around the middle: the inner square is crossed twice.
   POINT pts[] = {{0, 0}, {30, 0}, {30, 30}, {0, 30}, {0, 0}, {10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}};
   Rgn alt(CreatePolygonRgn(pts, 10, ALTERNATE)), wind(CreatePolygonRgn(pts, 10, WINDING));
@@ -36,7 +37,8 @@ TEST(GdiRegion, PolygonFillModesDecideTheInnerLoop) {
   EXPECT_EQ(GetRgnBox(alt.h, &box), COMPLEXREGION);
 }
 
-TEST(GdiRegion, TriangleHitTestsFollowPixelCentres) {
+TEST(GdiRegion, TriangleHitTestsFollowPixelCentres)
+{
   POINT tri[] = {{0, 0}, {10, 0}, {0, 10}};
   Rgn r(CreatePolygonRgn(tri, 3, ALTERNATE));
   EXPECT_TRUE(PtInRegion(r.h, 0, 0));
@@ -50,7 +52,8 @@ TEST(GdiRegion, TriangleHitTestsFollowPixelCentres) {
   EXPECT_FALSE(RectInRegion(r.h, &outside));
 }
 
-TEST(GdiRegion, CombineAnswersTheResultType) {
+TEST(GdiRegion, CombineAnswersTheResultType)
+{
   struct Case {
     RECT a, b;
     int mode;
@@ -74,7 +77,8 @@ TEST(GdiRegion, CombineAnswersTheResultType) {
     EXPECT_EQ(CombineRgn(d.h, a.h, b.h, c.mode), c.type) << c.mode;
     RECT box;
     EXPECT_EQ(GetRgnBox(d.h, &box), c.type);
-    EXPECT_TRUE(box.left == c.box.left && box.top == c.box.top && box.right == c.box.right && box.bottom == c.box.bottom)
+    EXPECT_TRUE(box.left == c.box.left && box.top == c.box.top && box.right == c.box.right &&
+                box.bottom == c.box.bottom)
         << c.mode << ": " << box.left << "," << box.top << "," << box.right << "," << box.bottom;
   }
   Rgn a(CreateRectRgn(0, 0, 1, 1));
@@ -82,7 +86,8 @@ TEST(GdiRegion, CombineAnswersTheResultType) {
   EXPECT_EQ(CombineRgn(a.h, a.h, a.h, 99), ERROR);
 }
 
-TEST(GdiRegion, DifferenceAndUnionCancelOutAndCompareEqual) {
+TEST(GdiRegion, DifferenceAndUnionCancelOutAndCompareEqual)
+{
   Rgn a(CreateRectRgn(0, 0, 10, 10)), hole(CreateRectRgn(3, 3, 6, 6)), ring(CreateRectRgn(0, 0, 0, 0)),
       back(CreateRectRgn(0, 0, 0, 0));
   CombineRgn(ring.h, a.h, hole.h, RGN_DIFF);
@@ -99,7 +104,8 @@ TEST(GdiRegion, DifferenceAndUnionCancelOutAndCompareEqual) {
   EXPECT_FALSE(PtInRegion(back.h, 2, 1));
 }
 
-TEST(GdiRegion, RegionDataRoundTripsThroughExtCreateRegion) {
+TEST(GdiRegion, RegionDataRoundTripsThroughExtCreateRegion)
+{
   Rgn a(CreateEllipticRgn(0, 0, 20, 12));
   DWORD size = GetRegionData(a.h, 0, nullptr);
   ASSERT_GT(size, sizeof(RGNDATAHEADER));
@@ -115,10 +121,12 @@ TEST(GdiRegion, RegionDataRoundTripsThroughExtCreateRegion) {
   EXPECT_TRUE(PtInRegion(a.h, 10, 6));
   EXPECT_FALSE(PtInRegion(a.h, 0, 0));
   for (int y = 0; y < 12; ++y)
-    for (int x = 0; x < 20; ++x) EXPECT_EQ(PtInRegion(a.h, x, y), PtInRegion(a.h, 19 - x, 11 - y)) << x << "," << y;
+    for (int x = 0; x < 20; ++x)
+      EXPECT_EQ(PtInRegion(a.h, x, y), PtInRegion(a.h, 19 - x, 11 - y)) << x << "," << y;
 }
 
-TEST(GdiRegion, DrawingStaysInsideTheClipRegion) {
+TEST(GdiRegion, DrawingStaysInsideTheClipRegion)
+{
   Canvas c(20, 20);
   Rgn clip(CreateRectRgn(5, 5, 10, 10)), extra(CreateRectRgn(12, 0, 14, 20));
   CombineRgn(clip.h, clip.h, extra.h, RGN_OR);
@@ -147,7 +155,8 @@ TEST(GdiRegion, DrawingStaysInsideTheClipRegion) {
   EXPECT_EQ(box.right, 20);
 }
 
-TEST(GdiRegion, ClipRectanglesNarrowAndExclude) {
+TEST(GdiRegion, ClipRectanglesNarrowAndExclude)
+{
   Canvas c(10, 10);
   EXPECT_EQ(IntersectClipRect(c.dc, 2, 2, 8, 8), SIMPLEREGION);
   EXPECT_EQ(ExcludeClipRect(c.dc, 4, 4, 6, 6), COMPLEXREGION);
@@ -163,7 +172,8 @@ TEST(GdiRegion, ClipRectanglesNarrowAndExclude) {
   EXPECT_EQ(GetClipBox(c.dc, &box), COMPLEXREGION);
 }
 
-TEST(GdiRegion, FillAndFrameRegionsPaintTheirPixels) {
+TEST(GdiRegion, FillAndFrameRegionsPaintTheirPixels)
+{
   Canvas c(12, 12);
   Rgn r(CreateRectRgn(2, 2, 10, 10));
   HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));

@@ -18,14 +18,18 @@ struct FontScope {
   HGDIOBJ old;
   FontScope(HDC d, int height, const char* face, int escapement = 0, int weight = FW_NORMAL)
       : dc(d), font(CreateFont(height, 0, escapement, escapement, weight, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, face)),
-        old(SelectObject(d, font)) {}
-  ~FontScope() {
+        old(SelectObject(d, font))
+  {
+  }
+  ~FontScope()
+  {
     SelectObject(dc, old);
     DeleteObject(font);
   }
 };
 
-SIZE extent(HDC dc, const char* s) {
+SIZE extent(HDC dc, const char* s)
+{
   SIZE sz{};
   GetTextExtentPoint32(dc, s, int(std::strlen(s)), &sz);
   return sz;
@@ -33,7 +37,8 @@ SIZE extent(HDC dc, const char* s) {
 
 }  // namespace
 
-TEST(GdiText, HeightsFollowGdiAndMetricsAddUp) {
+TEST(GdiText, HeightsFollowGdiAndMetricsAddUp)
+{
   Canvas c(10, 10);
   {
     FontScope f(c.dc, -16, "宋体");
@@ -57,7 +62,8 @@ TEST(GdiText, HeightsFollowGdiAndMetricsAddUp) {
   EXPECT_EQ(lf.lfHeight, -12);
 }
 
-TEST(GdiText, ChineseCharactersRenderDistinctGlyphs) {
+TEST(GdiText, ChineseCharactersRenderDistinctGlyphs)
+{
   // Two different characters give different, non-empty coverage (no missing-glyph boxes).
   std::string shots[2];
   const char* chars[2] = {"牌", "桌"};
@@ -77,7 +83,8 @@ TEST(GdiText, ChineseCharactersRenderDistinctGlyphs) {
   EXPECT_NE(box.snapshot(), shots[0]);
 }
 
-TEST(GdiText, TextStaysInsideItsCellAndFollowsAlignment) {
+TEST(GdiText, TextStaysInsideItsCellAndFollowsAlignment)
+{
   Canvas c(120, 40);
   FontScope f(c.dc, -16, "宋体");
   SetBkMode(c.dc, TRANSPARENT);
@@ -106,15 +113,25 @@ TEST(GdiText, TextStaysInsideItsCellAndFollowsAlignment) {
   EXPECT_EQ(c.ink_box(kWhite).bottom, ab.cy);
 }
 
-TEST(GdiText, EscapementTurnsTheTextAndItsReferencePoint) {
+TEST(GdiText, EscapementTurnsTheTextAndItsReferencePoint)
+{
   struct Case {
     int escapement;
     // Where the ink must lie relative to the reference point (rx, ry) for text of extent (cx, cy).
     RECT (*box)(int rx, int ry, int cx, int cy);
   } cases[] = {
-      {0, [](int rx, int ry, int cx, int cy) { return RECT{rx, ry, rx + cx, ry + cy}; }},
-      {900, [](int rx, int ry, int cx, int cy) { return RECT{rx, ry - cx, rx + cy, ry}; }},
-      {2700, [](int rx, int ry, int cx, int cy) { return RECT{rx - cy, ry, rx, ry + cx}; }},
+      {0,
+       [](int rx, int ry, int cx, int cy) {
+         return RECT{rx, ry, rx + cx, ry + cy};
+       }},
+      {900,
+       [](int rx, int ry, int cx, int cy) {
+         return RECT{rx, ry - cx, rx + cy, ry};
+       }},
+      {2700,
+       [](int rx, int ry, int cx, int cy) {
+         return RECT{rx - cy, ry, rx, ry + cx};
+       }},
   };
   for (const auto& k : cases) {
     Canvas c(120, 120);
@@ -141,7 +158,8 @@ TEST(GdiText, EscapementTurnsTheTextAndItsReferencePoint) {
   EXPECT_NEAR((ink.left + ink.right) / 2, 50, 3);
 }
 
-TEST(GdiText, UnderlineAndBoldChangeTheDrawing) {
+TEST(GdiText, UnderlineAndBoldChangeTheDrawing)
+{
   Canvas plain(60, 30), bold(60, 30), under(60, 30);
   {
     FontScope f(plain.dc, -16, "Arial");
@@ -162,7 +180,8 @@ TEST(GdiText, UnderlineAndBoldChangeTheDrawing) {
   EXPECT_GT(under.count_not(kWhite), plain.count_not(kWhite));
 }
 
-TEST(GdiText, DrawTextLaysOutAsATable) {
+TEST(GdiText, DrawTextLaysOutAsATable)
+{
   Canvas c(200, 200);
   FontScope f(c.dc, -12, "宋体");
   TEXTMETRIC tm;
@@ -200,7 +219,8 @@ TEST(GdiText, DrawTextLaysOutAsATable) {
   }
 }
 
-TEST(GdiText, DrawTextPlacesLinesByAlignment) {
+TEST(GdiText, DrawTextPlacesLinesByAlignment)
+{
   Canvas c(200, 60);
   FontScope f(c.dc, -12, "宋体");
   SetBkMode(c.dc, TRANSPARENT);
@@ -219,7 +239,8 @@ TEST(GdiText, DrawTextPlacesLinesByAlignment) {
   EXPECT_GE(ink.top, 60 - sz.cy);
 }
 
-TEST(GdiText, DrawTextClipsUnlessToldNotTo) {
+TEST(GdiText, DrawTextClipsUnlessToldNotTo)
+{
   Canvas c(100, 40);
   FontScope f(c.dc, -16, "宋体");
   SetBkMode(c.dc, TRANSPARENT);
@@ -231,7 +252,8 @@ TEST(GdiText, DrawTextClipsUnlessToldNotTo) {
   EXPECT_GT(c.ink_box(kWhite).right, 40);
 }
 
-TEST(GdiText, EndEllipsisCutsTheTextAndShowsDots) {
+TEST(GdiText, EndEllipsisCutsTheTextAndShowsDots)
+{
   Canvas a(200, 60), b(200, 60);
   FontScope fa(a.dc, -12, "宋体"), fb(b.dc, -12, "宋体");
   SetBkMode(a.dc, TRANSPARENT);
@@ -258,7 +280,8 @@ TEST(GdiText, EndEllipsisCutsTheTextAndShowsDots) {
   EXPECT_EQ(a.ink_box(kWhite).bottom <= 2 * tm.tmHeight, true);
 }
 
-TEST(GdiText, PrefixUnderlinesTheMarkedCharacter) {
+TEST(GdiText, PrefixUnderlinesTheMarkedCharacter)
+{
   Canvas a(100, 30), b(100, 30);
   FontScope fa(a.dc, -12, "Arial"), fb(b.dc, -12, "Arial");
   RECT r{0, 0, 100, 30};
@@ -270,7 +293,8 @@ TEST(GdiText, PrefixUnderlinesTheMarkedCharacter) {
   EXPECT_EQ(a.snapshot(), b.snapshot());
 }
 
-TEST(GdiText, ExtTextOutFillsAndClipsItsRectangle) {
+TEST(GdiText, ExtTextOutFillsAndClipsItsRectangle)
+{
   Canvas c(60, 30);
   FontScope f(c.dc, -16, "宋体");
   SetBkColor(c.dc, RGB(0, 255, 0));

@@ -28,20 +28,23 @@ COLORREF top_colour(const CxImage& img, long x, long r) { return img.GetPixelCol
 BYTE top_alpha(const CxImage& img, long x, long r) { return img.GetAlpha(x, long(img.GetHeight()) - 1 - r); }
 BYTE top_index(const CxImage& img, long x, long r) { return img.GetPixelIndex(x, long(img.GetHeight()) - 1 - r); }
 
-BOOL decode(CxImage& img, const Bytes& b, DWORD format = CXIMAGE_FORMAT_UNKNOWN) {
+BOOL decode(CxImage& img, const Bytes& b, DWORD format = CXIMAGE_FORMAT_UNKNOWN)
+{
   return img.Decode(b.data(), DWORD(b.size()), format);
 }
 
 // ---- PNG ------------------------------------------------------------------------------------
 
-Bytes png_rgba_2x2() {
+Bytes png_rgba_2x2()
+{
   testutil::PngSpec s;
   s.width = 2, s.height = 2, s.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
   s.rows = {{255, 0, 0, 255, 0, 255, 0, 128}, {0, 0, 255, 0, 10, 20, 30, 255}};
   return encode_png(s);
 }
 
-TEST(CxImagePng, TrueColourWithAlphaKeepsColoursAlphaAndRowOrder) {
+TEST(CxImagePng, TrueColourWithAlphaKeepsColoursAlphaAndRowOrder)
+{
   CxImage img;
   ASSERT_TRUE(decode(img, png_rgba_2x2(), CXIMAGE_FORMAT_PNG));
   EXPECT_EQ(img.GetWidth(), 2u);
@@ -66,44 +69,61 @@ struct PngCase {
   BYTE alpha_top_right;
 };
 
-testutil::PngSpec spec(int w, int h, int type, int depth, std::vector<Bytes> rows) {
+testutil::PngSpec spec(int w, int h, int type, int depth, std::vector<Bytes> rows)
+{
   testutil::PngSpec s;
   s.width = w, s.height = h, s.colour_type = type, s.depth = depth, s.rows = std::move(rows);
   return s;
 }
 
 const PngCase kPngCases[] = {
-    {"palette 4-bit, one clear entry", [] {
+    {"palette 4-bit, one clear entry",
+     [] {
        auto s = spec(2, 1, PNG_COLOR_TYPE_PALETTE, 4, {{0x12}});
        s.palette = {RGB(1, 2, 3), RGB(200, 0, 0), RGB(0, 0, 200)};
        s.trns_alpha = {255, 255, 0};
        return s;
      },
      12, false, 2, RGB(200, 0, 0), RGB(0, 0, 200), 255},
-    {"palette 8-bit, partial alpha", [] {
+    {"palette 8-bit, partial alpha",
+     [] {
        auto s = spec(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {{0, 1}});
        s.palette = {RGB(9, 9, 9), RGB(50, 60, 70)};
        s.trns_alpha = {255, 100};
        return s;
      },
      8, true, -1, RGB(9, 9, 9), RGB(50, 60, 70), 100},
-    {"grey 8-bit", [] { return spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{0, 77}}); }, 1024, false, -1, RGB(0, 0, 0),
-     RGB(77, 77, 77), 255},
-    {"grey 2-bit scaled", [] { return spec(2, 1, PNG_COLOR_TYPE_GRAY, 2, {{0x70}}); }, 1024, false, -1,
-     RGB(85, 85, 85), RGB(255, 255, 255), 255},
-    {"grey 16-bit keeps the high byte", [] { return spec(2, 1, PNG_COLOR_TYPE_GRAY, 16, {{0x12, 0x34, 0xFE, 0x01}}); },
+    {"grey 8-bit",
+     [] {
+       return spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{0, 77}});
+     },
+     1024, false, -1, RGB(0, 0, 0), RGB(77, 77, 77), 255},
+    {"grey 2-bit scaled", [] { return spec(2, 1, PNG_COLOR_TYPE_GRAY, 2, {{0x70}}); }, 1024, false, -1, RGB(85, 85, 85),
+     RGB(255, 255, 255), 255},
+    {"grey 16-bit keeps the high byte",
+     [] {
+       return spec(2, 1, PNG_COLOR_TYPE_GRAY, 16, {{0x12, 0x34, 0xFE, 0x01}});
+     },
      1024, false, -1, RGB(0x12, 0x12, 0x12), RGB(0xFE, 0xFE, 0xFE), 255},
-    {"grey with key value", [] {
+    {"grey with key value",
+     [] {
        auto s = spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{5, 9}});
        s.trns_colour = true, s.trns_grey = 9;
        return s;
      },
      1024, false, 9, RGB(5, 5, 5), RGB(9, 9, 9), 255},
-    {"grey and alpha", [] { return spec(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{10, 255, 20, 40}}); }, 1024, true, -1,
-     RGB(10, 10, 10), RGB(20, 20, 20), 40},
-    {"RGB 16-bit", [] { return spec(1, 1, PNG_COLOR_TYPE_RGB, 16, {{0xAB, 1, 0xCD, 2, 0xEF, 3}}); }, 0, false, -1,
-     RGB(0xAB, 0xCD, 0xEF), RGB(0xAB, 0xCD, 0xEF), 255},
-    {"RGB with key colour", [] {
+    {"grey and alpha",
+     [] {
+       return spec(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{10, 255, 20, 40}});
+     },
+     1024, true, -1, RGB(10, 10, 10), RGB(20, 20, 20), 40},
+    {"RGB 16-bit",
+     [] {
+       return spec(1, 1, PNG_COLOR_TYPE_RGB, 16, {{0xAB, 1, 0xCD, 2, 0xEF, 3}});
+     },
+     0, false, -1, RGB(0xAB, 0xCD, 0xEF), RGB(0xAB, 0xCD, 0xEF), 255},
+    {"RGB with key colour",
+     [] {
        auto s = spec(2, 1, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3, 255, 0, 255}});
        s.trns_colour = true, s.trns_r = 255, s.trns_g = 0, s.trns_b = 255;
        return s;
@@ -111,7 +131,8 @@ const PngCase kPngCases[] = {
      0, false, -2, RGB(1, 2, 3), RGB(255, 0, 255), 255},
 };
 
-TEST(CxImagePng, DecodesEveryColourTypeAsTheTableSays) {
+TEST(CxImagePng, DecodesEveryColourTypeAsTheTableSays)
+{
   for (const PngCase& c : kPngCases) {
     SCOPED_TRACE(c.name);
     CxImage img;
@@ -132,7 +153,8 @@ TEST(CxImagePng, DecodesEveryColourTypeAsTheTableSays) {
   }
 }
 
-TEST(CxImagePng, InterlacedPictureComesOutWhole) {
+TEST(CxImagePng, InterlacedPictureComesOutWhole)
+{
   testutil::PngSpec s = spec(9, 9, PNG_COLOR_TYPE_GRAY, 8, {});
   for (int r = 0; r < 9; ++r) {
     Bytes row;
@@ -150,13 +172,15 @@ TEST(CxImagePng, InterlacedPictureComesOutWhole) {
 
 // ---- JPEG -----------------------------------------------------------------------------------
 
-bool near(COLORREF a, COLORREF b, int tolerance) {
+bool near(COLORREF a, COLORREF b, int tolerance)
+{
   return std::abs(int(GetRValue(a)) - GetRValue(b)) <= tolerance &&
          std::abs(int(GetGValue(a)) - GetGValue(b)) <= tolerance &&
          std::abs(int(GetBValue(a)) - GetBValue(b)) <= tolerance;
 }
 
-Bytes jpeg_two_halves() {
+Bytes jpeg_two_halves()
+{
   // 16 x 16: the top half red, the bottom half blue.
   Bytes px;
   for (int r = 0; r < 16; ++r)
@@ -168,7 +192,8 @@ Bytes jpeg_two_halves() {
   return testutil::encode_jpeg(16, 16, 3, px, 100);
 }
 
-TEST(CxImageJpeg, ColourPictureIsTrueColourTopRowFirst) {
+TEST(CxImageJpeg, ColourPictureIsTrueColourTopRowFirst)
+{
   CxImage img;
   ASSERT_TRUE(decode(img, jpeg_two_halves()));
   EXPECT_EQ(img.GetFormat(), DWORD(CXIMAGE_FORMAT_JPG));
@@ -178,7 +203,8 @@ TEST(CxImageJpeg, ColourPictureIsTrueColourTopRowFirst) {
   EXPECT_TRUE(near(top_colour(img, 3, 13), RGB(0, 0, 220), 12)) << std::hex << top_colour(img, 3, 13);
 }
 
-TEST(CxImageJpeg, GreyPictureIsPalettisedGrey) {
+TEST(CxImageJpeg, GreyPictureIsPalettisedGrey)
+{
   Bytes px(8 * 8, 100);
   CxImage img;
   ASSERT_TRUE(decode(img, testutil::encode_jpeg(8, 8, 1, px, 100), CXIMAGE_FORMAT_JPG));
@@ -186,7 +212,8 @@ TEST(CxImageJpeg, GreyPictureIsPalettisedGrey) {
   EXPECT_NEAR(top_index(img, 4, 4), 100, 2);
 }
 
-TEST(CxImageJpeg, RefusesAFileCutBeforeItsEnd) {
+TEST(CxImageJpeg, RefusesAFileCutBeforeItsEnd)
+{
   Bytes b = jpeg_two_halves();
   b.resize(b.size() / 2);
   CxImage img;
@@ -196,7 +223,8 @@ TEST(CxImageJpeg, RefusesAFileCutBeforeItsEnd) {
 
 // ---- TIFF -----------------------------------------------------------------------------------
 
-Bytes tiff_pixels(int w, int h, int channels) {
+Bytes tiff_pixels(int w, int h, int channels)
+{
   Bytes px;
   for (int r = 0; r < h; ++r)
     for (int x = 0; x < w; ++x)
@@ -205,7 +233,8 @@ Bytes tiff_pixels(int w, int h, int channels) {
   return px;
 }
 
-TEST(CxImageTiff, StripsTilesAndCodecsGiveTheSamePixels) {
+TEST(CxImageTiff, StripsTilesAndCodecsGiveTheSamePixels)
+{
   struct Case {
     const char* name;
     int compression;
@@ -232,7 +261,8 @@ TEST(CxImageTiff, StripsTilesAndCodecsGiveTheSamePixels) {
   }
 }
 
-TEST(CxImageTiff, JpegInsideTiffDecodes) {
+TEST(CxImageTiff, JpegInsideTiffDecodes)
+{
   testutil::TiffSpec s;
   s.width = 16, s.height = 16, s.compression = COMPRESSION_JPEG, s.photometric = PHOTOMETRIC_YCBCR;
   for (int i = 0; i < 256; ++i)
@@ -242,11 +272,12 @@ TEST(CxImageTiff, JpegInsideTiffDecodes) {
   EXPECT_TRUE(near(top_colour(img, 8, 8), RGB(30, 160, 90), 8)) << std::hex << top_colour(img, 8, 8);
 }
 
-TEST(CxImageTiff, UnassociatedAlphaComesBackUnpremultiplied) {
+TEST(CxImageTiff, UnassociatedAlphaComesBackUnpremultiplied)
+{
   testutil::TiffSpec s;
   s.width = 4, s.height = 2, s.channels = 4, s.unassociated_alpha = true;
-  s.pixels = {200, 100, 50, 255, 200, 100, 50, 128, 200, 100, 50, 0, 0, 0, 0, 255,
-              1, 2, 3, 255, 1, 2, 3, 255, 1, 2, 3, 255, 1, 2, 3, 255};
+  s.pixels = {200, 100, 50, 255, 200, 100, 50, 128, 200, 100, 50, 0,   0, 0, 0, 255,
+              1,   2,   3,  255, 1,   2,   3,  255, 1,   2,   3,  255, 1, 2, 3, 255};
   CxImage img;
   ASSERT_TRUE(decode(img, testutil::encode_tiff(s)));
   EXPECT_TRUE(img.HasAlpha());
@@ -256,7 +287,8 @@ TEST(CxImageTiff, UnassociatedAlphaComesBackUnpremultiplied) {
   EXPECT_EQ(top_colour(img, 0, 1), RGB(1, 2, 3));
 }
 
-TEST(CxImageTiff, PaletteTiffGivesItsColours) {
+TEST(CxImageTiff, PaletteTiffGivesItsColours)
+{
   testutil::TiffSpec s;
   s.width = 3, s.height = 1, s.channels = 1, s.photometric = PHOTOMETRIC_PALETTE;
   s.palette = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
@@ -271,21 +303,24 @@ TEST(CxImageTiff, PaletteTiffGivesItsColours) {
 
 const std::vector<COLORREF> kGifColours = {RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
 
-testutil::GifFrame gif_frame(int l, int t, int w, int h, BYTE index, int delay, int transparent = -1) {
+testutil::GifFrame gif_frame(int l, int t, int w, int h, BYTE index, int delay, int transparent = -1)
+{
   testutil::GifFrame f;
   f.left = l, f.top = t, f.width = w, f.height = h, f.delay = delay, f.transparent = transparent;
   f.indices.assign(size_t(w) * h, index);
   return f;
 }
 
-Bytes gif_three_frames() {
+Bytes gif_three_frames()
+{
   std::vector<testutil::GifFrame> frames = {gif_frame(0, 0, 4, 4, 1, 10, 0), gif_frame(1, 1, 2, 2, 2, 20),
                                             gif_frame(0, 0, 1, 1, 3, 30)};
   frames[0].indices[0] = 0;  // the top-left pixel stays transparent
   return testutil::encode_gif(4, 4, kGifColours, frames);
 }
 
-TEST(CxImageGif, FirstFrameByDefaultWithFrameCountAndTransparentIndex) {
+TEST(CxImageGif, FirstFrameByDefaultWithFrameCountAndTransparentIndex)
+{
   CxImage img;
   ASSERT_TRUE(decode(img, gif_three_frames()));
   EXPECT_EQ(img.GetFormat(), DWORD(CXIMAGE_FORMAT_GIF));
@@ -299,7 +334,8 @@ TEST(CxImageGif, FirstFrameByDefaultWithFrameCountAndTransparentIndex) {
   EXPECT_EQ(img.GetFrame(0), nullptr);
 }
 
-TEST(CxImageGif, KeptFramesAreComposedWithTheirDelays) {
+TEST(CxImageGif, KeptFramesAreComposedWithTheirDelays)
+{
   CxImage img;
   img.KeepAllFrames(TRUE);
   img.SelectFrame(2);
@@ -320,7 +356,8 @@ TEST(CxImageGif, KeptFramesAreComposedWithTheirDelays) {
   EXPECT_EQ(top_colour(img, 2, 2), RGB(0, 255, 0));
 }
 
-TEST(CxImageGif, LocalColourTablesTurnTheFramesIntoTrueColour) {
+TEST(CxImageGif, LocalColourTablesTurnTheFramesIntoTrueColour)
+{
   std::vector<testutil::GifFrame> frames = {gif_frame(0, 0, 2, 2, 1, 5), gif_frame(0, 0, 1, 1, 1, 5)};
   frames[1].local = {RGB(0, 0, 0), RGB(10, 20, 30)};
   CxImage img;
@@ -331,7 +368,8 @@ TEST(CxImageGif, LocalColourTablesTurnTheFramesIntoTrueColour) {
   EXPECT_EQ(top_colour(*img.GetFrame(1), 1, 1), RGB(255, 0, 0));
 }
 
-TEST(CxImageGif, DisposalToBackgroundClearsTheFrameRectangle) {
+TEST(CxImageGif, DisposalToBackgroundClearsTheFrameRectangle)
+{
   std::vector<testutil::GifFrame> frames = {gif_frame(0, 0, 2, 2, 1, 5, 0), gif_frame(0, 0, 1, 1, 2, 5)};
   frames[0].indices[0] = 0;
   frames[0].disposal = DISPOSE_BACKGROUND;
@@ -344,7 +382,8 @@ TEST(CxImageGif, DisposalToBackgroundClearsTheFrameRectangle) {
 
 // ---- JPEG-2000 ------------------------------------------------------------------------------
 
-TEST(CxImageJp2, FilesAndCodeStreamsDecodeLosslessPictures) {
+TEST(CxImageJp2, FilesAndCodeStreamsDecodeLosslessPictures)
+{
   Bytes rgb = tiff_pixels(8, 6, 3);
   Bytes grey = tiff_pixels(8, 6, 1);
   for (bool code_stream : {false, true}) {
@@ -364,7 +403,8 @@ TEST(CxImageJp2, FilesAndCodeStreamsDecodeLosslessPictures) {
   }
 }
 
-TEST(CxImageJp2, RefusesATruncatedCodeStream) {
+TEST(CxImageJp2, RefusesATruncatedCodeStream)
+{
   Bytes b = testutil::encode_jp2(8, 6, 3, tiff_pixels(8, 6, 3), true);
   b.resize(b.size() * 2 / 3);
   CxImage img;
@@ -376,7 +416,8 @@ TEST(CxImageJp2, RefusesATruncatedCodeStream) {
 // A BMP file: file header, a 40-byte (or 12-byte core) info header, extra header bytes
 // (masks), colour table, pixels.
 Bytes bmp(LONG w, LONG h, WORD bpp, DWORD compression, const std::vector<COLORREF>& table, const Bytes& pixels,
-          const std::vector<DWORD>& masks = {}, bool core = false) {
+          const std::vector<DWORD>& masks = {}, bool core = false)
+{
   Bytes info;
   if (core) {
     put32(info, 12);
@@ -425,7 +466,8 @@ struct BmpCase {
   BYTE alpha_top_left;
 };
 
-std::vector<BmpCase> bmp_cases() {
+std::vector<BmpCase> bmp_cases()
+{
   const std::vector<COLORREF> two = {RGB(0, 0, 0), RGB(255, 255, 255)};
   const std::vector<COLORREF> four = {RGB(1, 1, 1), RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200)};
   return {
@@ -449,14 +491,15 @@ std::vector<BmpCase> bmp_cases() {
       {"32-bit with an alpha mask", bmp(1, 1, 32, 3, {}, {1, 2, 3, 77}, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}), false,
        RGB(3, 2, 1), RGB(3, 2, 1), RGB(3, 2, 1), 77},
       // RLE8 4 x 2: bottom row a run of three 1s and a 2; top row absolute 3 0 1.
-      {"RLE8", bmp(4, 2, 8, 1, four, {3, 1, 1, 2, 0, 0, 0, 3, 3, 0, 1, 0, 0, 1}), true, RGB(0, 0, 200),
-       RGB(1, 1, 1), RGB(200, 0, 0), 255},
+      {"RLE8", bmp(4, 2, 8, 1, four, {3, 1, 1, 2, 0, 0, 0, 3, 3, 0, 1, 0, 0, 1}), true, RGB(0, 0, 200), RGB(1, 1, 1),
+       RGB(200, 0, 0), 255},
       // RLE4 4 x 1: a run of four alternating 1 and 2.
       {"RLE4", bmp(4, 1, 4, 2, four, {4, 0x12, 0, 1}), true, RGB(200, 0, 0), RGB(0, 200, 0), RGB(200, 0, 0), 255},
   };
 }
 
-TEST(CxImageBmp, DecodesEveryDepthAndLayout) {
+TEST(CxImageBmp, DecodesEveryDepthAndLayout)
+{
   for (const BmpCase& c : bmp_cases()) {
     SCOPED_TRACE(c.name);
     CxImage img;
@@ -471,19 +514,22 @@ TEST(CxImageBmp, DecodesEveryDepthAndLayout) {
   }
 }
 
-TEST(CxImageBmp, RefusesPixelsShorterThanTheHeaderClaims) {
+TEST(CxImageBmp, RefusesPixelsShorterThanTheHeaderClaims)
+{
   Bytes b = bmp(4, 4, 24, 0, {}, Bytes(48, 7));
   b.resize(b.size() - 10);
   CxImage img;
   EXPECT_FALSE(decode(img, b));
 }
 
-TEST(CxImageBmp, RefusesAnRleStreamThatRunsOutBeforeItsEnd) {
+TEST(CxImageBmp, RefusesAnRleStreamThatRunsOutBeforeItsEnd)
+{
   CxImage img;
   EXPECT_FALSE(decode(img, bmp(4, 4, 8, 1, {RGB(0, 0, 0)}, {4, 0, 0, 0})));
 }
 
-TEST(CxImageBmp, RleRunsPastTheRowAndDeltasPastTheEndStayInside) {
+TEST(CxImageBmp, RleRunsPastTheRowAndDeltasPastTheEndStayInside)
+{
   // A run of 255 on a 2-pixel row, a delta far outside, then the end.
   CxImage img;
   ASSERT_TRUE(decode(img, bmp(2, 2, 8, 1, {RGB(0, 0, 0), RGB(9, 9, 9)}, {255, 1, 0, 2, 200, 200, 0, 1})));
@@ -492,7 +538,8 @@ TEST(CxImageBmp, RleRunsPastTheRowAndDeltasPastTheEndStayInside) {
 
 // ---- ICO ------------------------------------------------------------------------------------
 
-Bytes ico(const Bytes& entry) {
+Bytes ico(const Bytes& entry)
+{
   Bytes out;
   put16(out, 0);
   put16(out, 1);
@@ -506,12 +553,14 @@ Bytes ico(const Bytes& entry) {
   return out;
 }
 
-Bytes dib(LONG w, LONG h, WORD bpp, const std::vector<COLORREF>& table, const Bytes& bits) {
+Bytes dib(LONG w, LONG h, WORD bpp, const std::vector<COLORREF>& table, const Bytes& bits)
+{
   Bytes b = bmp(w, h, bpp, 0, table, bits);
   return Bytes(b.begin() + 14, b.end());
 }
 
-TEST(CxImageIco, AndMaskMakesTransparentPixels) {
+TEST(CxImageIco, AndMaskMakesTransparentPixels)
+{
   // 2 x 2, 8-bit: colour rows (4 bytes each), then mask rows (4 bytes each), bottom first.
   Bytes bits = {1, 2, 0, 0, 3, 1, 0, 0, 0x40, 0, 0, 0, 0x80, 0, 0, 0};
   CxImage img;
@@ -525,7 +574,8 @@ TEST(CxImageIco, AndMaskMakesTransparentPixels) {
   EXPECT_EQ(top_colour(img, 0, 0), RGB(0, 0, 10));
 }
 
-TEST(CxImageIco, ThirtyTwoBitIconKeepsItsAlpha) {
+TEST(CxImageIco, ThirtyTwoBitIconKeepsItsAlpha)
+{
   Bytes bits = {1, 2, 3, 200, 4, 5, 6, 0, 7, 8, 9, 255, 0, 0, 0, 10};
   bits.resize(bits.size() + 8, 0);  // the mask, unused
   CxImage img;
@@ -536,7 +586,8 @@ TEST(CxImageIco, ThirtyTwoBitIconKeepsItsAlpha) {
   EXPECT_EQ(top_colour(img, 0, 0), RGB(9, 8, 7));
 }
 
-TEST(CxImageIco, EmbeddedPngDecodes) {
+TEST(CxImageIco, EmbeddedPngDecodes)
+{
   CxImage img;
   ASSERT_TRUE(decode(img, ico(png_rgba_2x2()), CXIMAGE_FORMAT_ICO));
   EXPECT_EQ(top_alpha(img, 1, 0), 128);
@@ -545,7 +596,8 @@ TEST(CxImageIco, EmbeddedPngDecodes) {
 // ---- TGA ------------------------------------------------------------------------------------
 
 Bytes tga(BYTE type, WORD w, WORD h, BYTE bpp, BYTE descriptor, const Bytes& body, const Bytes& map = {},
-          WORD map_length = 0) {
+          WORD map_length = 0)
+{
   Bytes out = {0, BYTE(map_length ? 1 : 0), type};
   put16(out, 0);
   put16(out, map_length);
@@ -561,7 +613,8 @@ Bytes tga(BYTE type, WORD w, WORD h, BYTE bpp, BYTE descriptor, const Bytes& bod
   return out;
 }
 
-TEST(CxImageTga, DecodesTheTableOfLayouts) {
+TEST(CxImageTga, DecodesTheTableOfLayouts)
+{
   struct Case {
     const char* name;
     Bytes file;
@@ -574,8 +627,7 @@ TEST(CxImageTga, DecodesTheTableOfLayouts) {
        RGB(6, 5, 4), 9},
       {"16-bit", tga(2, 1, 1, 16, 0, {0x1F, 0x00}), RGB(0, 0, 255), RGB(0, 0, 255), 255},
       {"run-length 24-bit", tga(10, 3, 1, 24, 0x20, {0x81, 1, 2, 3, 0x00, 7, 8, 9}), RGB(3, 2, 1), RGB(9, 8, 7), 255},
-      {"colour-mapped", tga(1, 2, 1, 8, 0x20, {1, 0}, {0, 0, 255, 255, 0, 0}, 2), RGB(0, 0, 255), RGB(255, 0, 0),
-       255},
+      {"colour-mapped", tga(1, 2, 1, 8, 0x20, {1, 0}, {0, 0, 255, 255, 0, 0}, 2), RGB(0, 0, 255), RGB(255, 0, 0), 255},
       {"run-length grey", tga(11, 2, 1, 8, 0x20, {0x81, 80}), RGB(80, 80, 80), RGB(80, 80, 80), 255},
   };
   for (const Case& c : cases) {
@@ -589,14 +641,16 @@ TEST(CxImageTga, DecodesTheTableOfLayouts) {
   }
 }
 
-TEST(CxImageTga, RefusesARunLengthStreamThatEndsEarly) {
+TEST(CxImageTga, RefusesARunLengthStreamThatEndsEarly)
+{
   CxImage img;
   EXPECT_FALSE(decode(img, tga(10, 4, 4, 24, 0, {0x83, 1, 2, 3}), CXIMAGE_FORMAT_TGA));
 }
 
 // ---- WBMP -----------------------------------------------------------------------------------
 
-TEST(CxImageWbmp, OneBitRowsTopFirst) {
+TEST(CxImageWbmp, OneBitRowsTopFirst)
+{
   // 10 x 2: the top row starts white, black; the bottom row is all black but the last pixel.
   Bytes b = {0, 0, 10, 2, 0x80, 0x00, 0x00, 0x40};
   CxImage img;
@@ -609,7 +663,8 @@ TEST(CxImageWbmp, OneBitRowsTopFirst) {
 
 // ---- Probing, formats without a decoder, files ---------------------------------------------
 
-TEST(CxImageProbe, FormatZeroFindsEveryBuiltInDecoder) {
+TEST(CxImageProbe, FormatZeroFindsEveryBuiltInDecoder)
+{
   struct Case {
     Bytes file;
     DWORD format;
@@ -633,13 +688,15 @@ TEST(CxImageProbe, FormatZeroFindsEveryBuiltInDecoder) {
   }
 }
 
-TEST(CxImageProbe, AGivenFormatDecodesOnlyThatFormat) {
+TEST(CxImageProbe, AGivenFormatDecodesOnlyThatFormat)
+{
   CxImage img;
   EXPECT_FALSE(decode(img, png_rgba_2x2(), CXIMAGE_FORMAT_BMP));
   EXPECT_FALSE(img.IsValid());
 }
 
-TEST(CxImageProbe, PcxWmfAndMngComeOutEmptyWithoutFrames) {
+TEST(CxImageProbe, PcxWmfAndMngComeOutEmptyWithoutFrames)
+{
   for (DWORD format : {CXIMAGE_FORMAT_PCX, CXIMAGE_FORMAT_WMF, CXIMAGE_FORMAT_MNG}) {
     CxImage img;
     EXPECT_FALSE(decode(img, png_rgba_2x2(), format));
@@ -649,7 +706,8 @@ TEST(CxImageProbe, PcxWmfAndMngComeOutEmptyWithoutFrames) {
   }
 }
 
-TEST(CxImageFile, LoadsAWindowsStylePath) {
+TEST(CxImageFile, LoadsAWindowsStylePath)
+{
   char dir[] = "/tmp/vrak-image-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string path = std::string(dir) + "/card.png";
@@ -678,7 +736,8 @@ TEST(CxImageFile, LoadsAWindowsStylePath) {
 
 // ---- Copies ---------------------------------------------------------------------------------
 
-TEST(CxImageCopy, CopiesAreDeepAndKeepFrames) {
+TEST(CxImageCopy, CopiesAreDeepAndKeepFrames)
+{
   CxImage img;
   img.KeepAllFrames(TRUE);
   ASSERT_TRUE(decode(img, gif_three_frames()));

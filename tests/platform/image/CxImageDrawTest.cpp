@@ -16,8 +16,9 @@ namespace {
 
 // A memory DC with a top-down 32-bit DIB section of w x h filled with one colour.
 class Canvas {
- public:
-  Canvas(int w, int h, COLORREF fill) : m_w(w), m_h(h) {
+public:
+  Canvas(int w, int h, COLORREF fill) : m_w(w), m_h(h)
+  {
     BITMAPINFO bmi;
     std::memset(&bmi, 0, sizeof(bmi));
     bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -38,18 +39,20 @@ class Canvas {
       m_bits[i * 4 + 3] = 0;
     }
   }
-  ~Canvas() {
+  ~Canvas()
+  {
     SelectObject(m_dc, m_old);
     DeleteObject(m_bitmap);
     DeleteDC(m_dc);
   }
   HDC dc() const { return m_dc; }
-  COLORREF at(int x, int y) const {
+  COLORREF at(int x, int y) const
+  {
     const BYTE* p = m_bits + (size_t(y) * m_w + x) * 4;
     return RGB(p[2], p[1], p[0]);
   }
 
- private:
+private:
   int m_w, m_h;
   HDC m_dc;
   HBITMAP m_bitmap;
@@ -58,7 +61,8 @@ class Canvas {
 };
 
 // A true-colour picture from rows of colours, top row first (a 24-bit BMP made by hand).
-CxImage picture(const std::vector<std::vector<COLORREF>>& rows) {
+CxImage picture(const std::vector<std::vector<COLORREF>>& rows)
+{
   const int w = int(rows[0].size()), h = int(rows.size());
   const int stride = (w * 3 + 3) & ~3;
   Bytes b = {'B', 'M'};
@@ -81,10 +85,10 @@ CxImage picture(const std::vector<std::vector<COLORREF>>& rows) {
   return img;
 }
 
-const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0),
-               kMagenta = RGB(255, 0, 255);
+const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0), kMagenta = RGB(255, 0, 255);
 
-TEST(CxImageDraw, KeyColourPixelsLeaveTheBackground) {
+TEST(CxImageDraw, KeyColourPixelsLeaveTheBackground)
+{
   CxImage img = picture({{kRed, kMagenta, kBlue}});
   img.SetTransColor(kMagenta);
   Canvas c(5, 3, kGreen);
@@ -96,7 +100,8 @@ TEST(CxImageDraw, KeyColourPixelsLeaveTheBackground) {
   EXPECT_EQ(c.at(1, 0), kGreen);
 }
 
-TEST(CxImageDraw, OpaquePicturesCopyEveryPixel) {
+TEST(CxImageDraw, OpaquePicturesCopyEveryPixel)
+{
   CxImage img = picture({{kRed, kMagenta}, {kBlue, kRed}});
   Canvas c(2, 2, kGreen);
   ASSERT_TRUE(img.Draw(c.dc(), 0, 0));
@@ -104,7 +109,8 @@ TEST(CxImageDraw, OpaquePicturesCopyEveryPixel) {
   EXPECT_EQ(c.at(0, 1), kBlue);
 }
 
-TEST(CxImageDraw, AlphaBlendsOverTheBackground) {
+TEST(CxImageDraw, AlphaBlendsOverTheBackground)
+{
   testutil::PngSpec s;
   s.width = 3, s.height = 1, s.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
   s.rows = {{255, 0, 0, 255, 255, 0, 0, 128, 255, 0, 0, 0}};
@@ -120,7 +126,8 @@ TEST(CxImageDraw, AlphaBlendsOverTheBackground) {
   EXPECT_EQ(c.at(2, 0), kBlue);
 }
 
-TEST(CxImageDraw, TransparentIndexOfAPalettisedPicture) {
+TEST(CxImageDraw, TransparentIndexOfAPalettisedPicture)
+{
   testutil::GifFrame f;
   f.width = 2, f.height = 1, f.transparent = 0, f.indices = {0, 1};
   Bytes b = testutil::encode_gif(2, 1, {RGB(0, 0, 0), kRed}, {f});
@@ -132,7 +139,8 @@ TEST(CxImageDraw, TransparentIndexOfAPalettisedPicture) {
   EXPECT_EQ(c.at(1, 0), kRed);
 }
 
-TEST(CxImageDraw, StretchesByNearestPixelsAndHonoursTheClip) {
+TEST(CxImageDraw, StretchesByNearestPixelsAndHonoursTheClip)
+{
   CxImage img = picture({{kRed, kBlue}});
   Canvas c(6, 3, kGreen);
   RECT dest = {0, 0, 4, 2};
@@ -154,7 +162,8 @@ TEST(CxImageDraw, StretchesByNearestPixelsAndHonoursTheClip) {
   EXPECT_EQ(clipped.at(1, 1), kGreen);
 }
 
-TEST(CxImageDraw, NaturalSizeDrawIsClipped) {
+TEST(CxImageDraw, NaturalSizeDrawIsClipped)
+{
   CxImage img = picture({{kRed, kBlue, kRed}});
   Canvas c(3, 1, kGreen);
   RECT clip = {0, 0, 2, 1};
@@ -163,7 +172,8 @@ TEST(CxImageDraw, NaturalSizeDrawIsClipped) {
   EXPECT_EQ(c.at(2, 0), kGreen);
 }
 
-TEST(CxImageDraw, TurnedPictureDrawsTurned) {
+TEST(CxImageDraw, TurnedPictureDrawsTurned)
+{
   CxImage img = picture({{kRed, kBlue}});
   ASSERT_TRUE(img.RotateRight());
   Canvas c(1, 2, kGreen);
@@ -172,7 +182,8 @@ TEST(CxImageDraw, TurnedPictureDrawsTurned) {
   EXPECT_EQ(c.at(0, 1), kBlue);
 }
 
-TEST(CxImageBitmap, CreatedFromABitmapKeepsItsPixelsAndRowOrder) {
+TEST(CxImageBitmap, CreatedFromABitmapKeepsItsPixelsAndRowOrder)
+{
   Canvas c(2, 2, kGreen);
   SetPixel(c.dc(), 0, 0, kRed);
   SetPixel(c.dc(), 1, 1, kBlue);
@@ -187,7 +198,8 @@ TEST(CxImageBitmap, CreatedFromABitmapKeepsItsPixelsAndRowOrder) {
   EXPECT_FALSE(img.CreateFromHBITMAP(NULL));
 }
 
-TEST(CxImageBitmap, MadeBitmapShowsThePicture) {
+TEST(CxImageBitmap, MadeBitmapShowsThePicture)
+{
   CxImage img = picture({{kRed, kBlue}});
   HBITMAP bitmap = img.MakeBitmap();
   ASSERT_NE(bitmap, nullptr);

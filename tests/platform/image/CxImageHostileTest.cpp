@@ -16,28 +16,31 @@ using testutil::put32;
 
 namespace {
 
-BOOL decode(CxImage& img, const Bytes& b, DWORD format = CXIMAGE_FORMAT_UNKNOWN) {
+BOOL decode(CxImage& img, const Bytes& b, DWORD format = CXIMAGE_FORMAT_UNKNOWN)
+{
   return img.Decode(b.data(), DWORD(b.size()), format);
 }
 
 // Lowers the limits for one test.
 class Limits {
- public:
+public:
   explicit Limits(const plat::ImageLimits& l) : m_saved(plat::image_limits()) { plat::set_image_limits(l); }
   ~Limits() { plat::set_image_limits(m_saved); }
 
- private:
+private:
   plat::ImageLimits m_saved;
 };
 
-Bytes sample_png(int w, int h) {
+Bytes sample_png(int w, int h)
+{
   testutil::PngSpec s;
   s.width = w, s.height = h, s.colour_type = PNG_COLOR_TYPE_RGB;
   s.rows.assign(size_t(h), Bytes(size_t(w) * 3, 0x55));
   return encode_png(s);
 }
 
-std::vector<Bytes> samples() {
+std::vector<Bytes> samples()
+{
   Bytes px(16 * 16 * 3, 0x40);
   std::vector<testutil::GifFrame> frames(2);
   for (auto& f : frames) {
@@ -55,7 +58,8 @@ std::vector<Bytes> samples() {
   };
 }
 
-TEST(CxImageHostile, EveryPrefixOfEveryFormatFailsOrDecodesWithoutCrashing) {
+TEST(CxImageHostile, EveryPrefixOfEveryFormatFailsOrDecodesWithoutCrashing)
+{
   for (const Bytes& full : samples()) {
     for (size_t n = 1; n < full.size(); n += (n < 64 ? 1 : 7)) {
       Bytes cut(full.begin(), full.begin() + long(n));
@@ -69,10 +73,17 @@ TEST(CxImageHostile, EveryPrefixOfEveryFormatFailsOrDecodesWithoutCrashing) {
   }
 }
 
-TEST(CxImageHostile, RandomBytesBehindEachSignatureAreRefusedOrDecoded) {
-  const Bytes heads[] = {{'B', 'M'}, {0, 0, 1, 0, 1, 0}, {'G', 'I', 'F', '8', '9', 'a'}, {'I', 'I', 42, 0},
-                         {0xFF, 0xD8, 0xFF}, {0x89, 'P', 'N', 'G', 13, 10, 26, 10}, {0xFF, 0x4F, 0xFF, 0x51},
-                         {0, 0, 2}, {0, 0}};
+TEST(CxImageHostile, RandomBytesBehindEachSignatureAreRefusedOrDecoded)
+{
+  const Bytes heads[] = {{'B', 'M'},
+                         {0, 0, 1, 0, 1, 0},
+                         {'G', 'I', 'F', '8', '9', 'a'},
+                         {'I', 'I', 42, 0},
+                         {0xFF, 0xD8, 0xFF},
+                         {0x89, 'P', 'N', 'G', 13, 10, 26, 10},
+                         {0xFF, 0x4F, 0xFF, 0x51},
+                         {0, 0, 2},
+                         {0, 0}};
   std::mt19937 rng(7);
   for (const Bytes& head : heads)
     for (int i = 0; i < 300; ++i) {
@@ -85,7 +96,8 @@ TEST(CxImageHostile, RandomBytesBehindEachSignatureAreRefusedOrDecoded) {
     }
 }
 
-TEST(CxImageHostile, HeadersClaimingHugePicturesAreRefusedBeforeAllocating) {
+TEST(CxImageHostile, HeadersClaimingHugePicturesAreRefusedBeforeAllocating)
+{
   // BMP of 20000 x 20000 with no pixels.
   Bytes bmp = {'B', 'M'};
   put32(bmp, 54);
@@ -100,8 +112,8 @@ TEST(CxImageHostile, HeadersClaimingHugePicturesAreRefusedBeforeAllocating) {
   // TGA run-length of 16000 x 16000 from a few bytes.
   Bytes tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3E, 0x80, 0x3E, 24, 0, 0xFF, 1, 2, 3};
   // GIF whose screen and frame are 65535 x 65535.
-  Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0,
-               0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 2, 0x4C, 0x01, 0, 0x3B};
+  Bytes gif = {'G', 'I', 'F', '8',  '9',  'a',  0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0, 0x2C, 0,
+               0,   0,   0,   0xFF, 0xFF, 0xFF, 0xFF, 0,    2,    2,    0x4C, 0x01, 0, 0x3B};
   // WBMP of 2^28 x 2^28.
   Bytes wbmp = {0, 0, 0x81, 0x80, 0x80, 0x80, 0, 0x81, 0x80, 0x80, 0x80, 0, 0};
   for (const Bytes& b : {bmp, tga, gif, wbmp}) {
@@ -113,7 +125,8 @@ TEST(CxImageHostile, HeadersClaimingHugePicturesAreRefusedBeforeAllocating) {
   EXPECT_FALSE(decode(wide, sample_png(17000, 1)));
 }
 
-TEST(CxImageHostile, LimitsLoweredAtRunTimeAreHonoured) {
+TEST(CxImageHostile, LimitsLoweredAtRunTimeAreHonoured)
+{
   plat::ImageLimits l;
   l.max_pixel_bytes = 32 * 32 * 4 - 1;
   l.max_frames = 1;
@@ -129,7 +142,8 @@ TEST(CxImageHostile, LimitsLoweredAtRunTimeAreHonoured) {
   EXPECT_FALSE(decode(img, testutil::encode_gif(1, 1, {RGB(0, 0, 0), RGB(1, 1, 1)}, frames)));
 }
 
-TEST(CxImageHostile, IconEntryPointingOutsideTheFileIsRefused) {
+TEST(CxImageHostile, IconEntryPointingOutsideTheFileIsRefused)
+{
   Bytes ico;
   put16(ico, 0);
   put16(ico, 1);
@@ -143,7 +157,8 @@ TEST(CxImageHostile, IconEntryPointingOutsideTheFileIsRefused) {
   EXPECT_FALSE(decode(img, ico, CXIMAGE_FORMAT_ICO));
 }
 
-TEST(CxImageHostile, BitmapColourTableLargerThanTheFileIsRefused) {
+TEST(CxImageHostile, BitmapColourTableLargerThanTheFileIsRefused)
+{
   Bytes bmp = {'B', 'M'};
   put32(bmp, 0);
   put32(bmp, 0);
@@ -164,7 +179,8 @@ TEST(CxImageHostile, BitmapColourTableLargerThanTheFileIsRefused) {
   EXPECT_FALSE(decode(img, bmp));
 }
 
-TEST(CxImageHostile, EmptyAndNullBuffersFail) {
+TEST(CxImageHostile, EmptyAndNullBuffersFail)
+{
   CxImage img;
   EXPECT_FALSE(img.Decode(nullptr, 10));
   BYTE one = 0;

@@ -11,7 +11,8 @@ using testutil::Bytes;
 namespace {
 
 // 3 x 2, top row first: A B C / D E F, each a distinct colour and alpha.
-CxImage three_by_two(bool palettised) {
+CxImage three_by_two(bool palettised)
+{
   testutil::PngSpec s;
   s.width = 3, s.height = 2;
   if (palettised) {
@@ -33,7 +34,8 @@ CxImage three_by_two(bool palettised) {
 }
 
 // The picture top row first as (colour, alpha) pairs.
-std::vector<std::pair<COLORREF, BYTE>> pixels(const CxImage& img) {
+std::vector<std::pair<COLORREF, BYTE>> pixels(const CxImage& img)
+{
   std::vector<std::pair<COLORREF, BYTE>> out;
   for (long r = 0; r < long(img.GetHeight()); ++r)
     for (long x = 0; x < long(img.GetWidth()); ++x) {
@@ -45,7 +47,8 @@ std::vector<std::pair<COLORREF, BYTE>> pixels(const CxImage& img) {
 
 COLORREF letter(int i) { return RGB(10 * i, 20 * i, 30 * i); }
 
-TEST(CxImageRotate, RightIsClockwise) {
+TEST(CxImageRotate, RightIsClockwise)
+{
   for (bool palettised : {false, true}) {
     SCOPED_TRACE(palettised ? "palettised" : "true colour");
     CxImage img = three_by_two(palettised);
@@ -62,7 +65,8 @@ TEST(CxImageRotate, RightIsClockwise) {
   }
 }
 
-TEST(CxImageRotate, LeftIsCounterClockwise) {
+TEST(CxImageRotate, LeftIsCounterClockwise)
+{
   CxImage img = three_by_two(false);
   ASSERT_TRUE(img.RotateLeft());
   // A B C / D E F turned counter-clockwise: C F / B E / A D.
@@ -72,7 +76,8 @@ TEST(CxImageRotate, LeftIsCounterClockwise) {
     EXPECT_EQ(p[i].first, letter(expected[i])) << i;
 }
 
-TEST(CxImageRotate, TurnsUndoEachOther) {
+TEST(CxImageRotate, TurnsUndoEachOther)
+{
   struct Case {
     const char* name;
     bool (*turn)(CxImage&);
@@ -80,7 +85,8 @@ TEST(CxImageRotate, TurnsUndoEachOther) {
       {"right then left", [](CxImage& i) { return i.RotateRight() && i.RotateLeft(); }},
       {"left then right", [](CxImage& i) { return i.RotateLeft() && i.RotateRight(); }},
       {"180 twice", [](CxImage& i) { return i.Rotate180() && i.Rotate180(); }},
-      {"right four times", [](CxImage& i) { return i.RotateRight() && i.RotateRight() && i.RotateRight() && i.RotateRight(); }},
+      {"right four times",
+       [](CxImage& i) { return i.RotateRight() && i.RotateRight() && i.RotateRight() && i.RotateRight(); }},
   };
   for (bool palettised : {false, true})
     for (const Case& c : cases) {
@@ -93,14 +99,16 @@ TEST(CxImageRotate, TurnsUndoEachOther) {
     }
 }
 
-TEST(CxImageRotate, HalfTurnEqualsTwoQuarterTurns) {
+TEST(CxImageRotate, HalfTurnEqualsTwoQuarterTurns)
+{
   CxImage a = three_by_two(false), b = three_by_two(false);
   ASSERT_TRUE(a.Rotate180());
   ASSERT_TRUE(b.RotateRight() && b.RotateRight());
   EXPECT_EQ(pixels(a), pixels(b));
 }
 
-TEST(CxImageRotate, AnEmptyImageDoesNotTurn) {
+TEST(CxImageRotate, AnEmptyImageDoesNotTurn)
+{
   CxImage img;
   EXPECT_FALSE(img.RotateRight());
   EXPECT_FALSE(img.Rotate180());

@@ -14,19 +14,22 @@
 
 namespace testutil {
 
-void put16(Bytes& b, unsigned v) {
+void put16(Bytes& b, unsigned v)
+{
   b.push_back(BYTE(v));
   b.push_back(BYTE(v >> 8));
 }
 
-void put32(Bytes& b, DWORD v) {
+void put32(Bytes& b, DWORD v)
+{
   put16(b, v & 0xFFFF);
   put16(b, v >> 16);
 }
 
 namespace {
 
-void png_write(png_structp png, png_bytep data, size_t n) {
+void png_write(png_structp png, png_bytep data, size_t n)
+{
   Bytes* out = static_cast<Bytes*>(png_get_io_ptr(png));
   out->insert(out->end(), data, data + n);
 }
@@ -34,7 +37,8 @@ void png_flush(png_structp) {}
 
 }  // namespace
 
-Bytes encode_png(const PngSpec& spec) {
+Bytes encode_png(const PngSpec& spec)
+{
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
   png_infop info = png_create_info_struct(png);
@@ -67,7 +71,8 @@ Bytes encode_png(const PngSpec& spec) {
   return out;
 }
 
-Bytes encode_jpeg(int width, int height, int channels, const Bytes& pixels, int quality) {
+Bytes encode_jpeg(int width, int height, int channels, const Bytes& pixels, int quality)
+{
   jpeg_compress_struct cinfo;
   jpeg_error_mgr err;
   cinfo.err = jpeg_std_error(&err);
@@ -93,7 +98,8 @@ Bytes encode_jpeg(int width, int height, int channels, const Bytes& pixels, int 
   return out;
 }
 
-Bytes encode_tiff(const TiffSpec& spec) {
+Bytes encode_tiff(const TiffSpec& spec)
+{
   char path[] = "/tmp/vrak-image-test-XXXXXX";
   int fd = mkstemp(path);
   close(fd);
@@ -156,13 +162,15 @@ Bytes encode_tiff(const TiffSpec& spec) {
 
 namespace {
 
-int gif_write(GifFileType* gif, const GifByteType* data, int n) {
+int gif_write(GifFileType* gif, const GifByteType* data, int n)
+{
   Bytes* out = static_cast<Bytes*>(gif->UserData);
   out->insert(out->end(), data, data + n);
   return n;
 }
 
-ColorMapObject* make_map(const std::vector<COLORREF>& colours) {
+ColorMapObject* make_map(const std::vector<COLORREF>& colours)
+{
   int n = 2;
   while (n < int(colours.size()))
     n *= 2;
@@ -174,7 +182,8 @@ ColorMapObject* make_map(const std::vector<COLORREF>& colours) {
 
 }  // namespace
 
-Bytes encode_gif(int width, int height, const std::vector<COLORREF>& global, const std::vector<GifFrame>& frames) {
+Bytes encode_gif(int width, int height, const std::vector<COLORREF>& global, const std::vector<GifFrame>& frames)
+{
   Bytes out;
   int err = 0;
   GifFileType* gif = EGifOpen(&out, gif_write, &err);
@@ -204,7 +213,8 @@ struct Sink {
   Bytes data;
   size_t pos = 0;
 };
-OPJ_SIZE_T opj_write(void* buf, OPJ_SIZE_T n, void* user) {
+OPJ_SIZE_T opj_write(void* buf, OPJ_SIZE_T n, void* user)
+{
   Sink* s = static_cast<Sink*>(user);
   if (s->pos + n > s->data.size())
     s->data.resize(s->pos + n);
@@ -212,14 +222,16 @@ OPJ_SIZE_T opj_write(void* buf, OPJ_SIZE_T n, void* user) {
   s->pos += n;
   return n;
 }
-OPJ_OFF_T opj_skip(OPJ_OFF_T n, void* user) {
+OPJ_OFF_T opj_skip(OPJ_OFF_T n, void* user)
+{
   Sink* s = static_cast<Sink*>(user);
   s->pos += size_t(n);
   if (s->pos > s->data.size())
     s->data.resize(s->pos);
   return n;
 }
-OPJ_BOOL opj_seek(OPJ_OFF_T to, void* user) {
+OPJ_BOOL opj_seek(OPJ_OFF_T to, void* user)
+{
   Sink* s = static_cast<Sink*>(user);
   s->pos = size_t(to);
   if (s->pos > s->data.size())
@@ -229,7 +241,8 @@ OPJ_BOOL opj_seek(OPJ_OFF_T to, void* user) {
 
 }  // namespace
 
-Bytes encode_jp2(int width, int height, int channels, const Bytes& pixels, bool code_stream) {
+Bytes encode_jp2(int width, int height, int channels, const Bytes& pixels, bool code_stream)
+{
   opj_cparameters_t params;
   opj_set_default_encoder_parameters(&params);
   params.tcp_numlayers = 1;

@@ -44,11 +44,11 @@ Bytes encode_tiff(const TiffSpec& spec);
 // GIF frames with the global table; each frame a rectangle, its GCE delay and transparency.
 struct GifFrame {
   int left = 0, top = 0, width = 0, height = 0;
-  int delay = 0;                  // hundredths of a second
+  int delay = 0;  // hundredths of a second
   int transparent = -1;
-  int disposal = 0;               // DISPOSAL_* of giflib
-  std::vector<COLORREF> local;    // a local table, when not empty
-  Bytes indices;                  // rows top first
+  int disposal = 0;             // DISPOSAL_* of giflib
+  std::vector<COLORREF> local;  // a local table, when not empty
+  Bytes indices;                // rows top first
 };
 Bytes encode_gif(int width, int height, const std::vector<COLORREF>& global, const std::vector<GifFrame>& frames);
 

@@ -95,9 +95,9 @@ TEST(CommandLine, SplitsAsTheWindowsRuntimeDoes)
   const Row rows[] = {
       {"a b\tc", {"a", "b", "c"}},
       {"\"a b\" c", {"a b", "c"}},
-      {"a\\\\\\\"b", {"a\\\"b"}},          // 3 backslashes and a quote: one backslash, a quote
-      {"\"a\\\\\" b", {"a\\", "b"}},       // 2 backslashes before a quote: one backslash
-      {"a\\b\\\\c", {"a\\b\\\\c"}},        // backslashes not before a quote stay
+      {"a\\\\\\\"b", {"a\\\"b"}},     // 3 backslashes and a quote: one backslash, a quote
+      {"\"a\\\\\" b", {"a\\", "b"}},  // 2 backslashes before a quote: one backslash
+      {"a\\b\\\\c", {"a\\b\\\\c"}},   // backslashes not before a quote stay
       {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
       {"\"\"", {""}},
       {"  ", {}},
@@ -153,8 +153,9 @@ TEST(Folders, ProgramFileAndSystemFolderFollowTheEnvironment)
   unsetenv("VRAK_SYSTEM_DIR");
   plat::reset_folders();
   GetModuleFileNameA(NULL, path, sizeof path);
-  EXPECT_EQ(plat::host_path(path), std::string(KERNEL_ARGS_HELPER).substr(0, std::string(KERNEL_ARGS_HELPER).rfind('/') + 1) +
-                                       plat::program_file_name());
+  EXPECT_EQ(plat::host_path(path),
+            std::string(KERNEL_ARGS_HELPER).substr(0, std::string(KERNEL_ARGS_HELPER).rfind('/') + 1) +
+                plat::program_file_name());
 }
 
 TEST(Shell, OpensOnlyHttpAndHttpsAddressesAsOneArgument)
@@ -163,8 +164,8 @@ TEST(Shell, OpensOnlyHttpAndHttpsAddressesAsOneArgument)
   std::string out = dir / "url.txt";
   setenv("KERNEL_ARGS_OUT", out.c_str(), 1);
   setenv("VRAK_URL_OPENER", KERNEL_ARGS_HELPER, 1);
-  for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "C:\\game\\x.exe", "iexplore", "",
-                              "http://a\nb"}) {
+  for (const char* refused :
+       {"file:///etc/passwd", "javascript:alert(1)", "C:\\game\\x.exe", "iexplore", "", "http://a\nb"}) {
     INT_PTR r = reinterpret_cast<INT_PTR>(ShellExecuteA(NULL, "open", refused, NULL, NULL, 1));
     EXPECT_LE(r, 32) << refused;
   }

@@ -12,20 +12,19 @@ namespace {
 using namespace std::string_literals;
 using testutil::TempDir;
 
-constexpr const char* kSample =
-    "; settings of the game\r\n"
-    "[GAMESET]\r\n"
-    "Silence = 1 \r\n"
-    "Quoted=\"  spaced  \"\r\n"
-    "Single='x'\r\n"
-    "Half=\"open\r\n"
-    "Empty=\r\n"
-    "Long=0123456789\r\n"
-    "Gbk=\xBF\xF2\xBF\xF2\r\n"
-    "\r\n"
-    "[Other]\r\n"
-    "Key=2\r\n"
-    "junk line\r\n";
+constexpr const char* kSample = "; settings of the game\r\n"
+                                "[GAMESET]\r\n"
+                                "Silence = 1 \r\n"
+                                "Quoted=\"  spaced  \"\r\n"
+                                "Single='x'\r\n"
+                                "Half=\"open\r\n"
+                                "Empty=\r\n"
+                                "Long=0123456789\r\n"
+                                "Gbk=\xBF\xF2\xBF\xF2\r\n"
+                                "\r\n"
+                                "[Other]\r\n"
+                                "Key=2\r\n"
+                                "junk line\r\n";
 
 struct Write {
   const char* section;
@@ -46,18 +45,28 @@ struct ProfileCase {
   std::optional<Write> write;
   std::optional<Read> read;
   DWORD answer;
-  std::string text;                  // what the buffer holds (lists with their two zeros)
+  std::string text;                 // what the buffer holds (lists with their two zeros)
   std::optional<std::string> file;  // the file's bytes after the write
 };
 
 const ProfileCase kCases[] = {
     {"missing file gives the default", nullptr, {}, Read{"GAMESET", "Silence", "dflt", 64}, 4, "dflt", {}},
-    {"missing key gives the default without trailing blanks", kSample, {}, Read{"GAMESET", "None", "ab  ", 64}, 2,
-     "ab", {}},
+    {"missing key gives the default without trailing blanks",
+     kSample,
+     {},
+     Read{"GAMESET", "None", "ab  ", 64},
+     2,
+     "ab",
+     {}},
     {"null default gives an empty text", kSample, {}, Read{"Nope", "None", nullptr, 64}, 0, "", {}},
     {"sections and keys ignore case, blanks are trimmed", kSample, {}, Read{"gameset", "SILENCE", "", 64}, 1, "1", {}},
-    {"surrounding quotes are removed, inner blanks kept", kSample, {}, Read{"GAMESET", "Quoted", "", 64}, 10,
-     "  spaced  ", {}},
+    {"surrounding quotes are removed, inner blanks kept",
+     kSample,
+     {},
+     Read{"GAMESET", "Quoted", "", 64},
+     10,
+     "  spaced  ",
+     {}},
     {"single quotes are removed too", kSample, {}, Read{"GAMESET", "Single", "", 64}, 1, "x", {}},
     {"an unmatched quote stays", kSample, {}, Read{"GAMESET", "Half", "", 64}, 5, "\"open", {}},
     {"an empty value is empty, not the default", kSample, {}, Read{"GAMESET", "Empty", "d", 64}, 0, "", {}},
@@ -67,8 +76,13 @@ const ProfileCase kCases[] = {
     {"a comment is no key", kSample, {}, Read{"GAMESET", "; settings of the game", "d", 64}, 1, "d", {}},
     {"a null key lists the keys", kSample, {}, Read{"Other", nullptr, "", 64}, 4, "Key\0\0"s, {}},
     {"a null section lists the sections", kSample, {}, Read{nullptr, nullptr, "", 64}, 14, "GAMESET\0Other\0\0"s, {}},
-    {"a list that does not fit answers size - 2", kSample, {}, Read{nullptr, nullptr, "", 11}, 9,
-     "GAMESET\0O\0\0"s, {}},
+    {"a list that does not fit answers size - 2",
+     kSample,
+     {},
+     Read{nullptr, nullptr, "", 11},
+     9,
+     "GAMESET\0O\0\0"s,
+     {}},
 
     {"a write creates the file and the section", nullptr, Write{"Card", "Made", "1"}, Read{"CARD", "made", "", 8}, 1,
      "1", "[Card]\r\nMade=1\r\n"},

@@ -181,25 +181,26 @@ void register_templates()
 {
   using testutil::DialogItem;
   testutil::register_dialog(
-      IDD_FORM, testutil::dialog_template(WS_CHILD, 180, 120, "",
-                                          {{BS_DEFPUSHBUTTON | WS_TABSTOP, 10, 10, 50, 14, IDOK, 0x80, "确定"},
-                                           {BS_PUSHBUTTON | WS_TABSTOP, 70, 10, 50, 14, (uint16_t)IDC_PLAY, 0x80, "出牌"},
-                                           {BS_AUTOCHECKBOX | WS_TABSTOP, 10, 30, 60, 12, (uint16_t)IDC_READY, 0x80, "准备"},
-                                           {ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 10, 50, 100, 14, (uint16_t)IDC_NAME, 0x81, ""},
-                                           {BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 10, 70, 40, 12, (uint16_t)IDC_LEFT, 0x80, "左"},
-                                           {BS_AUTORADIOBUTTON, 60, 70, 40, 12, (uint16_t)IDC_RIGHT, 0x80, "右"},
-                                           {WS_GROUP, 10, 90, 40, 12, 1006, 0x82, "完"}}));
+      IDD_FORM, testutil::dialog_template(
+                    WS_CHILD, 180, 120, "",
+                    {{BS_DEFPUSHBUTTON | WS_TABSTOP, 10, 10, 50, 14, IDOK, 0x80, "确定"},
+                     {BS_PUSHBUTTON | WS_TABSTOP, 70, 10, 50, 14, (uint16_t)IDC_PLAY, 0x80, "出牌"},
+                     {BS_AUTOCHECKBOX | WS_TABSTOP, 10, 30, 60, 12, (uint16_t)IDC_READY, 0x80, "准备"},
+                     {ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 10, 50, 100, 14, (uint16_t)IDC_NAME, 0x81, ""},
+                     {BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 10, 70, 40, 12, (uint16_t)IDC_LEFT, 0x80, "左"},
+                     {BS_AUTORADIOBUTTON, 60, 70, 40, 12, (uint16_t)IDC_RIGHT, 0x80, "右"},
+                     {WS_GROUP, 10, 90, 40, 12, 1006, 0x82, "完"}}));
   testutil::register_dialog(
       IDD_MODAL, testutil::dialog_template(WS_POPUP | WS_CAPTION | DS_MODALFRAME, 150, 60, "设置",
                                            {{ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 10, 10, 100, 14, 1010, 0x81, ""},
                                             {BS_DEFPUSHBUTTON | WS_TABSTOP, 10, 35, 50, 14, IDOK, 0x80, "确定"},
                                             {BS_PUSHBUTTON | WS_TABSTOP, 70, 35, 50, 14, IDCANCEL, 0x80, "取消"}}));
-  testutil::register_dialog(IDD_MODELESS,
-                            testutil::dialog_template(WS_POPUP | WS_CAPTION, 120, 40, "信息",
-                                                      {{0, 10, 10, 100, 12, 1020, 0x82, "请稍候"}}));
-  testutil::register_dialog(IDD_BAR, testutil::dialog_template(WS_CHILD, 200, 20, "",
-                                                               {{BS_PUSHBUTTON, 5, 3, 50, 14, (uint16_t)ID_FRAME_COMMAND, 0x80, "规则"},
-                                                                {BS_PUSHBUTTON, 60, 3, 50, 14, 2099, 0x80, "无人"}}));
+  testutil::register_dialog(IDD_MODELESS, testutil::dialog_template(WS_POPUP | WS_CAPTION, 120, 40, "信息",
+                                                                    {{0, 10, 10, 100, 12, 1020, 0x82, "请稍候"}}));
+  testutil::register_dialog(
+      IDD_BAR, testutil::dialog_template(WS_CHILD, 200, 20, "",
+                                         {{BS_PUSHBUTTON, 5, 3, 50, 14, (uint16_t)ID_FRAME_COMMAND, 0x80, "规则"},
+                                          {BS_PUSHBUTTON, 60, 3, 50, 14, 2099, 0x80, "无人"}}));
 }
 
 class MfcFrame : public ::testing::Test {
@@ -208,8 +209,8 @@ protected:
   {
     AfxWinInit(NULL, NULL, const_cast<LPTSTR>(""), SW_SHOWNORMAL);
     register_templates();
-    theApp.AddDocTemplate(new CSingleDocTemplate(128, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CMainFrame),
-                                                 RUNTIME_CLASS(CTestForm)));
+    theApp.AddDocTemplate(
+        new CSingleDocTemplate(128, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CTestForm)));
   }
 
   void SetUp() override

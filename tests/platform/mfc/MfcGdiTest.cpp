@@ -57,9 +57,9 @@ TEST_F(MfcGdi, SolidAndThreeDRectanglesPaintTheirEdges)
     int x, y;
     COLORREF colour;
   } cases[] = {
-      {0, 0, RGB(0, 0, 255)},   {1, 1, RGB(255, 255, 255)}, {5, 1, RGB(255, 255, 255)}, {1, 5, RGB(255, 255, 255)},
-      {6, 1, RGB(0, 0, 0)},     {6, 6, RGB(0, 0, 0)},       {1, 6, RGB(0, 0, 0)},       {3, 3, RGB(0, 0, 255)},
-      {7, 7, RGB(0, 0, 255)},
+      {0, 0, RGB(0, 0, 255)},     {1, 1, RGB(255, 255, 255)}, {5, 1, RGB(255, 255, 255)},
+      {1, 5, RGB(255, 255, 255)}, {6, 1, RGB(0, 0, 0)},       {6, 6, RGB(0, 0, 0)},
+      {1, 6, RGB(0, 0, 0)},       {3, 3, RGB(0, 0, 255)},     {7, 7, RGB(0, 0, 255)},
   };
   for (const Case& c : cases)
     EXPECT_EQ(pixel(c.x, c.y), c.colour) << c.x << "," << c.y;

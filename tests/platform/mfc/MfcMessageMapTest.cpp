@@ -140,8 +140,8 @@ protected:
   void SetUp() override
   {
     g_log.clear();
-    ASSERT_TRUE(m_parent.CreateEx(0, AfxRegisterWndClass(0), "parent", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, NULL,
-                                  NULL));
+    ASSERT_TRUE(
+        m_parent.CreateEx(0, AfxRegisterWndClass(0), "parent", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, NULL, NULL));
     ASSERT_TRUE(m_child.Create(NULL, "child", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 20), &m_parent, ID_CHILD));
   }
   void TearDown() override
@@ -323,7 +323,6 @@ TEST(MfcWindowLife, AWindowRefusedInCreateFailsCreateAndRunsPostNcDestroy)
   EXPECT_TRUE(deleted);
 }
 
-
 LRESULT CALLBACK plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
   if (msg == WM_TEST_PING)
@@ -412,8 +411,8 @@ TEST(MfcSubclass, AControlClassMadeThroughCreateExSeesItsCreationThroughItsMap)
   CWnd parent;
   ASSERT_TRUE(parent.CreateEx(0, NULL, "parent", WS_POPUP, 0, 0, 200, 100, NULL, NULL));
   CCreationEdit edit;
-  ASSERT_TRUE(edit.CreateEx(0, "Edit", "hello", WS_CHILD | WS_VISIBLE, 5, 5, 100, 20, parent.m_hWnd,
-                            (HMENU)(UINT_PTR)7));
+  ASSERT_TRUE(
+      edit.CreateEx(0, "Edit", "hello", WS_CHILD | WS_VISIBLE, 5, 5, 100, 20, parent.m_hWnd, (HMENU)(UINT_PTR)7));
   std::vector<std::string> expected{"nccreate Edit", "create attached", "text hello"};
   EXPECT_EQ(edit.m_seen, expected);
   // The control works behind the map: a selection and a replacement reach its own procedure.

@@ -17,10 +17,10 @@ class ListFixture : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    ASSERT_TRUE(m_parent.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, NULL,
-                                  NULL));
-    ASSERT_TRUE(m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 280, 180), &m_parent,
-                              1));
+    ASSERT_TRUE(
+        m_parent.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, NULL, NULL));
+    ASSERT_TRUE(
+        m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 280, 180), &m_parent, 1));
   }
   void TearDown() override
   {

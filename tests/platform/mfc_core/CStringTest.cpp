@@ -10,8 +10,26 @@
 
 namespace {
 
-enum class Op { Find, FindFrom, FindSub, ReverseFind, Mid, Left, Right, Replace, ReplaceChar, Remove, TrimRight,
-                TrimRightSet, TrimLeftSet, Upper, Lower, SpanIncluding, Delete, Insert };
+enum class Op {
+  Find,
+  FindFrom,
+  FindSub,
+  ReverseFind,
+  Mid,
+  Left,
+  Right,
+  Replace,
+  ReplaceChar,
+  Remove,
+  TrimRight,
+  TrimRightSet,
+  TrimLeftSet,
+  Upper,
+  Lower,
+  SpanIncluding,
+  Delete,
+  Insert
+};
 
 struct Case {
   const char* name;
@@ -21,7 +39,7 @@ struct Case {
   const char* b;
   int n;
   int m;
-  const char* want_text; // resulting or returned text; NULL when an index is expected
+  const char* want_text;  // resulting or returned text; NULL when an index is expected
   int want;
 };
 
@@ -52,7 +70,14 @@ const Case kCases[] = {
     {"trim right set keeps trail 5C", Op::TrimRightSet, "乗", "\\", "", 0, 0, "乗", 0},
     {"trim right set", Op::TrimRightSet, "path\\\\", "\\", "", 0, 0, "path", 0},
     {"trim left set", Op::TrimLeftSet, "||亅", "|", "", 0, 0, "亅", 0},
-    {"upper leaves trail bytes", Op::Upper, "\x81" "a" "b", "", "", 0, 0, "\x81" "aB", 0},
+    {"upper leaves trail bytes", Op::Upper,
+     "\x81"
+     "a"
+     "b",
+     "", "", 0, 0,
+     "\x81"
+     "aB",
+     0},
     {"lower ascii", Op::Lower, "AbC乗", "", "", 0, 0, "abc乗", 0},
     {"span including", Op::SpanIncluding, "1234abc", "0123456789", "", 0, 0, "1234", 0},
     {"delete", Op::Delete, "abcdef", "", "", 1, 2, "adef", 4},
@@ -61,7 +86,7 @@ const Case kCases[] = {
     {"insert past the end", Op::Insert, "ab", "c", "", 9, 0, "abc", 3},
 };
 
-} // namespace
+}  // namespace
 
 TEST(CString, GbkAwareOperationsTable)
 {
@@ -70,31 +95,76 @@ TEST(CString, GbkAwareOperationsTable)
     int got = 0;
     CString out;
     switch (c.op) {
-    case Op::Find: got = s.Find(c.a[0]); break;
-    case Op::FindFrom: got = s.Find(c.a[0], c.n); break;
-    case Op::FindSub: got = s.Find(c.a); break;
-    case Op::ReverseFind: got = s.ReverseFind(c.a[0]); break;
-    case Op::Mid: out = s.Mid(c.n, c.m); break;
-    case Op::Left: out = s.Left(c.n); break;
-    case Op::Right: out = s.Right(c.n); break;
-    case Op::Replace: got = s.Replace(c.a, c.b); out = s; break;
-    case Op::ReplaceChar: got = s.Replace(c.a[0], c.b[0]); out = s; break;
-    case Op::Remove: got = s.Remove(c.a[0]); out = s; break;
-    case Op::TrimRight: s.TrimRight(); out = s; break;
-    case Op::TrimRightSet: s.TrimRight(c.a); out = s; break;
-    case Op::TrimLeftSet: s.TrimLeft(c.a); out = s; break;
-    case Op::Upper: s.MakeUpper(); out = s; break;
-    case Op::Lower: s.MakeLower(); out = s; break;
-    case Op::SpanIncluding: out = s.SpanIncluding(c.a); break;
-    case Op::Delete: got = s.Delete(c.n, c.m); out = s; break;
-    case Op::Insert: got = s.Insert(c.n, c.a); out = s; break;
+    case Op::Find:
+      got = s.Find(c.a[0]);
+      break;
+    case Op::FindFrom:
+      got = s.Find(c.a[0], c.n);
+      break;
+    case Op::FindSub:
+      got = s.Find(c.a);
+      break;
+    case Op::ReverseFind:
+      got = s.ReverseFind(c.a[0]);
+      break;
+    case Op::Mid:
+      out = s.Mid(c.n, c.m);
+      break;
+    case Op::Left:
+      out = s.Left(c.n);
+      break;
+    case Op::Right:
+      out = s.Right(c.n);
+      break;
+    case Op::Replace:
+      got = s.Replace(c.a, c.b);
+      out = s;
+      break;
+    case Op::ReplaceChar:
+      got = s.Replace(c.a[0], c.b[0]);
+      out = s;
+      break;
+    case Op::Remove:
+      got = s.Remove(c.a[0]);
+      out = s;
+      break;
+    case Op::TrimRight:
+      s.TrimRight();
+      out = s;
+      break;
+    case Op::TrimRightSet:
+      s.TrimRight(c.a);
+      out = s;
+      break;
+    case Op::TrimLeftSet:
+      s.TrimLeft(c.a);
+      out = s;
+      break;
+    case Op::Upper:
+      s.MakeUpper();
+      out = s;
+      break;
+    case Op::Lower:
+      s.MakeLower();
+      out = s;
+      break;
+    case Op::SpanIncluding:
+      out = s.SpanIncluding(c.a);
+      break;
+    case Op::Delete:
+      got = s.Delete(c.n, c.m);
+      out = s;
+      break;
+    case Op::Insert:
+      got = s.Insert(c.n, c.a);
+      out = s;
+      break;
     }
     if (c.want_text) {
       EXPECT_STREQ(out, c.want_text) << c.name;
     }
-    if (c.op != Op::Mid && c.op != Op::Left && c.op != Op::Right && c.op != Op::TrimRight &&
-        c.op != Op::TrimRightSet && c.op != Op::TrimLeftSet && c.op != Op::Upper && c.op != Op::Lower &&
-        c.op != Op::SpanIncluding) {
+    if (c.op != Op::Mid && c.op != Op::Left && c.op != Op::Right && c.op != Op::TrimRight && c.op != Op::TrimRightSet &&
+        c.op != Op::TrimLeftSet && c.op != Op::Upper && c.op != Op::Lower && c.op != Op::SpanIncluding) {
       EXPECT_EQ(got, c.want) << c.name;
     }
   }

@@ -17,7 +17,7 @@ std::vector<int> items(const A& a)
     v.push_back(int(a[i]));
   return v;
 }
-} // namespace
+}  // namespace
 
 TEST(CArray, GrowthFollowsTheStepRules)
 {
@@ -27,7 +27,7 @@ TEST(CArray, GrowthFollowsTheStepRules)
     INT_PTR grow_by;
     INT_PTR size;
     INT_PTR max_after_add;
-  } rows[] = {{0, 0, 1},    {0, 1, 5},   {0, 16, 20},  {0, 40, 45}, {0, 800, 900},
+  } rows[] = {{0, 0, 1},         {0, 1, 5},  {0, 16, 20}, {0, 40, 45},  {0, 800, 900},
               {0, 16384, 17408}, {10, 0, 1}, {10, 1, 11}, {10, 11, 21}, {1, 2, 3}};
   for (const auto& r : rows) {
     CArray<int, int> a;
@@ -61,7 +61,7 @@ TEST(CArray, InsertAndRemoveShiftTheRest)
   EXPECT_EQ(items(a), (std::vector<int>{0, 1, 99, 99, 2, 3, 4}));
   a.RemoveAt(1, 3);
   EXPECT_EQ(items(a), (std::vector<int>{0, 2, 3, 4}));
-  a.InsertAt(6, 7); // beyond the end: the gap is zero-filled
+  a.InsertAt(6, 7);  // beyond the end: the gap is zero-filled
   EXPECT_EQ(items(a), (std::vector<int>{0, 2, 3, 4, 0, 0, 7}));
   a.RemoveAt(6);
   a.RemoveAt(0);
@@ -140,7 +140,7 @@ TEST(CMap, StringKeysLookupReplaceAndRemove)
   int a, b;
   map.SetAt("host:80", &a);
   map.SetAt("host:81", &b);
-  map["host:80"] = &b; // replaces
+  map["host:80"] = &b;  // replaces
   void* p = nullptr;
   EXPECT_TRUE(map.Lookup("host:80", p));
   EXPECT_EQ(p, &b);
@@ -164,7 +164,7 @@ TEST(CMap, IterationVisitsEveryEntryInBucketOrder)
   // Keys 16 * k hash to bucket k (the integer hash drops four bits).
   for (DWORD k : {5u, 1u, 3u})
     map[k * 16] = int(k);
-  map[1 * 16 + 17 * 16] = 18; // same bucket as key 16, added in front
+  map[1 * 16 + 17 * 16] = 18;  // same bucket as key 16, added in front
   std::vector<int> order;
   DWORD key;
   int value;

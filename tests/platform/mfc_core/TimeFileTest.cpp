@@ -44,7 +44,7 @@ struct UtcZone {
   }
 };
 
-} // namespace
+}  // namespace
 
 TEST(CTime, CurrentTimeComesFromTheManualClock)
 {
@@ -69,7 +69,7 @@ TEST(CTime, PartsOfALocalDate)
   EXPECT_EQ(t.GetHour(), 23);
   EXPECT_EQ(t.GetMinute(), 59);
   EXPECT_EQ(t.GetSecond(), 58);
-  EXPECT_EQ(t.GetDayOfWeek(), 5); // a Thursday
+  EXPECT_EQ(t.GetDayOfWeek(), 5);  // a Thursday
   CTime next = t + CTimeSpan(0, 0, 0, 2);
   EXPECT_EQ(next.GetMonth(), 3);
   EXPECT_EQ(next.GetDay(), 1);

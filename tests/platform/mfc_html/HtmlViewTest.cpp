@@ -122,8 +122,8 @@ class HtmlViewFixture : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    ASSERT_TRUE(m_parent.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 40, 30, 320, 220, NULL,
-                                  NULL));
+    ASSERT_TRUE(
+        m_parent.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 40, 30, 320, 220, NULL, NULL));
     ASSERT_TRUE(m_view.Create(NULL, NULL, WS_CHILD | WS_VISIBLE, kViewRect, &m_parent, AFX_IDW_PANE_FIRST));
     m_main = std::this_thread::get_id();
   }
@@ -168,11 +168,10 @@ protected:
 using HtmlView = HtmlViewFixture<TestView>;
 using HtmlViewSink = HtmlViewFixture<SinkView>;
 
-const char kLinkPage[] =
-    "<html><body style='margin:0'>"
-    "<a href='/next' style='display:block;width:200px;height:40px;background:#00ff00'>go</a>"
-    "<a href='vykold://a/b?x=1' style='display:block;width:200px;height:40px'>old</a>"
-    "</body></html>";
+const char kLinkPage[] = "<html><body style='margin:0'>"
+                         "<a href='/next' style='display:block;width:200px;height:40px;background:#00ff00'>go</a>"
+                         "<a href='vykold://a/b?x=1' style='display:block;width:200px;height:40px'>old</a>"
+                         "</body></html>";
 
 TEST_F(HtmlView, APagePaintsItsBlocksAndTextIntoTheViewsWindow)
 {

@@ -23,19 +23,22 @@ std::string g_folder;
 
 class Folder : public testing::Environment {
 public:
-  void SetUp() override {
+  void SetUp() override
+  {
     char pattern[] = "/tmp/vrak-sound-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     g_folder = std::string(pattern) + "/";
   }
-  void TearDown() override {
+  void TearDown() override
+  {
     std::error_code ec;
     std::filesystem::remove_all(g_folder, ec);
   }
 };
 testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new Folder);
 
-std::string Wave(int milliseconds) {
+std::string Wave(int milliseconds)
+{
   const int rate = 22050, n = rate * milliseconds / 1000;
   std::string out;
   auto put = [&out](uint32_t v, int bytes) {
@@ -59,22 +62,26 @@ std::string Wave(int milliseconds) {
 }
 
 // A sound file in the test folder, by its Windows path.
-std::string SoundFile(const std::string& name, int milliseconds) {
+std::string SoundFile(const std::string& name, int milliseconds)
+{
   std::ofstream(g_folder + name, std::ios::binary) << Wave(milliseconds);
   return plat::windows_path(g_folder + name);
 }
 
 class SystemPlayback : public testing::Test {
 protected:
-  void SetUp() override {
+  void SetUp() override
+  {
     m_record = g_folder + testing::UnitTest::GetInstance()->current_test_info()->name() + ".record";
     setenv("VRAK_SOUND_RECORD", m_record.c_str(), 1);
   }
-  void TearDown() override {
+  void TearDown() override
+  {
     PlaySoundA(NULL, NULL, 0);
     unsetenv("VRAK_SOUND_RECORD");
   }
-  std::vector<std::string> Lines() const {
+  std::vector<std::string> Lines() const
+  {
     std::ifstream in(m_record);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
@@ -86,7 +93,8 @@ protected:
 
 }  // namespace
 
-TEST_F(SystemPlayback, NoStopRefusesWhileTheVoicePlaysAndANewSoundReplacesOtherwise) {
+TEST_F(SystemPlayback, NoStopRefusesWhileTheVoicePlaysAndANewSoundReplacesOtherwise)
+{
   const std::string longer = SoundFile("long.wav", 2000), shorter = SoundFile("short.wav", 30);
   EXPECT_TRUE(sndPlaySoundA(longer.c_str(), SND_FILENAME | SND_ASYNC));
   EXPECT_TRUE(plat::sound::system_voice_busy());
@@ -102,7 +110,8 @@ TEST_F(SystemPlayback, NoStopRefusesWhileTheVoicePlaysAndANewSoundReplacesOtherw
                      }));
 }
 
-TEST_F(SystemPlayback, LoopsUntilANullNameStopsIt) {
+TEST_F(SystemPlayback, LoopsUntilANullNameStopsIt)
+{
   const std::string tick = SoundFile("tick.wav", 40);
   EXPECT_FALSE(PlaySoundA(tick.c_str(), NULL, SND_FILENAME | SND_LOOP));  // a loop must be asynchronous
   EXPECT_TRUE(PlaySoundA(tick.c_str(), NULL, SND_FILENAME | SND_ASYNC | SND_LOOP));
@@ -111,22 +120,23 @@ TEST_F(SystemPlayback, LoopsUntilANullNameStopsIt) {
   EXPECT_TRUE(PlaySoundA(NULL, NULL, 0));
   EXPECT_FALSE(plat::sound::system_voice_busy());
   EXPECT_EQ(Lines(), (std::vector<std::string>{"system refuse loop-without-async flags=0x00020008",
-                                               "system play file=" + tick + " flags=0x00020009 loop",
-                                               "system stop"}));
+                                               "system play file=" + tick + " flags=0x00020009 loop", "system stop"}));
 }
 
-TEST_F(SystemPlayback, PlaysTheDefaultSoundForAMissingFileUnlessTold) {
+TEST_F(SystemPlayback, PlaysTheDefaultSoundForAMissingFileUnlessTold)
+{
   const std::string missing = plat::windows_path(g_folder + "missing.wav");
   EXPECT_FALSE(PlaySoundA(missing.c_str(), NULL, SND_FILENAME | SND_ASYNC | SND_NODEFAULT));
   EXPECT_TRUE(PlaySoundA(missing.c_str(), NULL, SND_FILENAME | SND_ASYNC));
   std::ofstream(g_folder + "noise.wav") << "not a sound";
   EXPECT_TRUE(PlaySoundA(plat::windows_path(g_folder + "noise.wav").c_str(), NULL, SND_FILENAME | SND_ASYNC));
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"system missing file=" + missing + " flags=0x00020003",
-                                               "system play default flags=0x00020001",
-                                               "system play default flags=0x00020001"}));
+  EXPECT_EQ(Lines(),
+            (std::vector<std::string>{"system missing file=" + missing + " flags=0x00020003",
+                                      "system play default flags=0x00020001", "system play default flags=0x00020001"}));
 }
 
-TEST_F(SystemPlayback, PlaysMemoryAndResourceSoundsAndWaitsForASynchronousOne) {
+TEST_F(SystemPlayback, PlaysMemoryAndResourceSoundsAndWaitsForASynchronousOne)
+{
   static const std::string bytes = Wave(60);
   plat::register_resource("sound", "CLAP", bytes.data(), bytes.size());
   plat::register_resource("sound", MAKEINTRESOURCE(130), bytes.data(), bytes.size());
@@ -141,7 +151,8 @@ TEST_F(SystemPlayback, PlaysMemoryAndResourceSoundsAndWaitsForASynchronousOne) {
                                                "system missing resource=nothing flags=0x00040006"}));
 }
 
-TEST_F(SystemPlayback, CloseNamesNoOpenMediaItem) {
+TEST_F(SystemPlayback, CloseNamesNoOpenMediaItem)
+{
   char reply[16] = "x";
   EXPECT_EQ(mciSendStringA("close music1", reply, sizeof(reply), NULL), (MCIERROR)MCIERR_INVALID_DEVICE_NAME);
   EXPECT_EQ(reply[0], 0);

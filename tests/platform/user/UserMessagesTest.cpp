@@ -171,7 +171,8 @@ TEST_F(UserMessages, CreationAndDestructionSendTheirMessagesInOrder)
   EXPECT_EQ(GetLastError(), DWORD(ERROR_CLASS_HAS_WINDOWS));
   m_log.clear();
   EXPECT_TRUE(DestroyWindow(parent));
-  EXPECT_EQ(m_log, (std::vector<std::string>{"destroy parent", "destroy child", "ncdestroy child", "ncdestroy parent"}));
+  EXPECT_EQ(m_log,
+            (std::vector<std::string>{"destroy parent", "destroy child", "ncdestroy child", "ncdestroy parent"}));
   EXPECT_FALSE(IsWindow(parent));
   EXPECT_FALSE(IsWindow(child));
   EXPECT_TRUE(UnregisterClassA("usertestwindow", nullptr));
@@ -222,7 +223,8 @@ TEST_F(UserMessages, WindowWordsAndSubclassing)
   EXPECT_EQ(GetWindowLongPtrA(hwnd, 9), 0);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_INDEX));
   EXPECT_EQ(DWORD(GetWindowLongA(hwnd, GWL_STYLE)), DWORD(WS_OVERLAPPEDWINDOW));
-  g_previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclass_proc)));
+  g_previous =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclass_proc)));
   EXPECT_EQ(g_previous, test_proc);
   EXPECT_EQ(SendMessageA(hwnd, WM_TEST, 2, 3), 50);
   DWORD pid = 0;
@@ -431,11 +433,11 @@ void subclass_new_window(HWND hwnd, void* context)
 {
   auto* hooked = static_cast<std::vector<HWND>*>(context);
   hooked->push_back(hwnd);
-  g_hooked_super = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&hooked_proc)));
+  g_hooked_super =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&hooked_proc)));
   if (hooked->size() == 1)
-    DestroyWindow(CreateWindowExA(0, "UserTestWindow", "inner", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr,
-                                  nullptr));
+    DestroyWindow(
+        CreateWindowExA(0, "UserTestWindow", "inner", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr));
 }
 
 }  // namespace
@@ -445,8 +447,7 @@ TEST_F(UserMessages, TheCreationHookSeesOnlyTheNextWindowBeforeItsFirstMessage)
   std::vector<HWND> hooked;
   // A call that fails before the window exists leaves the hook for the next one.
   plat::set_window_creation_hook({&subclass_new_window, &hooked});
-  EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr),
-            nullptr);
+  EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr), nullptr);
   EXPECT_TRUE(hooked.empty());
 
   HWND first = make("first");
@@ -456,9 +457,9 @@ TEST_F(UserMessages, TheCreationHookSeesOnlyTheNextWindowBeforeItsFirstMessage)
   ASSERT_EQ(hooked.size(), 1u);
   EXPECT_EQ(hooked[0], first);
   // The inner window made by the hook and the second window went straight to their class.
-  std::vector<std::string> expected{"nccreate inner",  "create inner 5x5",   "destroy inner", "ncdestroy inner",
-                                    "hooked nccreate", "nccreate first",     "create first 30x40",
-                                    "nccreate second", "create second 30x40"};
+  std::vector<std::string> expected{"nccreate inner",     "create inner 5x5", "destroy inner",
+                                    "ncdestroy inner",    "hooked nccreate",  "nccreate first",
+                                    "create first 30x40", "nccreate second",  "create second 30x40"};
   EXPECT_EQ(m_log, expected);
   EXPECT_EQ(plat::set_window_creation_hook({}).callback, nullptr);
   DestroyWindow(first);

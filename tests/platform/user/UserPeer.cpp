@@ -40,8 +40,8 @@ int main(int argc, char** argv)
   wc.lpfnWndProc = peer_proc;
   wc.lpszClassName = "VrakPeer";
   RegisterClassA(&wc);
-  HWND hwnd = CreateWindowExA(0, "VrakPeer", argc > 1 ? argv[1] : "peer", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                              nullptr, nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindowExA(0, "VrakPeer", argc > 1 ? argv[1] : "peer", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                              nullptr, nullptr, nullptr);
   if (!hwnd)
     return 1;
   MSG msg;

@@ -87,12 +87,13 @@ TEST(UserProcesses, FindWindowSeesTheOtherProcessAndItsAnswers)
   for (int i = 0; i < 300; ++i)
     bytes[i] = BYTE(i);
   COPYDATASTRUCT cds{5, sizeof bytes, bytes};
-  ASSERT_TRUE(SendMessageTimeoutA(peer.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 5000,
-                                  &result));
+  ASSERT_TRUE(
+      SendMessageTimeoutA(peer.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 5000, &result));
   EXPECT_EQ(result, 5000u + 32640u + 946u);  // 5 * 1000 + the bytes 0..255, then 0..43
 
   // Pointers do not cross.
-  EXPECT_FALSE(SendMessageTimeoutA(peer.hwnd(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("x"), SMTO_NORMAL, 5000, &result));
+  EXPECT_FALSE(
+      SendMessageTimeoutA(peer.hwnd(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("x"), SMTO_NORMAL, 5000, &result));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
 
   auto start = std::chrono::steady_clock::now();

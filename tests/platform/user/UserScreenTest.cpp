@@ -27,8 +27,8 @@ struct Record {
 };
 
 std::vector<Record> g_log;
-std::map<HWND, COLORREF> g_fill;     // what WM_PAINT fills the client area with
-std::map<HWND, LRESULT> g_hit;       // WM_NCHITTEST answers in the client area
+std::map<HWND, COLORREF> g_fill;         // what WM_PAINT fills the client area with
+std::map<HWND, LRESULT> g_hit;           // WM_NCHITTEST answers in the client area
 std::map<HWND, HRGN> g_region_in_paint;  // a window region set while painting
 
 bool logged(UINT msg)
@@ -165,8 +165,8 @@ protected:
     for (auto& [hwnd, region] : g_region_in_paint)
       DeleteObject(region);
   }
-  HWND make(DWORD style, int x, int y, int cx, int cy, HWND parent = nullptr, COLORREF fill = CLR_INVALID,
-            int id = 0, LPCSTR cls = "ScreenTest")
+  HWND make(DWORD style, int x, int y, int cx, int cy, HWND parent = nullptr, COLORREF fill = CLR_INVALID, int id = 0,
+            LPCSTR cls = "ScreenTest")
   {
     HWND hwnd = CreateWindowExA(0, cls, "", style, x, y, cx, cy, parent,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
@@ -591,7 +591,8 @@ TEST_F(Screen, KeysGoToTheFocusWindowAndTextArrivesAsGbkBytes)
   SetFocus(second);
   EXPECT_EQ(count(first, WM_KILLFOCUS), 1);
   EXPECT_EQ(count(second, WM_SETFOCUS), 1);
-  dt::text("\xd6\xd0" "a");  // "中a" in GBK
+  dt::text("\xd6\xd0"
+           "a");  // "中a" in GBK
   dt::key_press('B');
   pump();
   std::vector<WPARAM> chars;
@@ -632,13 +633,14 @@ TEST_F(Screen, TheWheelGoesToTheFocusWindowInScreenCoordinates)
 
 TEST_F(Screen, LayeredAttributesThroughTheUser32Module)
 {
-  HWND popup = CreateWindowExA(WS_EX_LAYERED, "ScreenTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 30, 30, nullptr,
-                               nullptr, nullptr, nullptr);
+  HWND popup = CreateWindowExA(WS_EX_LAYERED, "ScreenTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 30, 30, nullptr, nullptr,
+                               nullptr, nullptr);
   m_windows.push_back(popup);
   HMODULE user32 = LoadLibraryA("user32.dll");
   ASSERT_NE(user32, nullptr);
   using SetLayered = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
-  auto set_layered = reinterpret_cast<SetLayered>(reinterpret_cast<void*>(GetProcAddress(user32, "SetLayeredWindowAttributes")));
+  auto set_layered =
+      reinterpret_cast<SetLayered>(reinterpret_cast<void*>(GetProcAddress(user32, "SetLayeredWindowAttributes")));
   ASSERT_NE(set_layered, nullptr);
   EXPECT_TRUE(set_layered(popup, RGB(255, 0, 255), 200, LWA_COLORKEY | LWA_ALPHA));
   FreeLibrary(user32);

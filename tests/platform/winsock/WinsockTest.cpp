@@ -77,7 +77,8 @@ protected:
         continue;
       }
       if (msg.message == WM_SOCKET || msg.message == WM_SOCKET_B)
-        events.push_back({msg.message, SOCKET(msg.wParam), WSAGETSELECTEVENT(msg.lParam), WSAGETSELECTERROR(msg.lParam)});
+        events.push_back(
+            {msg.message, SOCKET(msg.wParam), WSAGETSELECTEVENT(msg.lParam), WSAGETSELECTERROR(msg.lParam)});
     }
     return events;
   }
@@ -366,10 +367,9 @@ TEST(Winsock, AddressTextInBothDirections)
     ULONG host_order;
   };
   const Case cases[] = {
-      {"127.0.0.1", 0x7F000001},    {"10.1.2.3", 0x0A010203}, {"0x7f.1", 0x7F000001},
-      {"010.0.0.1", 0x08000001},    {"1.2.65535", 0x0102FFFF}, {"3232235777", 0xC0A80101},
-      {"1.2.3.256", INADDR_NONE},   {"1.2.3.4.5", INADDR_NONE}, {"", INADDR_NONE},
-      {"1.2.3.4 ", INADDR_NONE},    {"host", INADDR_NONE},     {"08.1.1.1", INADDR_NONE},
+      {"127.0.0.1", 0x7F000001}, {"10.1.2.3", 0x0A010203},   {"0x7f.1", 0x7F000001},     {"010.0.0.1", 0x08000001},
+      {"1.2.65535", 0x0102FFFF}, {"3232235777", 0xC0A80101}, {"1.2.3.256", INADDR_NONE}, {"1.2.3.4.5", INADDR_NONE},
+      {"", INADDR_NONE},         {"1.2.3.4 ", INADDR_NONE},  {"host", INADDR_NONE},      {"08.1.1.1", INADDR_NONE},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ntohl(inet_addr(c.text)), c.host_order) << c.text;

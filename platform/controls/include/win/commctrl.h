@@ -209,8 +209,8 @@ typedef LPHDITEMA LPHDITEM;
 typedef HDITEMA HD_ITEM;
 
 typedef struct _HD_LAYOUT {
-  RECT* prc;          // in: the parent's client rectangle; out: what is left below the header
-  WINDOWPOS* pwpos;   // out: where the header goes
+  RECT* prc;         // in: the parent's client rectangle; out: what is left below the header
+  WINDOWPOS* pwpos;  // out: where the header goes
 } HDLAYOUT, *LPHDLAYOUT;
 typedef HDLAYOUT HD_LAYOUT;
 

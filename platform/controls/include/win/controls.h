@@ -473,7 +473,10 @@ HMENU WINAPI GetSubMenu(HMENU hMenu, int nPos);
 int WINAPI GetMenuItemCount(HMENU hMenu);
 UINT WINAPI GetMenuItemID(HMENU hMenu, int nPos);
 int WINAPI GetMenuStringA(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UINT flags);
-inline int GetMenuString(HMENU m, UINT id, LPSTR out, int size, UINT flags) { return GetMenuStringA(m, id, out, size, flags); }
+inline int GetMenuString(HMENU m, UINT id, LPSTR out, int size, UINT flags)
+{
+  return GetMenuStringA(m, id, out, size, flags);
+}
 // (UINT)-1 when there is no such item; for a popup the item count is in the high byte.
 UINT WINAPI GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
 // The previous state (MF_GRAYED/MF_DISABLED bits, MF_CHECKED), or (DWORD)-1 without such item.
@@ -594,7 +597,10 @@ inline HWND CreateDialogIndirect(HINSTANCE i, LPCDLGTEMPLATEA t, HWND p, DLGPROC
 }
 HWND WINAPI CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
                                LPARAM dwInitParam);
-inline HWND CreateDialogParam(HINSTANCE i, LPCSTR n, HWND p, DLGPROC f, LPARAM l) { return CreateDialogParamA(i, n, p, f, l); }
+inline HWND CreateDialogParam(HINSTANCE i, LPCSTR n, HWND p, DLGPROC f, LPARAM l)
+{
+  return CreateDialogParamA(i, n, p, f, l);
+}
 inline HWND CreateDialog(HINSTANCE i, LPCSTR n, HWND p, DLGPROC f) { return CreateDialogParamA(i, n, p, f, 0); }
 // Runs the dialog modally: the owner is disabled while it runs, the loop pumps the thread's
 // queue (posts to other windows and timers still arrive), and the answer is EndDialog's value,
@@ -611,7 +617,10 @@ inline INT_PTR DialogBoxIndirect(HINSTANCE i, LPCDLGTEMPLATEA t, HWND p, DLGPROC
 }
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
                                LPARAM dwInitParam);
-inline INT_PTR DialogBoxParam(HINSTANCE i, LPCSTR n, HWND p, DLGPROC f, LPARAM l) { return DialogBoxParamA(i, n, p, f, l); }
+inline INT_PTR DialogBoxParam(HINSTANCE i, LPCSTR n, HWND p, DLGPROC f, LPARAM l)
+{
+  return DialogBoxParamA(i, n, p, f, l);
+}
 inline INT_PTR DialogBox(HINSTANCE i, LPCSTR n, HWND p, DLGPROC f) { return DialogBoxParamA(i, n, p, f, 0); }
 BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult);
 
@@ -634,7 +643,10 @@ BOOL WINAPI CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
 UINT WINAPI IsDlgButtonChecked(HWND hDlg, int nIDButton);
 BOOL WINAPI CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
 LRESULT WINAPI SendDlgItemMessageA(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam);
-inline LRESULT SendDlgItemMessage(HWND d, int id, UINT m, WPARAM w, LPARAM l) { return SendDlgItemMessageA(d, id, m, w, l); }
+inline LRESULT SendDlgItemMessage(HWND d, int id, UINT m, WPARAM w, LPARAM l)
+{
+  return SendDlgItemMessageA(d, id, m, w, l);
+}
 HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 
@@ -668,7 +680,10 @@ HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 // A dialog built on the fly and run modally on the caller's thread (plat/controls.h scripts the
 // answer on the headless display and logs every box shown).
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
-inline int MessageBox(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type) { return MessageBoxA(hwnd, text, caption, type); }
+inline int MessageBox(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type)
+{
+  return MessageBoxA(hwnd, text, caption, type);
+}
 
 // ---- Strings -------------------------------------------------------------------------------
 // RT_STRING blocks of the program's resources (16 strings a block, UTF-16, given out as GBK).

@@ -217,14 +217,12 @@ extern const CLSID CLSID_StaticDib;
 
 // hGlobal must be NULL (the bytes are never used). S_OK with one reference.
 HRESULT WINAPI CreateILockBytesOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, ILockBytes** pplkbyt);
-HRESULT WINAPI StgCreateDocfileOnILockBytes(ILockBytes* plkbyt, DWORD grfMode, DWORD reserved,
-                                            IStorage** ppstgOpen);
+HRESULT WINAPI StgCreateDocfileOnILockBytes(ILockBytes* plkbyt, DWORD grfMode, DWORD reserved, IStorage** ppstgOpen);
 // renderopt OLERENDER_FORMAT or OLERENDER_DRAW with CF_BITMAP / TYMED_GDI; the data object's
 // GetData must hand out a bitmap the object may keep (pUnkForRelease NULL), else the bitmap is
 // copied. riid IID_IOleObject or IID_IUnknown.
-HRESULT WINAPI OleCreateStaticFromData(IDataObject* pSrcDataObj, REFIID iid, DWORD renderopt,
-                                       FORMATETC* pFormatEtc, IOleClientSite* pClientSite, IStorage* pStg,
-                                       void** ppvObj);
+HRESULT WINAPI OleCreateStaticFromData(IDataObject* pSrcDataObj, REFIID iid, DWORD renderopt, FORMATETC* pFormatEtc,
+                                       IOleClientSite* pClientSite, IStorage* pStg, void** ppvObj);
 HRESULT WINAPI OleSetContainedObject(IUnknown* pUnknown, BOOL fContained);
 // CF_BITMAP: a new bitmap with the same pixels; NULL for other formats.
 HANDLE WINAPI OleDuplicateData(HANDLE hSrc, CLIPFORMAT cfFormat, UINT uiFlags);

@@ -23,12 +23,12 @@ struct WindowState {
   bool visible = false;
   bool topmost = false;
   bool tool_window = false;
-  BYTE alpha = 255;              // layered opacity
-  bool has_key = false;          // layered colour key
+  BYTE alpha = 255;      // layered opacity
+  bool has_key = false;  // layered colour key
   COLORREF key = 0;
-  bool has_shape = false;        // a window region
-  std::vector<RECT> shape;       // its rectangles, in window coordinates
-  std::string title;             // GBK
+  bool has_shape = false;   // a window region
+  std::vector<RECT> shape;  // its rectangles, in window coordinates
+  std::string title;        // GBK
 };
 
 struct InputEvent {
@@ -51,9 +51,21 @@ public:
 };
 
 // Standard cursor shapes the display can show (the IDC_ numbers).
-enum class Cursor { Arrow = 32512, IBeam = 32513, Wait = 32514, Cross = 32515, SizeNWSE = 32642,
-                    SizeNESW = 32643, SizeWE = 32644, SizeNS = 32645, SizeAll = 32646, No = 32648,
-                    Hand = 32649, AppStarting = 32650, Hidden = 0 };
+enum class Cursor {
+  Arrow = 32512,
+  IBeam = 32513,
+  Wait = 32514,
+  Cross = 32515,
+  SizeNWSE = 32642,
+  SizeNESW = 32643,
+  SizeWE = 32644,
+  SizeNS = 32645,
+  SizeAll = 32646,
+  No = 32648,
+  Hand = 32649,
+  AppStarting = 32650,
+  Hidden = 0
+};
 
 class Display {
 public:

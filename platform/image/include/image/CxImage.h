@@ -47,7 +47,7 @@ enum : DWORD {
 };
 
 class CxImage {
- public:
+public:
   explicit CxImage(DWORD nFormat = CXIMAGE_FORMAT_UNKNOWN);
   CxImage(const CxImage& src);
   CxImage& operator=(const CxImage& src);
@@ -106,7 +106,7 @@ class CxImage {
   BOOL CreateFromHBITMAP(HBITMAP hbmp);
   HBITMAP MakeBitmap(HDC hdc = NULL) const;
 
- private:
+private:
   friend class plat::ImageAccess;
 
   BOOL IsPalettised() const { return m_nPaletteCount > 0; }

@@ -10,10 +10,10 @@
 namespace plat {
 
 struct ImageLimits {
-  DWORD max_side = 16384;                       // pixels, width and height each
-  size_t max_pixel_bytes = size_t(256) << 20;   // one decode's pixels, all frames together
-  size_t max_file_bytes = size_t(256) << 20;    // a file read by CxImage::Load
-  int max_frames = 4096;                        // frames of one animation
+  DWORD max_side = 16384;                      // pixels, width and height each
+  size_t max_pixel_bytes = size_t(256) << 20;  // one decode's pixels, all frames together
+  size_t max_file_bytes = size_t(256) << 20;   // a file read by CxImage::Load
+  int max_frames = 4096;                       // frames of one animation
 };
 
 ImageLimits image_limits();

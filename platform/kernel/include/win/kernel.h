@@ -90,8 +90,8 @@ BOOL WINAPI CloseHandle(HANDLE hObject);
 // The new thread's id is that of the host thread (gettid). Its handle is signalled when the
 // thread function returns (or ExitThread is called); the exit code is the function's result.
 HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,
-                           LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter,
-                           DWORD dwCreationFlags, LPDWORD lpThreadId);
+                           LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags,
+                           LPDWORD lpThreadId);
 DWORD WINAPI ResumeThread(HANDLE hThread);
 // Ends the calling thread: its handle becomes signalled with the code and the stack unwinds
 // (destructors run). Only threads made by CreateThread/_beginthreadex may call it.
@@ -382,8 +382,8 @@ void WINAPI ExitProcess(UINT uExitCode);
 // Only "open" (or a null verb) of an http:// or https:// address is carried out: xdg-open runs
 // with the address as its one argument. Anything else (other schemes, files, programs such as
 // "iexplore") answers SE_ERR_NOASSOC or SE_ERR_FNF. The answer is above 32 on success.
-HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
-                               LPCSTR lpDirectory, INT nShowCmd);
+HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory,
+                               INT nShowCmd);
 inline HINSTANCE ShellExecute(HWND hwnd, LPCSTR op, LPCSTR file, LPCSTR params, LPCSTR dir, INT show)
 {
   return ShellExecuteA(hwnd, op, file, params, dir, show);
@@ -474,7 +474,7 @@ LPSTR WINAPI lstrcatA(LPSTR lpString1, LPCSTR lpString2);
 inline LPSTR lstrcat(LPSTR to, LPCSTR from) { return lstrcatA(to, from); }
 
 int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator);  // rounded; -1 on a zero divisor
-void WINAPI OutputDebugStringA(LPCSTR lpOutputString);              // to stderr when VRAK_DEBUG is set
+void WINAPI OutputDebugStringA(LPCSTR lpOutputString);             // to stderr when VRAK_DEBUG is set
 inline void OutputDebugString(LPCSTR s) { OutputDebugStringA(s); }
 
 // ---- Registry (read-only, the few values the client reads) --------------------------------

@@ -96,7 +96,7 @@ BOOL resolve(LPCTSTR host, UINT port, sockaddr_in* address)
   return TRUE;
 }
 
-} // namespace
+}  // namespace
 
 CAsyncSocket::CAsyncSocket() = default;
 
@@ -184,7 +184,10 @@ BOOL CAsyncSocket::Connect(LPCTSTR lpszHostAddress, UINT nHostPort)
   return Connect(reinterpret_cast<SOCKADDR*>(&address), sizeof address);
 }
 
-BOOL CAsyncSocket::Connect(const SOCKADDR* lpSockAddr, int nSockAddrLen) { return ConnectHelper(lpSockAddr, nSockAddrLen); }
+BOOL CAsyncSocket::Connect(const SOCKADDR* lpSockAddr, int nSockAddrLen)
+{
+  return ConnectHelper(lpSockAddr, nSockAddrLen);
+}
 
 BOOL CAsyncSocket::ConnectHelper(const SOCKADDR* lpSockAddr, int nSockAddrLen)
 {
@@ -253,8 +256,7 @@ int CAsyncSocket::ReceiveFromHelper(void* lpBuf, int nBufLen, SOCKADDR* lpSockAd
   return recvfrom(m_hSocket, static_cast<char*>(lpBuf), nBufLen, nFlags, lpSockAddr, lpSockAddrLen);
 }
 
-int CAsyncSocket::SendToHelper(const void* lpBuf, int nBufLen, const SOCKADDR* lpSockAddr, int nSockAddrLen,
-                               int nFlags)
+int CAsyncSocket::SendToHelper(const void* lpBuf, int nBufLen, const SOCKADDR* lpSockAddr, int nSockAddrLen, int nFlags)
 {
   return sendto(m_hSocket, static_cast<const char*>(lpBuf), nBufLen, nFlags, lpSockAddr, nSockAddrLen);
 }

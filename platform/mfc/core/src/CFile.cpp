@@ -28,15 +28,20 @@ int name_start(const CString& path)
 int cause_of(DWORD error)
 {
   switch (error) {
-  case ERROR_FILE_NOT_FOUND: return CFileException::fileNotFound;
-  case ERROR_PATH_NOT_FOUND: return CFileException::badPath;
-  case ERROR_ACCESS_DENIED: return CFileException::accessDenied;
-  case ERROR_SHARING_VIOLATION: return CFileException::sharingViolation;
-  default: return CFileException::genericException;
+  case ERROR_FILE_NOT_FOUND:
+    return CFileException::fileNotFound;
+  case ERROR_PATH_NOT_FOUND:
+    return CFileException::badPath;
+  case ERROR_ACCESS_DENIED:
+    return CFileException::accessDenied;
+  case ERROR_SHARING_VIOLATION:
+    return CFileException::sharingViolation;
+  default:
+    return CFileException::genericException;
   }
 }
 
-} // namespace
+}  // namespace
 
 CFile::CFile() : m_hFile(hFileNull) {}
 
@@ -62,17 +67,33 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
   }
   DWORD access = 0;
   switch (nOpenFlags & 3) {
-  case modeRead: access = GENERIC_READ; break;
-  case modeWrite: access = GENERIC_WRITE; break;
-  case modeReadWrite: access = GENERIC_READ | GENERIC_WRITE; break;
-  default: access = GENERIC_READ; break;
+  case modeRead:
+    access = GENERIC_READ;
+    break;
+  case modeWrite:
+    access = GENERIC_WRITE;
+    break;
+  case modeReadWrite:
+    access = GENERIC_READ | GENERIC_WRITE;
+    break;
+  default:
+    access = GENERIC_READ;
+    break;
   }
   DWORD share = 0;
   switch (nOpenFlags & 0x70) {
-  case shareDenyWrite: share = FILE_SHARE_READ; break;
-  case shareDenyRead: share = FILE_SHARE_WRITE; break;
-  case shareDenyNone: share = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
-  default: share = 0; break;
+  case shareDenyWrite:
+    share = FILE_SHARE_READ;
+    break;
+  case shareDenyRead:
+    share = FILE_SHARE_WRITE;
+    break;
+  case shareDenyNone:
+    share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    break;
+  default:
+    share = 0;
+    break;
   }
   DWORD disposition = OPEN_EXISTING;
   if (nOpenFlags & modeCreate)

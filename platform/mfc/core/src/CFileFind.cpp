@@ -82,10 +82,7 @@ BOOL CFileFind::GetLastWriteTime(CTime& refTime) const
   return TRUE;
 }
 
-BOOL CFileFind::MatchesMask(DWORD dwMask) const
-{
-  return m_bHaveCurrent && (m_current.dwFileAttributes & dwMask) != 0;
-}
+BOOL CFileFind::MatchesMask(DWORD dwMask) const { return m_bHaveCurrent && (m_current.dwFileAttributes & dwMask) != 0; }
 
 BOOL CFileFind::IsDots() const
 {

@@ -18,7 +18,8 @@ struct Download {
   bool too_big = false;
 };
 
-size_t on_data(char* data, size_t size, size_t count, void* user) {
+size_t on_data(char* data, size_t size, size_t count, void* user)
+{
   auto* d = static_cast<Download*>(user);
   size_t n = size * count;
   if (d->data.size() + n > CInternetSession::kMaxDownload) {
@@ -29,39 +30,43 @@ size_t on_data(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-DWORD error_for(CURLcode code, bool too_big) {
-  if (too_big) return ERROR_INTERNET_CONNECTION_ABORTED;
+DWORD error_for(CURLcode code, bool too_big)
+{
+  if (too_big)
+    return ERROR_INTERNET_CONNECTION_ABORTED;
   switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      return ERROR_INTERNET_NAME_NOT_RESOLVED;
-    case CURLE_COULDNT_CONNECT:
-      return ERROR_INTERNET_CANNOT_CONNECT;
-    case CURLE_OPERATION_TIMEDOUT:
-      return ERROR_INTERNET_TIMEOUT;
-    case CURLE_URL_MALFORMAT:
-      return ERROR_INTERNET_INVALID_URL;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-      return ERROR_INTERNET_UNRECOGNIZED_SCHEME;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CACERT_BADFILE:
-      return ERROR_INTERNET_SEC_CERT_ERRORS;
-    default:
-      return ERROR_INTERNET_CONNECTION_ABORTED;
+  case CURLE_COULDNT_RESOLVE_HOST:
+  case CURLE_COULDNT_RESOLVE_PROXY:
+    return ERROR_INTERNET_NAME_NOT_RESOLVED;
+  case CURLE_COULDNT_CONNECT:
+    return ERROR_INTERNET_CANNOT_CONNECT;
+  case CURLE_OPERATION_TIMEDOUT:
+    return ERROR_INTERNET_TIMEOUT;
+  case CURLE_URL_MALFORMAT:
+    return ERROR_INTERNET_INVALID_URL;
+  case CURLE_UNSUPPORTED_PROTOCOL:
+    return ERROR_INTERNET_UNRECOGNIZED_SCHEME;
+  case CURLE_SSL_CONNECT_ERROR:
+  case CURLE_PEER_FAILED_VERIFICATION:
+  case CURLE_SSL_CERTPROBLEM:
+  case CURLE_SSL_CACERT_BADFILE:
+    return ERROR_INTERNET_SEC_CERT_ERRORS;
+  default:
+    return ERROR_INTERNET_CONNECTION_ABORTED;
   }
 }
 
 // The URL as curl takes it: GBK becomes UTF-8, and bytes that may not stand in a URL are
 // percent-encoded. Leading and trailing blanks go.
-std::string wire_url(LPCTSTR url) {
+std::string wire_url(LPCTSTR url)
+{
   std::string text = url;
   size_t b = text.find_first_not_of(" \t\r\n");
   size_t e = text.find_last_not_of(" \t\r\n");
   text = b == std::string::npos ? std::string() : text.substr(b, e - b + 1);
   std::string utf8;
-  if (!plat::gbk_to_utf8(text, utf8)) utf8 = text;
+  if (!plat::gbk_to_utf8(text, utf8))
+    utf8 = text;
   static const char hex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : utf8) {
@@ -76,27 +81,35 @@ std::string wire_url(LPCTSTR url) {
   return out;
 }
 
-bool has_prefix_nocase(const std::string& s, const char* prefix) { return strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0; }
+bool has_prefix_nocase(const std::string& s, const char* prefix)
+{
+  return strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
+}
 
 }  // namespace
 
 // ---- CInternetFile ---------------------------------------------------------------------------
 
-UINT CInternetFile::Read(void* lpBuf, UINT nCount) {
-  if (!lpBuf || m_nPos >= m_data.size()) return 0;
+UINT CInternetFile::Read(void* lpBuf, UINT nCount)
+{
+  if (!lpBuf || m_nPos >= m_data.size())
+    return 0;
   UINT n = UINT(std::min<ULONGLONG>(nCount, m_data.size() - m_nPos));
   std::memcpy(lpBuf, m_data.data() + m_nPos, n);
   m_nPos += n;
   return n;
 }
 
-BOOL CInternetFile::ReadString(CString& rString) {
+BOOL CInternetFile::ReadString(CString& rString)
+{
   rString.Empty();
-  if (m_nPos >= m_data.size()) return FALSE;
+  if (m_nPos >= m_data.size())
+    return FALSE;
   size_t end = m_data.find('\n', size_t(m_nPos));
   size_t stop = end == std::string::npos ? m_data.size() : end;
   size_t len = stop - size_t(m_nPos);
-  if (len > 0 && m_data[stop - 1] == '\r') --len;
+  if (len > 0 && m_data[stop - 1] == '\r')
+    --len;
   rString = CString(m_data.data() + m_nPos, int(len));
   m_nPos = end == std::string::npos ? m_data.size() : end + 1;
   return TRUE;
@@ -106,10 +119,12 @@ LPTSTR CInternetFile::ReadString(LPTSTR lpsz, UINT nMax) { return CStdioFile::Re
 
 void CInternetFile::Write(const void*, UINT) { SetLastError(ERROR_ACCESS_DENIED); }
 
-ULONGLONG CInternetFile::Seek(LONGLONG lOff, UINT nFrom) {
+ULONGLONG CInternetFile::Seek(LONGLONG lOff, UINT nFrom)
+{
   LONGLONG base = nFrom == CFile::begin ? 0 : nFrom == CFile::current ? LONGLONG(m_nPos) : LONGLONG(m_data.size());
   LONGLONG pos = base + lOff;
-  if (pos >= 0 && pos <= LONGLONG(m_data.size())) m_nPos = ULONGLONG(pos);
+  if (pos >= 0 && pos <= LONGLONG(m_data.size()))
+    m_nPos = ULONGLONG(pos);
   return m_nPos;
 }
 
@@ -119,13 +134,15 @@ ULONGLONG CInternetFile::GetPosition() const { return m_nPos; }
 
 void CInternetFile::SetLength(ULONGLONG) { SetLastError(ERROR_ACCESS_DENIED); }
 
-void CInternetFile::Close() {
+void CInternetFile::Close()
+{
   m_data.clear();
   m_data.shrink_to_fit();
   m_nPos = 0;
 }
 
-BOOL CHttpFile::QueryInfoStatusCode(DWORD& dwStatusCode) const {
+BOOL CHttpFile::QueryInfoStatusCode(DWORD& dwStatusCode) const
+{
   dwStatusCode = m_dwStatus;
   return m_dwStatus != 0;
 }
@@ -133,7 +150,8 @@ BOOL CHttpFile::QueryInfoStatusCode(DWORD& dwStatusCode) const {
 // ---- CInternetSession ------------------------------------------------------------------------
 
 CInternetSession::CInternetSession(LPCTSTR pstrAgent, DWORD_PTR, DWORD, LPCTSTR, LPCTSTR, DWORD)
-    : m_strAgent(pstrAgent ? pstrAgent : "Mozilla/4.0 (compatible; vrak)") {
+    : m_strAgent(pstrAgent ? pstrAgent : "Mozilla/4.0 (compatible; vrak)")
+{
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
@@ -142,7 +160,8 @@ CInternetSession::~CInternetSession() { Close(); }
 
 void CInternetSession::Close() {}
 
-BOOL CInternetSession::SetOption(DWORD dwOption, DWORD dwValue, DWORD) {
+BOOL CInternetSession::SetOption(DWORD dwOption, DWORD dwValue, DWORD)
+{
   if (dwOption == INTERNET_OPTION_CONNECT_TIMEOUT) {
     m_dwConnectTimeout = dwValue;
     return TRUE;
@@ -154,7 +173,8 @@ BOOL CInternetSession::SetOption(DWORD dwOption, DWORD dwValue, DWORD) {
   return FALSE;
 }
 
-CStdioFile* CInternetSession::OpenURL(LPCTSTR pstrURL, DWORD_PTR, DWORD, LPCTSTR pstrHeaders, DWORD dwHeadersLength) {
+CStdioFile* CInternetSession::OpenURL(LPCTSTR pstrURL, DWORD_PTR, DWORD, LPCTSTR pstrHeaders, DWORD dwHeadersLength)
+{
   if (!pstrURL) {
     SetLastError(ERROR_INTERNET_INVALID_URL);
     return NULL;
@@ -172,14 +192,16 @@ CStdioFile* CInternetSession::OpenURL(LPCTSTR pstrURL, DWORD_PTR, DWORD, LPCTSTR
   Download download;
   curl_slist* headers = NULL;
   if (pstrHeaders) {
-    std::string text(pstrHeaders, dwHeadersLength == (DWORD)-1 ? std::strlen(pstrHeaders)
-                                                                 : strnlen(pstrHeaders, dwHeadersLength));
+    std::string text(pstrHeaders,
+                     dwHeadersLength == (DWORD)-1 ? std::strlen(pstrHeaders) : strnlen(pstrHeaders, dwHeadersLength));
     size_t i = 0;
     while (i < text.size()) {
       size_t j = text.find_first_of("\r\n", i);
-      if (j == std::string::npos) j = text.size();
+      if (j == std::string::npos)
+        j = text.size();
       std::string line = text.substr(i, j - i);
-      if (line.find(':') != std::string::npos && line[0] != ':') headers = curl_slist_append(headers, line.c_str());
+      if (line.find(':') != std::string::npos && line[0] != ':')
+        headers = curl_slist_append(headers, line.c_str());
       i = j + 1;
     }
   }
@@ -195,7 +217,8 @@ CStdioFile* CInternetSession::OpenURL(LPCTSTR pstrURL, DWORD_PTR, DWORD, LPCTSTR
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)kMaxDownload);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_data);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
-  if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  if (headers)
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   CURLcode code = curl_easy_perform(curl);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -15,7 +15,7 @@ std::vector<const CRuntimeClass*>& class_table()
   return table;
 }
 
-} // namespace
+}  // namespace
 
 const CRuntimeClass CObject::classCObject = {"CObject", int(sizeof(CObject)), 0xFFFF, NULL, NULL};
 

@@ -45,12 +45,12 @@ bool char_in_set(const char* set, const char* ch, int n)
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
-} // namespace
+}  // namespace
 
 namespace plat {
 void set_string_resource_loader(StringResourceLoader loader) { g_loader = loader; }
 StringResourceLoader string_resource_loader() { return g_loader; }
-} // namespace plat
+}  // namespace plat
 
 CString::CString() : m_pchData(g_empty.data) {}
 
@@ -709,7 +709,7 @@ CString operator+(char a, const CString& b)
 
 namespace {
 int cmp(LPCTSTR a, LPCTSTR b) { return strcmp(a ? a : "", b ? b : ""); }
-} // namespace
+}  // namespace
 
 bool operator==(const CString& a, const CString& b) { return a.GetLength() == b.GetLength() && cmp(a, b) == 0; }
 bool operator==(const CString& a, LPCTSTR b) { return cmp(a, b) == 0; }

@@ -32,7 +32,7 @@ CString format_tm(const struct tm* t, LPCTSTR pFormat)
   return CString(buffer, int(n));
 }
 
-} // namespace
+}  // namespace
 
 CTime CTime::GetCurrentTime()
 {
@@ -164,12 +164,24 @@ CString CTimeSpan::Format(LPCTSTR pFormat) const
     }
     char piece[32];
     switch (*++p) {
-    case 'D': snprintf(piece, sizeof piece, "%lld", static_cast<long long>(GetDays())); break;
-    case 'H': snprintf(piece, sizeof piece, "%02ld", static_cast<long>(GetHours())); break;
-    case 'M': snprintf(piece, sizeof piece, "%02ld", static_cast<long>(GetMinutes())); break;
-    case 'S': snprintf(piece, sizeof piece, "%02ld", static_cast<long>(GetSeconds())); break;
-    case '%': snprintf(piece, sizeof piece, "%%"); break;
-    default: snprintf(piece, sizeof piece, "%%%c", *p); break;
+    case 'D':
+      snprintf(piece, sizeof piece, "%lld", static_cast<long long>(GetDays()));
+      break;
+    case 'H':
+      snprintf(piece, sizeof piece, "%02ld", static_cast<long>(GetHours()));
+      break;
+    case 'M':
+      snprintf(piece, sizeof piece, "%02ld", static_cast<long>(GetMinutes()));
+      break;
+    case 'S':
+      snprintf(piece, sizeof piece, "%02ld", static_cast<long>(GetSeconds()));
+      break;
+    case '%':
+      snprintf(piece, sizeof piece, "%%");
+      break;
+    default:
+      snprintf(piece, sizeof piece, "%%%c", *p);
+      break;
     }
     out += piece;
   }

@@ -106,8 +106,8 @@ public:
   IHTMLDocument2* GetHtmlDocument() const;
 
   // ---- Overridables (the defaults do nothing) ----
-  virtual void OnBeforeNavigate2(LPCTSTR lpszURL, DWORD nFlags, LPCTSTR lpszTargetFrameName,
-                                 CByteArray& baPostedData, LPCTSTR lpszHeaders, BOOL* pbCancel);
+  virtual void OnBeforeNavigate2(LPCTSTR lpszURL, DWORD nFlags, LPCTSTR lpszTargetFrameName, CByteArray& baPostedData,
+                                 LPCTSTR lpszHeaders, BOOL* pbCancel);
   virtual void OnDocumentComplete(LPCTSTR lpszURL);
   // dwError: an HTTP status (400..599) or an INET_E_ code. Left FALSE, the view shows its error page.
   virtual void OnNavigateError(LPCTSTR lpszURL, LPCTSTR lpszFrame, DWORD dwError, BOOL* pbCancel);
@@ -163,7 +163,7 @@ private:
   std::unique_ptr<PageSink> m_sink;
   int m_nScrollY = 0;
   SIZE m_content{0, 0};
-  BOOL m_bBarHidden = FALSE;   // the document asked for no scroll bar
+  BOOL m_bBarHidden = FALSE;    // the document asked for no scroll bar
   BOOL m_bPressedLink = FALSE;  // the left button went down over the page, not the bar
   BOOL m_bDraggingThumb = FALSE;
   int m_nDragOffset = 0;

@@ -134,29 +134,31 @@ BOOL invoke(Class* self, R (Class::*fn)(Args...), AFX_EVENTCALL& call)
 
 }  // namespace afx_event_detail
 
-#define DECLARE_EVENTSINK_MAP()                                 \
-protected:                                                      \
-  static const AFX_EVENTSINKMAP* GetThisEventSinkMap();         \
+#define DECLARE_EVENTSINK_MAP()                                                                                        \
+protected:                                                                                                             \
+  static const AFX_EVENTSINKMAP* GetThisEventSinkMap();                                                                \
   const AFX_EVENTSINKMAP* GetEventSinkMap() const override;
 
-#define BEGIN_EVENTSINK_MAP(theClass, baseClass)                                              \
-  const AFX_EVENTSINKMAP* theClass::GetEventSinkMap() const { return GetThisEventSinkMap(); } \
-  const AFX_EVENTSINKMAP* theClass::GetThisEventSinkMap()                                     \
-  {                                                                                           \
-    using TheBaseClass = baseClass;                                                           \
+#define BEGIN_EVENTSINK_MAP(theClass, baseClass)                                                                       \
+  const AFX_EVENTSINKMAP* theClass::GetEventSinkMap() const { return GetThisEventSinkMap(); }                          \
+  const AFX_EVENTSINKMAP* theClass::GetThisEventSinkMap()                                                              \
+  {                                                                                                                    \
+    using TheBaseClass = baseClass;                                                                                    \
     static const AFX_EVENTSINKMAP_ENTRY _eventEntries[] = {
 
-#define END_EVENTSINK_MAP()                                                                 \
-  {0, 0, nullptr}                                                                           \
-  }                                                                                         \
-  ;                                                                                         \
-  static const AFX_EVENTSINKMAP eventMap = {&TheBaseClass::GetThisEventSinkMap, &_eventEntries[0]}; \
-  return &eventMap;                                                                         \
+#define END_EVENTSINK_MAP()                                                                                            \
+  {                                                                                                                    \
+    0, 0, nullptr                                                                                                      \
+  }                                                                                                                    \
+  }                                                                                                                    \
+  ;                                                                                                                    \
+  static const AFX_EVENTSINKMAP eventMap = {&TheBaseClass::GetThisEventSinkMap, &_eventEntries[0]};                    \
+  return &eventMap;                                                                                                    \
   }
 
-#define ON_EVENT(theClass, id, dispid, pfnHandler, vtsParams)                             \
-  {(UINT)(id), (DISPID)(dispid), [](CCmdTarget* pTarget, AFX_EVENTCALL& call) -> BOOL {   \
-     return afx_event_detail::invoke(static_cast<theClass*>(pTarget), &theClass::pfnHandler, call); \
+#define ON_EVENT(theClass, id, dispid, pfnHandler, vtsParams)                                                          \
+  {(UINT)(id), (DISPID)(dispid), [](CCmdTarget* pTarget, AFX_EVENTCALL& call) -> BOOL {                                \
+     return afx_event_detail::invoke(static_cast<theClass*>(pTarget), &theClass::pfnHandler, call);                    \
    }},
 
 // The handler of the first map in the chain with an entry for (nCtlID, dispid), called; FALSE

@@ -22,14 +22,10 @@ public:
     return (int)Send(LVM_INSERTCOLUMN, (WPARAM)nCol, (LPARAM)pColumn);
   }
   // nWidth -1 leaves the width to the control; nSubItem -1 gives the column no subitem.
-  int InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1,
-                   int nSubItem = -1);
+  int InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1, int nSubItem = -1);
   BOOL DeleteColumn(int nCol) { return (BOOL)Send(LVM_DELETECOLUMN, (WPARAM)nCol, 0); }
   BOOL GetColumn(int nCol, LVCOLUMN* pColumn) const { return (BOOL)Send(LVM_GETCOLUMN, (WPARAM)nCol, (LPARAM)pColumn); }
-  BOOL SetColumn(int nCol, const LVCOLUMN* pColumn)
-  {
-    return (BOOL)Send(LVM_SETCOLUMN, (WPARAM)nCol, (LPARAM)pColumn);
-  }
+  BOOL SetColumn(int nCol, const LVCOLUMN* pColumn) { return (BOOL)Send(LVM_SETCOLUMN, (WPARAM)nCol, (LPARAM)pColumn); }
   int GetColumnWidth(int nCol) const { return (int)Send(LVM_GETCOLUMNWIDTH, (WPARAM)nCol, 0); }
   BOOL SetColumnWidth(int nCol, int cx) { return (BOOL)Send(LVM_SETCOLUMNWIDTH, (WPARAM)nCol, MAKELPARAM(cx, 0)); }
   CHeaderCtrl* GetHeaderCtrl() const;
@@ -59,7 +55,10 @@ public:
   {
     return (int)Send(LVM_FINDITEM, (WPARAM)nStart, (LPARAM)pFindInfo);
   }
-  int GetNextItem(int nItem, int nFlags) const { return (int)Send(LVM_GETNEXTITEM, (WPARAM)nItem, MAKELPARAM(nFlags, 0)); }
+  int GetNextItem(int nItem, int nFlags) const
+  {
+    return (int)Send(LVM_GETNEXTITEM, (WPARAM)nItem, MAKELPARAM(nFlags, 0));
+  }
   UINT GetSelectedCount() const { return (UINT)Send(LVM_GETSELECTEDCOUNT, 0, 0); }
   int GetSelectionMark() const { return (int)Send(LVM_GETSELECTIONMARK, 0, 0); }
   int SetSelectionMark(int iIndex) { return (int)Send(LVM_SETSELECTIONMARK, 0, (LPARAM)iIndex); }
@@ -94,5 +93,8 @@ public:
   COLORREF GetTextBkColor() const { return (COLORREF)Send(LVM_GETTEXTBKCOLOR, 0, 0); }
 
 private:
-  LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) const { return ::SendMessageA(m_hWnd, message, wParam, lParam); }
+  LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) const
+  {
+    return ::SendMessageA(m_hWnd, message, wParam, lParam);
+  }
 };

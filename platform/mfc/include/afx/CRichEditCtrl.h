@@ -45,7 +45,10 @@ public:
   {
     return (COLORREF)Send(EM_SETBKGNDCOLOR, (WPARAM)bSysColor, (LPARAM)cr);
   }
-  BOOL SetTargetDevice(HDC hDC, long lLineWidth) { return (BOOL)Send(EM_SETTARGETDEVICE, (WPARAM)hDC, (LPARAM)lLineWidth); }
+  BOOL SetTargetDevice(HDC hDC, long lLineWidth)
+  {
+    return (BOOL)Send(EM_SETTARGETDEVICE, (WPARAM)hDC, (LPARAM)lLineWidth);
+  }
 
   // ---- Behaviour ----
   DWORD SetEventMask(DWORD dwEventMask) { return (DWORD)Send(EM_SETEVENTMASK, 0, (LPARAM)dwEventMask); }
@@ -68,5 +71,8 @@ public:
   IRichEditOle* GetIRichEditOle() const;
 
 private:
-  LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) const { return ::SendMessageA(m_hWnd, message, wParam, lParam); }
+  LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) const
+  {
+    return ::SendMessageA(m_hWnd, message, wParam, lParam);
+  }
 };

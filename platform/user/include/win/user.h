@@ -408,8 +408,7 @@ typedef struct tagCOPYDATASTRUCT {
 #define WS_TABSTOP 0x00010000L
 #define WS_MINIMIZEBOX 0x00020000L
 #define WS_MAXIMIZEBOX 0x00010000L
-#define WS_OVERLAPPEDWINDOW \
-  (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
+#define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
 #define WS_TILED WS_OVERLAPPED
 #define WS_ICONIC WS_MINIMIZE
@@ -487,11 +486,10 @@ inline BOOL GetClassInfo(HINSTANCE instance, LPCSTR name, LPWNDCLASSA wc) { retu
 // FindWindowEx(HWND_MESSAGE, ...) of its own process). Other top-level windows are registered
 // for FindWindow of every process of the user. WM_SIZE and WM_MOVE follow WM_CREATE; a
 // WS_VISIBLE window is shown afterwards (WM_SHOWWINDOW), as on Windows.
-HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X,
-                            int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
-                            LPVOID lpParam);
-inline HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int cx,
-                           int cy, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
+                            int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
+inline HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int cx, int cy,
+                           HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
   return CreateWindowExA(ex_style, class_name, title, style, x, y, cx, cy, parent, menu, instance, param);
 }
@@ -599,7 +597,10 @@ BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 inline BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return PostMessageA(hwnd, msg, wp, lp); }
 // Fails with ERROR_INVALID_THREAD_ID while the thread has no message queue.
 BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam);
-inline BOOL PostThreadMessage(DWORD tid, UINT msg, WPARAM wp, LPARAM lp) { return PostThreadMessageA(tid, msg, wp, lp); }
+inline BOOL PostThreadMessage(DWORD tid, UINT msg, WPARAM wp, LPARAM lp)
+{
+  return PostThreadMessageA(tid, msg, wp, lp);
+}
 void WINAPI PostQuitMessage(int nExitCode);
 
 // A window of the calling thread is called directly. Another thread's or process's window:

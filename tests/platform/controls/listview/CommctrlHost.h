@@ -16,11 +16,11 @@ struct Notice {
   UINT code = 0;
   UINT_PTR id = 0;
   HWND from = nullptr;
-  int item = -1;        // NMITEMACTIVATE/NMLISTVIEW/NMHEADER item
+  int item = -1;  // NMITEMACTIVATE/NMLISTVIEW/NMHEADER item
   int sub_item = -1;
-  int width = -1;       // NMHEADER pitem->cxy when given
-  UINT link_msg = 0;    // ENLINK
-  CHARRANGE range{};    // ENLINK
+  int width = -1;     // NMHEADER pitem->cxy when given
+  UINT link_msg = 0;  // ENLINK
+  CHARRANGE range{};  // ENLINK
 };
 
 inline std::vector<Notice>& notices()
@@ -88,8 +88,8 @@ inline HWND make_host(int x, int y, int cx, int cy)
   notices().clear();
   commands().clear();
   answer() = nullptr;
-  return CreateWindowExA(0, "CommctrlTestHost", "host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y, cx, cy,
-                         nullptr, nullptr, nullptr, nullptr);
+  return CreateWindowExA(0, "CommctrlTestHost", "host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y, cx, cy, nullptr,
+                         nullptr, nullptr, nullptr);
 }
 
 inline void pump()

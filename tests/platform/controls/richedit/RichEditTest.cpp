@@ -20,8 +20,8 @@ namespace {
 namespace dt = plat::display_test;
 using namespace testutil;
 
-constexpr DWORD kMarkupMask = 0xE8000027;      // size, colour, face, charset, link, underline, italic, bold
-constexpr DWORD kMarkupEffects = 0xBFFFFFD8;   // all of those off, automatic colour off
+constexpr DWORD kMarkupMask = 0xE8000027;     // size, colour, face, charset, link, underline, italic, bold
+constexpr DWORD kMarkupEffects = 0xBFFFFFD8;  // all of those off, automatic colour off
 
 struct Segment {
   const char* text;
@@ -408,8 +408,11 @@ TEST_F(RichEdit, EditsAnywhereLayOutLikeAFreshLayout)
     LONG from, to;
     const char* text;
   };
-  const Edit edits[] = {{40, 40, "插入很长的一段文字 inserted words words words"}, {0, 3, ""}, {25, 60, "\r\n"},
-                        {5, 5, "x"}, {0, -1, "short"}};
+  const Edit edits[] = {{40, 40, "插入很长的一段文字 inserted words words words"},
+                        {0, 3, ""},
+                        {25, 60, "\r\n"},
+                        {5, 5, "x"},
+                        {0, -1, "short"}};
   for (const Edit& edit : edits) {
     send(EM_SETSEL, WPARAM(edit.from), edit.to);
     send(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(edit.text));

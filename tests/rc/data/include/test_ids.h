@@ -2,14 +2,16 @@
 #ifndef TEST_IDS_H
 #define TEST_IDS_H
 
-#define IDD_SMALL       40500
-#define IDR_TEST_MENU   40600
-#define ID_BASE         100
-#define ID_OPEN         (ID_BASE + 0)
-#define ID_SUB          ID_OPEN + 1
-#define IDS_FIRST       40000
+#define IDD_SMALL 40500
+#define IDR_TEST_MENU 40600
+#define ID_BASE 100
+#define ID_OPEN (ID_BASE + 0)
+#define ID_SUB ID_OPEN + 1
+#define IDS_FIRST 40000
 
-struct NotAResource { int x; };  /* # not a directive */
+struct NotAResource {
+  int x;
+}; /* # not a directive */
 static const char* text = "#define NOT_DEFINED 1";
 
 #endif

@@ -45,7 +45,7 @@ class PageState;
 
 // Events, raised on the owner thread. The texts are valid only during the call.
 class PageEvents {
- public:
+public:
   virtual void before_navigate2(const char* url, DWORD flags, const char* target_frame, const BYTE* post_data,
                                 DWORD post_length, const char* headers, BOOL* cancel);
   virtual void document_complete(const char* url);
@@ -53,16 +53,16 @@ class PageEvents {
   // Layout or pixels changed (a page or a picture arrived): the view repaints.
   virtual void content_changed();
 
- protected:
+protected:
   ~PageEvents() = default;
 };
 
 // Called from the worker thread when pump() has work; it must only post.
 class OwnerWakeup {
- public:
+public:
   virtual void wake_owner() = 0;
 
- protected:
+protected:
   ~OwnerWakeup() = default;
 };
 
@@ -78,20 +78,20 @@ struct PageLimits {
 // One element of the current document. It goes stale (valid() answers false, click() does
 // nothing) once the page shows another document.
 class HtmlElement {
- public:
+public:
   HtmlElement() = default;
 
   bool valid() const;
-  std::string tag_name() const;                   // lower case
+  std::string tag_name() const;                       // lower case
   std::string get_attribute(const char* name) const;  // GBK; empty when absent
-  std::string href() const;                       // a link's target resolved against the page (GBK)
-  std::string inner_text() const;                 // GBK, white space folded to single spaces
-  RECT bounds() const;                            // in page coordinates
+  std::string href() const;                           // a link's target resolved against the page (GBK)
+  std::string inner_text() const;                     // GBK, white space folded to single spaces
+  RECT bounds() const;                                // in page coordinates
   // Clicks the element as a user would: a link navigates through BeforeNavigate2. Answers
   // whether a navigation went ahead.
   BOOL click() const;
 
- private:
+private:
   friend class HtmlPage;
   friend class PageState;
   std::weak_ptr<litehtml::element> m_element;
@@ -100,7 +100,7 @@ class HtmlElement {
 };
 
 class HtmlPage {
- public:
+public:
   HtmlPage(PageEvents& events, OwnerWakeup& wakeup, PageLimits limits = {});
   ~HtmlPage();  // stops the worker; no wake-up comes afterwards
   HtmlPage(const HtmlPage&) = delete;
@@ -136,7 +136,7 @@ class HtmlPage {
   HtmlElement link_at(POINT page_point);  // the link under a page point, or an empty element
   BOOL click_at(POINT page_point);        // a user's click there; answers whether it navigated
 
- private:
+private:
   std::shared_ptr<PageState> m_state;
 };
 

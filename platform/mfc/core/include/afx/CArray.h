@@ -25,8 +25,8 @@ public:
   INT_PTR GetCount() const { return m_nSize; }
   BOOL IsEmpty() const { return m_nSize == 0; }
   INT_PTR GetUpperBound() const { return m_nSize - 1; }
-  INT_PTR GetGrowBy() const { return m_nGrowBy; }   // our own, for tests
-  INT_PTR GetMaxSize() const { return m_nMaxSize; } // our own, for tests
+  INT_PTR GetGrowBy() const { return m_nGrowBy; }    // our own, for tests
+  INT_PTR GetMaxSize() const { return m_nMaxSize; }  // our own, for tests
 
   void SetSize(INT_PTR nNewSize, INT_PTR nGrowBy = -1);
   void FreeExtra();

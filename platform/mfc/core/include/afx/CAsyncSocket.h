@@ -54,6 +54,5 @@ public:
 protected:
   virtual BOOL ConnectHelper(const SOCKADDR* lpSockAddr, int nSockAddrLen);
   virtual int ReceiveFromHelper(void* lpBuf, int nBufLen, SOCKADDR* lpSockAddr, int* lpSockAddrLen, int nFlags);
-  virtual int SendToHelper(const void* lpBuf, int nBufLen, const SOCKADDR* lpSockAddr, int nSockAddrLen,
-                           int nFlags);
+  virtual int SendToHelper(const void* lpBuf, int nBufLen, const SOCKADDR* lpSockAddr, int nSockAddrLen, int nFlags);
 };

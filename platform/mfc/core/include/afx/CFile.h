@@ -12,8 +12,23 @@
 class CFileException : public CObject {
   DECLARE_DYNAMIC(CFileException)
 public:
-  enum { none = 0, genericException, fileNotFound, badPath, tooManyOpenFiles, accessDenied, invalidFile,
-         removeCurrentDir, directoryFull, badSeek, hardIO, sharingViolation, lockViolation, diskFull, endOfFile };
+  enum {
+    none = 0,
+    genericException,
+    fileNotFound,
+    badPath,
+    tooManyOpenFiles,
+    accessDenied,
+    invalidFile,
+    removeCurrentDir,
+    directoryFull,
+    badSeek,
+    hardIO,
+    sharingViolation,
+    lockViolation,
+    diskFull,
+    endOfFile
+  };
   int m_cause = none;
   LONG m_lOsError = 0;
   CString m_strFileName;
@@ -62,7 +77,7 @@ public:
   CString GetFileName() const;
   CString GetFileTitle() const;
   CString GetFilePath() const { return m_strFileName; }
-  BOOL IsOpen() const { return m_hFile != hFileNull; } // our own
+  BOOL IsOpen() const { return m_hFile != hFileNull; }  // our own
 
   static BOOL Remove(LPCTSTR lpszFileName);
   static BOOL Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName);

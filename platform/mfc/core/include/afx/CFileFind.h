@@ -37,8 +37,8 @@ public:
 private:
   HANDLE m_hContext = NULL;
   BOOL m_bGotLast = FALSE;
-  BOOL m_bHaveFound = FALSE;  // the search's next match waits in m_next
-  BOOL m_bHaveCurrent = FALSE; // m_current holds the match FindNextFile stepped onto
+  BOOL m_bHaveFound = FALSE;    // the search's next match waits in m_next
+  BOOL m_bHaveCurrent = FALSE;  // m_current holds the match FindNextFile stepped onto
   WIN32_FIND_DATA m_current;
   WIN32_FIND_DATA m_next;
   CString m_strRoot;

@@ -30,33 +30,32 @@ struct CRuntimeClass {
 
 #define RUNTIME_CLASS(class_name) (const_cast<CRuntimeClass*>(&class_name::class##class_name))
 
-#define DECLARE_DYNAMIC(class_name)                 \
-public:                                             \
-  static const CRuntimeClass class##class_name;     \
+#define DECLARE_DYNAMIC(class_name)                                                                                    \
+public:                                                                                                                \
+  static const CRuntimeClass class##class_name;                                                                        \
   CRuntimeClass* GetRuntimeClass() const override;
 
-#define DECLARE_DYNCREATE(class_name) \
-  DECLARE_DYNAMIC(class_name)         \
+#define DECLARE_DYNCREATE(class_name)                                                                                  \
+  DECLARE_DYNAMIC(class_name)                                                                                          \
   static CObject* CreateObject();
 
 #define DECLARE_SERIAL(class_name) DECLARE_DYNCREATE(class_name)
 
-#define AFX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, schema, pfnNew)                  \
-  const CRuntimeClass class_name::class##class_name = {#class_name, int(sizeof(class_name)),      \
-                                                       schema, pfnNew,                            \
-                                                       RUNTIME_CLASS(base_class_name)};           \
-  static const AfxClassInit afxInit##class_name(&class_name::class##class_name);                 \
+#define AFX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, schema, pfnNew)                                        \
+  const CRuntimeClass class_name::class##class_name = {#class_name, int(sizeof(class_name)), schema, pfnNew,           \
+                                                       RUNTIME_CLASS(base_class_name)};                                \
+  static const AfxClassInit afxInit##class_name(&class_name::class##class_name);                                       \
   CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
 
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name) \
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                                                 \
   AFX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, NULL)
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                    \
-  CObject* class_name::CreateObject() { return new class_name; }            \
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                                               \
+  CObject* class_name::CreateObject() { return new class_name; }                                                       \
   AFX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject)
 
-#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)              \
-  CObject* class_name::CreateObject() { return new class_name; }            \
+#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                                                         \
+  CObject* class_name::CreateObject() { return new class_name; }                                                       \
   AFX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, class_name::CreateObject)
 
 // Registers a run-time class by name at static construction, for CRuntimeClass::FromName.
@@ -86,6 +85,6 @@ private:
   CObject& operator=(const CObject&) = delete;
 };
 
-#define DYNAMIC_DOWNCAST(class_name, object) \
+#define DYNAMIC_DOWNCAST(class_name, object)                                                                           \
   ((object) && (object)->IsKindOf(RUNTIME_CLASS(class_name)) ? static_cast<class_name*>(object) : NULL)
 #define STATIC_DOWNCAST(class_name, object) (static_cast<class_name*>(object))

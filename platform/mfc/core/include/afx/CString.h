@@ -41,7 +41,7 @@ public:
   void SetAt(int nIndex, char ch);
 
   int Compare(LPCTSTR psz) const;
-  int CompareNoCase(LPCTSTR psz) const; // ASCII letters fold; other bytes compare as they are
+  int CompareNoCase(LPCTSTR psz) const;  // ASCII letters fold; other bytes compare as they are
   int Collate(LPCTSTR psz) const { return Compare(psz); }
 
   CString Mid(int nFirst) const;

@@ -74,7 +74,7 @@ public:
   int GetHour() const;
   int GetMinute() const;
   int GetSecond() const;
-  int GetDayOfWeek() const; // 1 = Sunday
+  int GetDayOfWeek() const;  // 1 = Sunday
   struct tm* GetLocalTm(struct tm* ptm) const;
   struct tm* GetGmtTm(struct tm* ptm) const;
   BOOL GetAsSystemTime(SYSTEMTIME& st) const;

@@ -4,7 +4,6 @@
 
 #include "afx/afxtempl.h"
 
-
 class CByteArray : public CArray<BYTE, BYTE> {
   DECLARE_DYNAMIC(CByteArray)
 public:

@@ -71,4 +71,4 @@ private:
   Slot* m_pFree = nullptr;
 };
 
-} // namespace plat
+}  // namespace plat

@@ -12,4 +12,4 @@ using StringResourceLoader = int (*)(UINT id, char* buffer, int size);
 void set_string_resource_loader(StringResourceLoader loader);
 StringResourceLoader string_resource_loader();
 
-} // namespace plat
+}  // namespace plat

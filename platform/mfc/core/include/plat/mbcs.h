@@ -27,4 +27,4 @@ inline int gbk_floor_boundary(const char* text, int length, int n)
   return i < n ? i : n;
 }
 
-} // namespace plat
+}  // namespace plat

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "ServerPeers.h"
-#include "framework/GameCodes.h"
-#include "framework/GameRecords.h"
-#include "framework/NotifyBodies.h"
-#include "framework/RequestBodies.h"
-#include "game/CardCodes.h"
-#include "game/CardRecords.h"
+#include "framework/protocol/GameCodes.h"
+#include "framework/protocol/GameRecords.h"
+#include "framework/protocol/NotifyBodies.h"
+#include "framework/protocol/RequestBodies.h"
+#include "game/protocol/CardCodes.h"
+#include "game/protocol/CardRecords.h"
 #include "logic/CRobotPlayer.h"
 #include "logic/GameRecords.h"
 #include "net/COskSocket.h"

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "ServerHarness.h"
-#include "framework/NotifyBodies.h"
-#include "framework/RequestBodies.h"
-#include "game/CardCodes.h"
-#include "game/CardRecords.h"
+#include "framework/protocol/NotifyBodies.h"
+#include "framework/protocol/RequestBodies.h"
+#include "game/protocol/CardCodes.h"
+#include "game/protocol/CardRecords.h"
 
 using namespace testutil;
 

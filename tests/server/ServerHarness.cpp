@@ -5,10 +5,10 @@
 #include <cstring>
 #include <time.h>
 
-#include "framework/GameRecords.h"
-#include "framework/RequestBodies.h"
-#include "game/CardCodes.h"
-#include "game/CardRecords.h"
+#include "framework/protocol/GameRecords.h"
+#include "framework/protocol/RequestBodies.h"
+#include "game/protocol/CardCodes.h"
+#include "game/protocol/CardRecords.h"
 #include "logic/CRobotPlayer.h"
 
 namespace testutil {

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "ServerHarness.h"
-#include "framework/RequestBodies.h"
-#include "game/CardCodes.h"
-#include "game/CardRecords.h"
+#include "framework/protocol/RequestBodies.h"
+#include "game/protocol/CardCodes.h"
+#include "game/protocol/CardRecords.h"
 #include "net/COskCipher.h"
 #include "net/COskCodec.h"
 #include "net/COskCrc32.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/GameCodes.h"
+#include "framework/protocol/GameCodes.h"
 #include "net/OskWire.h"
 
 namespace testutil {

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "framework/BodyReader.h"
-#include "framework/GameCodes.h"
-#include "framework/NotifyBodies.h"
-#include "game/CardCodes.h"
-#include "game/CardRecords.h"
+#include "framework/protocol/BodyReader.h"
+#include "framework/protocol/GameCodes.h"
+#include "framework/protocol/NotifyBodies.h"
+#include "game/protocol/CardCodes.h"
+#include "game/protocol/CardRecords.h"
 #include "logic/GameHelpers.h"
 #include "logic/GameRecords.h"
 #include "tools/server/GameServer.h"

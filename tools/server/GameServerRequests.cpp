@@ -5,12 +5,12 @@
 #include <ctime>
 #include <random>
 
-#include "framework/BodyReader.h"
-#include "framework/GameCodes.h"
-#include "framework/NotifyBodies.h"
-#include "framework/RequestBodies.h"
-#include "game/CardCodes.h"
-#include "game/CardRecords.h"
+#include "framework/protocol/BodyReader.h"
+#include "framework/protocol/GameCodes.h"
+#include "framework/protocol/NotifyBodies.h"
+#include "framework/protocol/RequestBodies.h"
+#include "game/protocol/CardCodes.h"
+#include "game/protocol/CardRecords.h"
 #include "logic/GameRecords.h"
 #include "tools/server/GameServer.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/GameCodes.h"
+#include "framework/protocol/GameCodes.h"
 
 namespace srv {
 

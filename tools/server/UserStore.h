@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/GameRecords.h"
+#include "framework/protocol/GameRecords.h"
 #include "tools/server/ServerOptions.h"
 
 namespace srv {

@@ -18,11 +18,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "framework/GameCodes.h"
-#include "framework/GameRecords.h"
-#include "framework/RequestBodies.h"
-#include "game/CardCodes.h"
-#include "game/CardRecords.h"
+#include "framework/protocol/GameCodes.h"
+#include "framework/protocol/GameRecords.h"
+#include "framework/protocol/RequestBodies.h"
+#include "game/protocol/CardCodes.h"
+#include "game/protocol/CardRecords.h"
 #include "tools/server/GameServer.h"
 
 // The server grants this class its internals for tests; it does here what Start and Run do,

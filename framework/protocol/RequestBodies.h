@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "framework/GameRecords.h"
+#include "framework/protocol/GameRecords.h"
 
 // The common head of most request bodies: the own user id, room id, table number and chair.
 struct RequestHead {

@@ -1,6 +1,6 @@
 // The game's own numbers on the game-server connection, shared by the client and the stand-in
 // server: its request codes, its result code and its notification codes. The framework's are in
-// framework/GameCodes.h. Plain constants only.
+// framework/protocol/GameCodes.h. Plain constants only.
 #pragma once
 
 // ---- Game requests -----------------------------------------------------------------------------

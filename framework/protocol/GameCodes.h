@@ -1,7 +1,7 @@
 // The framework's numbers on the game-server connection, shared by the client and the stand-in
 // server: request codes (word 1 of a request), result codes (word 1 of a reply), notification
 // codes (word 1 of a message the server pushes) and the settings both sides must agree on.
-// Plain constants only; the game's own codes are in game/CardCodes.h.
+// Plain constants only; the game's own codes are in game/protocol/CardCodes.h.
 #pragma once
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "framework/RequestBodies.h"
+#include "framework/protocol/RequestBodies.h"
 
 // The most cards a throw carries: a whole hand.
 #define THROW_CARDS_MAX 27

@@ -1,14 +1,14 @@
-// The data of the framework's notifications (the GN_ codes of framework/GameCodes.h) as the
+// The data of the framework's notifications (the GN_ codes of framework/protocol/GameCodes.h) as the
 // server lays them out and the client's dispatcher reads them. Every byte not named is 0; all
 // integers are 32-bit little-endian; texts are zero-terminated in their fields. GN_CHAT carries a
-// ChatRequest and GN_CALL_PLAYER a CallPlayerRequest (framework/RequestBodies.h); GN_PLAYER_ENTERED
+// ChatRequest and GN_CALL_PLAYER a CallPlayerRequest (framework/protocol/RequestBodies.h); GN_PLAYER_ENTERED
 // a PlayerInfo.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "framework/GameRecords.h"
+#include "framework/protocol/GameRecords.h"
 
 // GN_PLAYER_LEFT.
 struct PlayerLeftNotify {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <thread>
 
-#include "framework/GameCodes.h"
+#include "framework/protocol/GameCodes.h"
 #include "logic/CPartnerTableLogic.h"
 #include "logic/GameHelpers.h"
 #include "logic/GameRecords.h"

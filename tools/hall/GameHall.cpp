@@ -75,8 +75,11 @@ GameHall::GameHall(const HallOptions& options, HallFolder& folder)
 
 GameHall::~GameHall()
 {
-  if (m_hWnd && IsWindow(m_hWnd))
+  // A window that outlives Run goes without ending the thread's message loop.
+  if (m_hWnd && IsWindow(m_hWnd)) {
+    SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, 0);
     DestroyWindow(m_hWnd);
+  }
   for (Client& c : m_clients) {
     if (c.hProcess)
       CloseHandle(c.hProcess);

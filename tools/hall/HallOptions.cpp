@@ -154,7 +154,8 @@ Parse ParseHallOptions(int argc, char** argv, HallOptions* o, std::string* error
       return true;
     };
     auto bad = [&]() {
-      *error = "bad value for " + a + ": " + v;
+      if (error->empty())
+        *error = "bad value for " + a + ": " + (v ? v : "");
       return Parse::Error;
     };
     auto number = [&](long nMin, long nMax, int* out) { return need("a number") && ParseInt(v, nMin, nMax, out); };

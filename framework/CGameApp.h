@@ -156,6 +156,13 @@ public:
   void OpenWebPage(LPCTSTR pszUrl, BOOL bSign);
   CString GetWebSkinUrl();
   CString GetAdvertUrl();
+  // The activity configuration that the connection's start-up query fills.
+  int GetActivityKeyCount() const;
+  void SetActivityEnabled(BOOL bEnabled);
+  BOOL IsActivityEnabled() const { return m_bActivityEnabled; }
+  void SetActivityLink(int nIndex, const ActivityLink& link);
+  ActivityLink GetActivityLink(int nIndex) const;  // width 0, height 0, "" when not configured
+  const std::vector<int>& GetConfiguredActivities() const { return m_activityIndices; }
 
   // ---- Paths ----
   CString GetTempDir();

@@ -34,8 +34,9 @@ class CGameCommThread;
 #define HALL_CMDLINE_MIN_FIELDS 9
 #define HALL_HOST_SIZE 32
 #define HALL_ROOM_NAME_SIZE 128
-// The restart list's buffer; a list that does not fit is refused.
-#define HALL_RESTART_SIZE 256
+// The restart list's buffer: room for the longest list (eleven numbers of 11 characters, the
+// host, the room name, the bars and the quotes: 297 characters).
+#define HALL_RESTART_SIZE 320
 // RelaunchWithArgs: the program path, a blank and the text, in all at most this minus one.
 #define HALL_RELAUNCH_ARGS_SIZE 1024
 
@@ -151,6 +152,18 @@ public:
   BOOL IsRandomSeatRoom() const { return (GetRoomFlags2() & ROOM_FLAG2_RANDOM_SEAT) != 0; }
   BOOL IsIdleKickRoom() const { return (GetRoomFlags2() & ROOM_FLAG2_IDLE_KICK) != 0; }
 
+  // ---- Web pages ----
+  void OpenWebPage(LPCTSTR pszUrl, BOOL bSign);
+  CString GetWebSkinUrl();
+  CString GetAdvertUrl();
+  // The activity configuration that the connection's start-up query fills.
+  int GetActivityKeyCount() const;
+  void SetActivityEnabled(BOOL bEnabled);
+  BOOL IsActivityEnabled() const { return m_bActivityEnabled; }
+  void SetActivityLink(int nIndex, const ActivityLink& link);
+  ActivityLink GetActivityLink(int nIndex) const;  // width 0, height 0, "" when not configured
+  const std::vector<int>& GetConfiguredActivities() const { return m_activityIndices; }
+
   // ---- Paths ----
   CString GetTempDir();
   CString GetShortName() const { return m_strShortName; }
@@ -160,6 +173,8 @@ public:
   CString GetUserDataPath();
 
   // ---- Hall messages and blocks ----
+  // The hall's blocks arrive enciphered; these take them deciphered (DecodeHallData into a
+  // buffer of the received length), with that length.
   BOOL OnHallEnterInfo(const void* pData, int nLength);
   // COPYDATA_LOOKON_ENTER: the record into the first free looker-on slot; its index, or -1.
   int OnHallLookOnEnter(const void* pData, int nLength);
@@ -167,8 +182,8 @@ public:
   void NotifyHallState(HWND hWnd);
   BOOL OpenPageViaHall(LPCTSTR pszUrl, BOOL bSign);
   CString GetHallSign();
-  // COPYDATA_HALL_SIGN as the wait dialog receives it (enciphered); TRUE when it answered an
-  // outstanding request. Any thread.
+  // COPYDATA_HALL_SIGN, deciphered: TRUE when it answered an outstanding request (the sign is
+  // copied when the user id matches, and the waiting thread is woken). Any thread.
   BOOL OnHallSignAnswer(const void* pData, int nLength);
   int FindNeighbourRoom(BOOL bPrevious);
   BOOL ChangeRoom(int nTargetRoomID);
@@ -275,6 +290,9 @@ private:
   void TakeSeatRecords(const BYTE* pRecords, int nCount, int nStride, BOOL bPlayerInfo);
 };
 
+// The reverse of CGameApp::CopyPlayerInfoToUserRecord (no level name).
+void CopyUserRecordToPlayerInfo(PlayerInfo* pInfo, const UserRecord* pRecord);
+
 // The application object, or NULL before it is constructed.
 CGameApp* GetGameApp();
 
@@ -289,3 +307,16 @@ BOOL CommThreadEnded();
 void ShowWaitText(LPCTSTR pszText, BOOL bShow);
 BOOL ShowWaitTextFor(LPCTSTR pszText, int nSeconds);
 BOOL ConnectGameServer();
+
+// ---- Countdown boxes on the main window ----
+// The modal box: 1 for button 1, 2 for button 2; the seconds left are written back.
+int ShowCountdownBox(LPCTSTR pszText, LPCTSTR pszCaption1, LPCTSTR pszCaption2, int* pnSeconds, int nIconType,
+                     int nExtraHeight, int nExtraWidth, BOOL bSingleButton, BOOL bTemplate);
+// The modeless boxes return at once and, when they go away, post WM_CLOSE to the main window.
+void ShowCountdownBoxModeless(LPCTSTR pszText, LPCTSTR pszCaption1, LPCTSTR pszCaption2, int nSeconds, int nIconType,
+                              int nExtraHeight, int nExtraWidth, BOOL bSingleButton, BOOL bFocusOk);
+void ShowCountdownLinkBox(LPCTSTR pszText, LPCTSTR pszCaption1, LPCTSTR pszCaption2, LPCTSTR pszLink, BOOL bSign,
+                          int nSeconds, int nIconType, int nExtraHeight, int nExtraWidth, BOOL bSingleButton);
+
+// Adds a marked-up line to the main window's chat pane; 0 when there is none.
+LRESULT AppendChatText(LPCTSTR pszText);

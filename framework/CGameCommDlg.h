@@ -24,6 +24,8 @@ public:
   BOOL OnInitDialog() override;
   // Sets the text, brings the dialog up and, with seconds above 0, starts the hide timer.
   void ShowText(const char* text, int seconds);
+  // Hides the dialog at once; a running hide timer goes with it.
+  void HideText();
   void LoadSkinLook();
   void PaintBackground(CDC* pDC, const RECT& rect);
 

@@ -10,6 +10,8 @@
 // length; a reply shorter than what a method reads counts as a failed request.
 #pragma once
 
+#include <cstdlib>
+
 #include "afx/CString.h"
 #include "framework/protocol/GameCodes.h"
 #include "framework/protocol/GameRecords.h"
@@ -130,6 +132,27 @@ protected:
   BYTE m_serverKey[VRAK_SERVER_KEY_BYTES];
 
 private:
-  struct RequestShape;
-  BOOL send_shape(const RequestShape& shape, CString& error, int* result, char** replyData, int* length);
+  // One exchange's reply; its data are freed with it.
+  struct Reply {
+    int nResult = 0;
+    int nLength = 0;
+    char* pData = nullptr;
+    Reply() = default;
+    Reply(const Reply&) = delete;
+    Reply& operator=(const Reply&) = delete;
+    ~Reply() { free(pData); }
+    // The first int32 of the data; FALSE when fewer than four bytes came.
+    BOOL FirstInt(int* value) const;
+  };
+  BOOL Exchange(CString& error, int code, const void* body, int size, BOOL wantReply, Reply& reply);
+  // The requests whose body is the common head and zeros.
+  BOOL SendHeadRequest(CString& error, int code, Reply& reply);
+  void FillHead(RequestHead& head);
+  void FillLeaveBody(LeaveRequest& body, int userId, int chair);
+  void FillSafeBoxBody(SafeBoxMoveRequest& body, int amount, int answer, int kind);
+  BOOL SendChatCode(int code, const char* text);
+  BOOL SendLottery(int code);
+  BOOL Claim(CString& error, int code, int size, int value, int kind, int* out);
+  // What StartGame and AutoMatch do with the start results.
+  BOOL OnStartResult(const Reply& reply);
 };

@@ -419,7 +419,8 @@ void GameHall::PollClients()
     c.bEnded = true;
     m_nEnded++;
     m_table.Leave(c.seat.nUserID);
-    LogLine("client %d (user %d) ended: exit code %u", c.nIndex, c.seat.nUserID, unsigned(code));
+    LogLine("client %d (user %d) ended: exit code %u, %lld ms after its start", c.nIndex, c.seat.nUserID,
+            unsigned(code), (long long)(NowMs() - c.started));
   }
   auto now = NowMs();
   for (size_t i = 0; i < m_signs.size();) {

@@ -4,6 +4,7 @@
 // size really changed. UI thread only.
 #pragma once
 
+#include "afx/CGdiObject.h"
 #include "afx/CView.h"
 #include "win/richole.h"
 

@@ -302,8 +302,7 @@ int ShowCountdownBox(LPCTSTR pszText, LPCTSTR pszCaption1, LPCTSTR pszCaption2, 
 namespace {
 
 void ShowModelessBox(LPCTSTR pszText, LPCTSTR pszCaption1, LPCTSTR pszCaption2, LPCTSTR pszLink, BOOL bSign,
-                     int nSeconds, int nIconType, int nExtraHeight, int nExtraWidth, BOOL bSingleButton,
-                     BOOL bFocusOk)
+                     int nSeconds, int nIconType, int nExtraHeight, int nExtraWidth, BOOL bSingleButton, BOOL bFocusOk)
 {
   auto* pBox = new CGameLinkMsgBox(AfxGetMainWnd());
   pBox->SetText(pszText);

@@ -11,6 +11,7 @@
 #include "image/CxImage.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
+#include "win/user.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ struct SkinState {
   std::set<HWND> skinned;
   std::map<HWND, BOOL> dialog_erase;
   std::map<HWND, HDC> background_dc;
+  std::map<HWND, int> hide_notices;  // windows told of their hiding while still visible
 };
 
 SkinState& state()
@@ -120,8 +122,11 @@ int WINAPI SkinWindow(HWND hWnd, int)
 
 int WINAPI SkinBeforeHide(HWND hWnd)
 {
+  bool visible = ::IsWindowVisible(hWnd) != FALSE;
   SkinState& s = state();
   std::lock_guard guard(s.lock);
+  if (visible)
+    s.hide_notices[hWnd]++;
   return s.skinned.count(hWnd) ? 1 : 0;
 }
 
@@ -242,6 +247,14 @@ bool skin_window_is_skinned(HWND hWnd)
   SkinState& s = state();
   std::lock_guard guard(s.lock);
   return s.skinned.count(hWnd) != 0;
+}
+
+int skin_hide_notices(HWND hWnd)
+{
+  SkinState& s = state();
+  std::lock_guard guard(s.lock);
+  auto it = s.hide_notices.find(hWnd);
+  return it == s.hide_notices.end() ? 0 : it->second;
 }
 
 bool skin_dialog_erases(HWND hWnd)

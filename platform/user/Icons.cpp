@@ -235,6 +235,28 @@ std::shared_ptr<Icon> icon_from_file(LPCSTR path, bool cursor, int cx, int cy)
   return icon;
 }
 
+// The white mark of a standard icon at (dx, dy), in half pixels from its centre: a cross for
+// the error sign, a question mark, an exclamation mark, a lower-case i for information.
+bool standard_mark(int id, int dx, int dy)
+{
+  auto ring = [&](int cy, int inner, int outer) {
+    int d = dx * dx + (dy - cy) * (dy - cy);
+    return d >= inner * inner && d <= outer * outer;
+  };
+  bool stem = std::abs(dx) <= 3;
+  switch (id) {
+  case 32513:
+    return (std::abs(dx - dy) <= 4 || std::abs(dx + dy) <= 4) && std::abs(dx) <= 14 && std::abs(dy) <= 14;
+  case 32514:
+    return (ring(-10, 7, 13) && (dy <= -10 || dx >= 0)) || (stem && dy >= -2 && dy <= 8) ||
+           (stem && dy > 14 && dy < 22);
+  case 32516:
+    return stem && ((dy > -22 && dy < -14) || (dy > -8 && dy < 20));
+  default:
+    return stem && (dy < 10 ? dy > -20 : dy > 14 && dy < 22);
+  }
+}
+
 // The standard icons: a round sign in the classic colours; the standard cursors carry only
 // their shape number for the display.
 std::shared_ptr<Icon> standard_icon(int id)
@@ -266,7 +288,7 @@ std::shared_ptr<Icon> standard_icon(int id)
     for (int x = 0; x < 32; ++x) {
       int dx = 2 * x - 31, dy = 2 * y - 31;
       if (dx * dx + dy * dy <= 28 * 28) {
-        bool mark = std::abs(dx) <= 3 && (dy < 10 ? dy > -20 : dy > 14 && dy < 22);
+        bool mark = standard_mark(id, dx, dy);
         COLORREF c = mark ? RGB(255, 255, 255) : colour;
         if (id == 32515 && mark)
           c = RGB(0, 0, 0);

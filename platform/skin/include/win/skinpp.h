@@ -36,4 +36,6 @@ namespace plat {
 bool skin_window_is_skinned(HWND hWnd);
 bool skin_dialog_erases(HWND hWnd);
 HDC skin_background_dc(HWND hWnd);
+// How often the window was told of its hiding while it was still visible.
+int skin_hide_notices(HWND hWnd);
 }  // namespace plat

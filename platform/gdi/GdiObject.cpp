@@ -6,10 +6,7 @@
 #include "DeviceContext.h"
 #include "plat/handles.h"
 
-#if VRAK_GDI_HAS_KERNEL && __has_include("win/kernel.h")
 #include "win/kernel.h"
-#define VRAK_GDI_USE_SET_LAST_ERROR 1
-#endif
 
 namespace plat::gdi {
 
@@ -29,20 +26,9 @@ plat::HandleTable<Object>& table()
   return *t;
 }
 
-#if !VRAK_GDI_USE_SET_LAST_ERROR
-thread_local DWORD g_last_error = 0;
-#endif
-
 }  // namespace
 
-void set_error(DWORD code)
-{
-#if VRAK_GDI_USE_SET_LAST_ERROR
-  SetLastError(code);
-#else
-  g_last_error = code;
-#endif
-}
+void set_error(DWORD code) { SetLastError(code); }
 
 HGDIOBJ add_object(std::shared_ptr<Object> object)
 {

@@ -80,8 +80,9 @@ TEST(Classify, BigJokersWildGivesTheGroupsAndKeysOfTheRules)
   for (const ClassCase& c : cases) {
     CardGroup g = Classify(rules, c.cards);
     EXPECT_EQ(g.nType, c.type) << c.cards;
-    if (c.type)
+    if (c.type) {
       EXPECT_EQ(g.nKeyRank, c.key) << c.cards;
+    }
   }
 }
 
@@ -106,8 +107,9 @@ TEST(Classify, WithoutWildCardsTheTestsAreExact)
   for (const ClassCase& c : cases) {
     CardGroup g = Classify(rules, c.cards);
     EXPECT_EQ(g.nType, c.type) << c.cards;
-    if (c.type)
+    if (c.type) {
       EXPECT_EQ(g.nKeyRank, c.key) << c.cards;
+    }
   }
 }
 

@@ -117,12 +117,14 @@ TEST_P(ProfileTable, BehavesAsWindowsDoes)
   std::string windows = dir.windows() + "vrak.ini";
   if (c.initial)
     testutil::write_file(host, c.initial);
-  if (c.write)
+  if (c.write) {
     ASSERT_TRUE(WritePrivateProfileStringA(c.write->section, c.write->key, c.write->value, windows.c_str()));
-  if (c.file)
+  }
+  if (c.file) {
     EXPECT_EQ(testutil::read_file(host), *c.file);
-  else if (!c.initial)
+  } else if (!c.initial) {
     EXPECT_FALSE(testutil::file_exists(host));
+  }
   if (c.read) {
     std::string buffer(c.read->size, '#');
     DWORD n = GetPrivateProfileStringA(c.read->section, c.read->key, c.read->fallback, buffer.data(), c.read->size,

@@ -82,7 +82,7 @@ protected:
   }
   HWND make(const char* title, HWND parent = nullptr, DWORD style = WS_OVERLAPPEDWINDOW)
   {
-    return CreateWindowExA(0, "UserTestWindow", title, style, 1, 2, 30, 40, parent, nullptr, nullptr, nullptr);
+    return CreateWindowExA(0, "UserTestWindow", title, style, 1, 2, 130, 40, parent, nullptr, nullptr, nullptr);
   }
   std::vector<std::string> m_log;
 };
@@ -181,7 +181,7 @@ TEST_F(UserMessages, CreationAndDestructionSendTheirMessagesInOrder)
 TEST_F(UserMessages, CreationGetsTheCreateStructAndCanBeRefused)
 {
   HWND hwnd = make("first");
-  EXPECT_EQ(m_log, (std::vector<std::string>{"nccreate first", "create first 30x40"}));
+  EXPECT_EQ(m_log, (std::vector<std::string>{"nccreate first", "create first 130x40"}));
   char text[8];
   EXPECT_EQ(GetWindowTextA(hwnd, text, sizeof text), 5);
   EXPECT_TRUE(SetWindowTextA(hwnd, "a longer title"));
@@ -457,9 +457,9 @@ TEST_F(UserMessages, TheCreationHookSeesOnlyTheNextWindowBeforeItsFirstMessage)
   ASSERT_EQ(hooked.size(), 1u);
   EXPECT_EQ(hooked[0], first);
   // The inner window made by the hook and the second window went straight to their class.
-  std::vector<std::string> expected{"nccreate inner",     "create inner 5x5", "destroy inner",
-                                    "ncdestroy inner",    "hooked nccreate",  "nccreate first",
-                                    "create first 30x40", "nccreate second",  "create second 30x40"};
+  std::vector<std::string> expected{"nccreate inner",      "create inner 5x5", "destroy inner",
+                                    "ncdestroy inner",     "hooked nccreate",  "nccreate first",
+                                    "create first 130x40", "nccreate second",  "create second 130x40"};
   EXPECT_EQ(m_log, expected);
   EXPECT_EQ(plat::set_window_creation_hook({}).callback, nullptr);
   DestroyWindow(first);

@@ -1379,6 +1379,15 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable)
     was_disabled = (window->style & WS_DISABLED) != 0;
     if (was_disabled == !bEnable)
       return was_disabled;
+  }
+  // A window being disabled first ends what it was doing with the mouse.
+  if (!bEnable)
+    SendMessageA(hWnd, WM_CANCELMODE, 0, 0);
+  {
+    std::lock_guard lock(windows_mutex());
+    auto window = find_window_locked(hWnd);
+    if (!window)
+      return was_disabled;
     if (bEnable)
       window->style &= ~DWORD(WS_DISABLED);
     else
@@ -1388,7 +1397,8 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable)
     HWND focus = GetFocus();
     if (focus == hWnd || IsChild(hWnd, focus))
       SetFocus(nullptr);
-    if (GetCapture() == hWnd)
+    HWND capture = GetCapture();
+    if (capture && (capture == hWnd || IsChild(hWnd, capture)))
       ReleaseCapture();
   }
   SendMessageA(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);

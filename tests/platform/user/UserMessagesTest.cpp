@@ -518,6 +518,8 @@ bool watched(UINT msg)
   case WM_SETFOCUS:
   case WM_STYLECHANGING:
   case WM_STYLECHANGED:
+  case WM_CANCELMODE:
+  case WM_ENABLE:
     return true;
   default:
     return false;
@@ -709,6 +711,21 @@ TEST_F(UserOrder, StyleChangesAreAnnouncedAndKeepTheBitsWindowsKeeps)
   SetWindowLongA(hwnd, GWL_STYLE, LONG(WS_POPUP | WS_THICKFRAME));
   SetWindowLongA(hwnd, GWL_EXSTYLE, 0);
   EXPECT_EQ(DWORD(GetWindowLongA(hwnd, GWL_EXSTYLE)), DWORD(WS_EX_WINDOWEDGE));
+  DestroyWindow(hwnd);
+}
+
+TEST_F(UserOrder, DisablingAWindowCancelsItsModeFirst)
+{
+  HWND hwnd = make(WS_POPUP | WS_VISIBLE);
+  HWND child = make(WS_CHILD | WS_VISIBLE, hwnd);
+  SetCapture(child);
+  g_seen.clear();
+  EXPECT_FALSE(EnableWindow(hwnd, FALSE));
+  EXPECT_EQ(of(hwnd), (std::vector<UINT>{WM_CANCELMODE, WM_ENABLE}));
+  EXPECT_EQ(GetCapture(), nullptr);  // a child's capture ends with its parent's disabling
+  g_seen.clear();
+  EXPECT_TRUE(EnableWindow(hwnd, TRUE));
+  EXPECT_EQ(of(hwnd), (std::vector<UINT>{WM_ENABLE}));
   DestroyWindow(hwnd);
 }
 

@@ -148,6 +148,12 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h)
     auto* b = static_cast<Bitmap*>(o.get());
     if (!b->dib && !b->is_mono() && b->ddb_bpp != GetDeviceCaps(hdc, BITSPIXEL))
       return nullptr;
+    if (!b->stock && b->selected_into && b->selected_into != hdc) {
+      auto other = find_dc(b->selected_into);
+      if (other && other->state.bitmap.get() == b)
+        return nullptr;
+    }
+    b->selected_into = hdc;
     old = dc->state.bitmap->handle;
     dc->state.bitmap = std::static_pointer_cast<Bitmap>(o);
     dc->clip_changed();

@@ -56,6 +56,8 @@ struct Bitmap : Object {
 
   // A DDB's depth as created (1, 4, 8, 16, 24 or 32); colour DDBs are held as 32-bit pixels.
   int ddb_bpp = 0;
+  // The memory DC that last took it as its bitmap; a bitmap is in one DC at a time.
+  HDC selected_into = nullptr;
 
   bool is_mono() const { return bpp == 1 && !dib; }
   // What GetObject reports: the created depth and its word-aligned row width.

@@ -326,3 +326,30 @@ TEST(GdiDc, OnlyBitmapsThatFitTheDcCanBeSelected)
     DeleteObject(c.bitmap);
   }
 }
+
+TEST(GdiDc, ABitmapIsInOneDcAtATime)
+{
+  HBITMAP b = CreateCompatibleBitmap(nullptr, 4, 4);
+  HDC first = CreateCompatibleDC(nullptr), second = CreateCompatibleDC(nullptr);
+  HGDIOBJ first_old = SelectObject(first, b);
+  ASSERT_NE(first_old, nullptr);
+  EXPECT_EQ(SelectObject(second, b), nullptr);
+  EXPECT_EQ(SelectObject(first, b), b);  // again into its own DC is fine
+  // Once the first DC lets it go, the second may take it; the stock bitmap is everywhere.
+  EXPECT_EQ(SelectObject(first, first_old), b);
+  HGDIOBJ second_old = SelectObject(second, b);
+  EXPECT_EQ(second_old, first_old);
+  EXPECT_NE(SelectObject(first, second_old), nullptr);
+  SelectObject(second, second_old);
+  DeleteDC(first);
+  DeleteDC(second);
+  // A DC that is gone holds nothing.
+  HDC third = CreateCompatibleDC(nullptr), fourth = CreateCompatibleDC(nullptr);
+  SelectObject(third, b);
+  DeleteDC(third);
+  HGDIOBJ fourth_old = SelectObject(fourth, b);
+  EXPECT_NE(fourth_old, nullptr);
+  SelectObject(fourth, fourth_old);
+  DeleteDC(fourth);
+  DeleteObject(b);
+}

@@ -70,6 +70,7 @@ std::shared_ptr<Bitmap> make_ddb(int width, int height, int bpp)
   b->width = width;
   b->height = height;
   b->bpp = bpp == 1 ? 1 : 32;
+  b->ddb_bpp = bpp == 1 ? 1 : bpp;
   b->stride = b->bpp == 1 ? ((width + 15) / 16) * 2 : width * 4;
   b->pitch = b->stride;
   b->storage.assign(size_t(b->stride) * size_t(height), 0);

@@ -133,6 +133,18 @@ TEST_F(HallEndToEnd, FourClientsAtOneTableAreAllSeated)
   EXPECT_EQ(hall.Count("game ready: window"), 4);
 }
 
+TEST_F(HallEndToEnd, TheHallsLaterBlocksReachTheClientsWindow)
+{
+  ASSERT_TRUE(StartServer());
+  ASSERT_TRUE(StartHall(server.port(), {"--player", "1001:0", "--step", "wait ready 1", "--step", "sleep 300", "--step",
+                                        "looker 2001 0", "--step", "info 1001", "--step", "quit 2001 0"}));
+  EXPECT_NE(hall.WaitFor("test client 1001: entered the game", 20000), npos);
+  EXPECT_NE(hall.WaitFor("test client 1001: looker-on entered: slot 0", 10000), npos);
+  EXPECT_NE(hall.WaitFor("test client 1001: hall data of type 7, 320 bytes", 10000), npos);
+  EXPECT_NE(hall.WaitFor("test client 1001: hall data of type 6, 16 bytes", 10000), npos);
+  EXPECT_EQ(hall.Count(": not taken"), 0);
+}
+
 TEST_F(HallEndToEnd, AServerOfAnotherVersionTurnsTheClientAwayAndTheHallHearsOfIt)
 {
   struct Case {

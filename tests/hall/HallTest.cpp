@@ -139,6 +139,8 @@ TEST(HallOptions, TakesGoodValuesAndRefusesBadOnes)
       {{"--room-options", "0x4004"}, hall::Parse::Run},
       {{"--room-name", "a|b"}, hall::Parse::Error},  // would shift the client's fields
       {{"--server", "h|1"}, hall::Parse::Error},
+      {{"--server", "a-host-name-of-thirty-two-chars."}, hall::Parse::Error},  // the client keeps 31
+      {{"--server", "a-host-name-of-thirty-one-chars"}, hall::Parse::Run},
       {{"--hall-key", "0011"}, hall::Parse::Error},
       {{"--host-list-key", "zz112233445566778899aabbccddeeff"}, hall::Parse::Error},
       {{"--proxy", "3:proxy.local:1080"}, hall::Parse::Run},

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "TestApp.h"
+#include "TestFolders.h"
+#include "logic/GameRecords.h"
+#include "plat/controls.h"
+#include "win/user.h"
 #include "framework/protocol/NotifyBodies.h"
 #include "framework/protocol/RequestBodies.h"
 
@@ -596,6 +603,120 @@ TEST(ServerData, ScoresAreBoundedByTheirCountTheDataAndTheLevelNameField)
   std::memcpy(data.data(), &head, sizeof head);
   EXPECT_EQ(app.ApplyScores(data.data(), int(data.size())), 0);
   EXPECT_EQ(app.ApplyScores(data.data(), 19), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using testutil::TestApp;
+
+TEST(ServerData, TheGameEndWritesAtMostEightSeatsAndRefusesAShortRecord)
+{
+  TestApp app;
+  GameEndInfo end{};
+  end.nChairCount = 1000;  // hostile: far more chairs than seats
+  for (int i = 0; i < 8; i++) {
+    end.nLevels[i] = 10 + i;
+    std::memset(end.szLevelNames[i], 'a' + i, 16);  // no terminator
+    end.nScoreBefore[i] = 100;
+    end.nScoreResults[i] = i;
+    end.nSilverBefore[i] = 1000;
+    end.nSilverResults[i] = -i;
+  }
+  EXPECT_EQ(app.ApplyGameEnd(&end, sizeof end), 8);
+  EXPECT_EQ(app.GetSeatRecord(7)->nLevel, 17);
+  EXPECT_EQ(std::string(app.GetSeatRecord(1)->szLevelName), std::string(15, 'b'));
+  EXPECT_EQ(app.GetSeatRecord(3)->nScore, 103);
+  EXPECT_EQ(app.GetSeatRecord(3)->nSilver, 997);
+  end.nChairCount = 4;
+  end.nLevels[2] = 99;
+  end.nLevels[1] = 98;
+  EXPECT_EQ(app.ApplyGameEnd(&end, sizeof end, 2), 1);
+  EXPECT_EQ(app.GetSeatRecord(2)->nLevel, 99);
+  EXPECT_EQ(app.GetSeatRecord(1)->nLevel, 11);
+  EXPECT_EQ(app.ApplyGameEnd(&end, sizeof end - 1), 0);
+  EXPECT_EQ(app.GetSeatRecord(1)->nLevel, 11);
+}
+
+TEST(ServerData, TheTimeLimitTextListsAtMostEightPeriodsThatTheDataHold)
+{
+  TestApp app;
+  std::vector<int32_t> words(23, 0);
+  words[2] = 2;
+  words[7] = 830;    // begin of period 0 at +28
+  words[8] = 1900;   // begin of period 1
+  words[15] = 1200;  // end of period 0 at +60
+  words[16] = 2305;
+  int periods = -1;
+  CString text = app.FormatEndTimeLimitText(words.data(), int(words.size() * 4), &periods);
+  EXPECT_EQ(periods, 2);
+  EXPECT_STREQ(text,
+               "已超出限定时间，不能继续游戏。下列时间段开放：\r\n\r\n8点30分 ~ 12点00分\r\n19点00分 ~ 23点05分\r\n");
+  words[2] = 0x7FFFFFFF;
+  text = app.FormatEndTimeLimitText(words.data(), int(words.size() * 4), &periods);
+  EXPECT_EQ(periods, 8);
+  text = app.FormatEndTimeLimitText(words.data(), 60, &periods);  // the ends are cut off
+  EXPECT_EQ(periods, 0);
+  EXPECT_STREQ(text, "已超出限定时间，不能继续游戏。");
+  text = app.FormatEndTimeLimitText(words.data(), 4, &periods);
+  EXPECT_EQ(periods, 0);
+}
+
+TEST(Prompts, TooLittleOrTooMuchSilverNameTheAmountsOrTellThePlayerToFetchSilver)
+{
+  struct Case {
+    bool little;
+    const char* line;  // room options and flags 2
+    const char* text;
+  };
+  const Case cases[] = {
+      {true, "|0|r|0|4|16777216", "本房间最少需携带银子500两\r\n您只携带了300两\r\n仍少了200两,是否从保险箱划银？"},
+      {false, "|0|r|0|4|16777216", "本房间最多可携带银子500两\r\n您携带了300两\r\n仍超了-200两,是否将银子存入保险箱？"},
+      {true, "", "客官您的银子不够啦，取点银子再来吧！"},
+      {false, "", "客官，您的银子也太多了，快去存起来吧！"},
+  };
+  for (const Case& c : cases) {
+    plat::clear_message_box_log();
+    plat::set_message_box_answer(IDOK);
+    TestApp app;
+    std::string line = std::string("1|h|2|3|4|100|7|1|0") + c.line;
+    ASSERT_TRUE(app.ParseHallCommandLineText(line.c_str()));
+    SilverLimitReply reply{100, 1, 300, 500};
+    if (c.little)
+      app.PromptTooLittleSilver(&reply, sizeof reply);
+    else
+      app.PromptTooMuchSilver(&reply, sizeof reply);
+    auto log = plat::message_box_log();
+    ASSERT_EQ(log.size(), 1u) << c.text;
+    EXPECT_EQ(log[0].text, c.text);
+  }
+  plat::clear_message_box_answers();
+}
+
+TEST(AppFolders, SoundFoldersAreSortedByTheirFirstCharacterAndTheTempFolderIsMade)
+{
+  testutil::TestFolders folders;
+  for (const char* dir : {"home/Sound/0male", "home/Sound/1female", "home/Sound/2other", "home/Sound/0x"})
+    std::filesystem::create_directories(folders.host(dir));
+  std::ofstream(folders.host("home/Sound/0file.wav")) << "x";
+  TestApp app;
+  CStringArray a, b;
+  app.ListSoundFolders(a, b);
+  std::vector<std::string> first, second;
+  for (int i = 0; i < a.GetSize(); i++)
+    first.push_back((LPCTSTR)a[i]);
+  for (int i = 0; i < b.GetSize(); i++)
+    second.push_back((LPCTSTR)b[i]);
+  std::sort(first.begin(), first.end());
+  EXPECT_EQ(first, (std::vector<std::string>{"0male", "0x"}));
+  EXPECT_EQ(second, (std::vector<std::string>{"1female"}));
+  EXPECT_FALSE(std::filesystem::exists(folders.host("home/temp")));
+  EXPECT_STREQ(app.GetTempDir(), (folders.windows("home") + "\\temp\\").c_str());
+  EXPECT_TRUE(std::filesystem::is_directory(folders.host("home/temp")));
+  EXPECT_STREQ(app.GetGameIniPath(), (folders.windows("home") + "\\vrak.ini").c_str());
+  folders.write_hall_ini();
+  EXPECT_STREQ(app.GetHallIniPath(), (folders.windows("hall") + "\\RuriVeve.ini").c_str());
 }
 
 }  // namespace

@@ -145,6 +145,30 @@ TEST_F(HallEndToEnd, TheHallsLaterBlocksReachTheClientsWindow)
   EXPECT_EQ(hall.Count(": not taken"), 0);
 }
 
+TEST_F(HallEndToEnd, TheSignatureComesFromTheHallOrIsEmptyWhenItComesTooLate)
+{
+  struct Case {
+    const char* delay;
+    const char* sign;
+  } cases[] = {{"0", "[sig-1001-abc]"}, {"7000", "[]"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.delay);
+    ASSERT_TRUE(StartServer());
+    ASSERT_TRUE(StartHall(server.port(), {"--player", "1001:0", "--sign", "sig-1001-abc", "--sign-delay", c.delay}));
+    size_t at = hall.WaitFor("test client 1001: sign after ", 20000);
+    ASSERT_NE(at, npos);
+    std::string line = hall.output().substr(at, hall.output().find('\n', at) - at);
+    EXPECT_NE(line.find(c.sign), npos) << line;
+    // A late answer still finds its request and harms nothing.
+    if (std::string(c.delay) != "0") {
+      EXPECT_NE(hall.WaitFor("signature answer to window", 5000, at), npos);
+      EXPECT_EQ(hall.output().find(": not taken", at), npos);
+    }
+    hall.Stop();
+    server.Stop();
+  }
+}
+
 TEST_F(HallEndToEnd, AServerOfAnotherVersionTurnsTheClientAwayAndTheHallHearsOfIt)
 {
   struct Case {

@@ -1,7 +1,8 @@
 // The end-to-end tests' client: the framework's application with the framework's connection and
 // a bare main window in place of the game's frame. The hall starts it with its '|' command line;
 // it connects and checks its version (the framework's start-up), reports its window ready, takes
-// the hall's enter data, sends the enter request, and ends when its window closes or the hall's
+// the hall's enter data, sends the enter request, asks the hall for the login signature, and
+// ends when its window closes or the hall's
 // window has gone (checked every second). It says what happens on stdout, one line each,
 // beginning "test client <user>:", and also every text the wait dialog shows.
 #include <atomic>
@@ -196,6 +197,10 @@ LRESULT CTestFrame::OnHallEnter(WPARAM, LPARAM)
   if (theApp.GetConnection()->EnterGame(error)) {
     m_bEntered = TRUE;
     Say("entered the game: %d seats known", theApp.GetTableInfo().nSeatCount);
+    // The signature a web link would carry: asked of the hall, answered to the wait dialog.
+    DWORD asked = GetTickCount();
+    CString sign = theApp.GetHallSign();
+    Say("sign after %u ms: [%s]", unsigned(GetTickCount() - asked), (LPCTSTR)sign);
   } else {
     Say("enter failed: %s", (LPCTSTR)error);
   }

@@ -174,6 +174,20 @@ TEST(HallOptions, TakesGoodValuesAndRefusesBadOnes)
   EXPECT_EQ(o.proxyPort, 1081);
 }
 
+TEST(HallOptions, AScenarioFileGivesItsStepsBeforeTheCommandLines)
+{
+  HallDirs dirs;
+  std::string path = dirs.root() + "/steps.txt";
+  std::ofstream(path) << "# four at a table\n  start 1001 0  \r\n\nwait ready 1 5000 # then\n";
+  const char* argv[] = {"vrak-hall", "--step", "close", "--scenario", path.c_str()};
+  hall::HallOptions o;
+  std::string error;
+  ASSERT_EQ(hall::ParseHallOptions(5, const_cast<char**>(argv), &o, &error), hall::Parse::Run) << error;
+  EXPECT_EQ(o.steps, (std::vector<std::string>{"start 1001 0", "wait ready 1 5000", "close"}));
+  const char* missing[] = {"vrak-hall", "--scenario", "/nonexistent/steps.txt"};
+  EXPECT_EQ(hall::ParseHallOptions(3, const_cast<char**>(missing), &o, &error), hall::Parse::Error);
+}
+
 TEST(HallOptions, TheHallKeyGoesIntoTheEnvironmentThatTheCipherAndTheClientsRead)
 {
   const char* key = "00112233445566778899aabbccddeeff";

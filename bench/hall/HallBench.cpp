@@ -90,19 +90,15 @@ testutil::ServerProcess* LocalServer(std::string* error)
   return started ? &server : nullptr;
 }
 
-void BM_ClientStartToGameReady(benchmark::State& state)
+// Iterations of one hall run each, timed by the hall.
+void RunStarts(benchmark::State& state, const char* program, int port, const std::vector<std::string>& steps,
+               const std::string& marker)
 {
   Folders f;
   std::string error;
-  testutil::ServerProcess* server = LocalServer(&error);
-  if (!server) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
   std::vector<double> all;
   for (auto _ : state) {
-    double ms =
-        OneStart(f, VRAK_TEST_CLIENT_PROGRAM, server->port(), {"wait ready 1 20000", "end"}, "(user 1001), ", &error);
+    double ms = OneStart(f, program, port, steps, marker, &error);
     if (ms < 0) {
       state.SkipWithError(error.c_str());
       return;
@@ -112,24 +108,24 @@ void BM_ClientStartToGameReady(benchmark::State& state)
   }
   Report(state, all);
 }
+
+void BM_ClientStartToGameReady(benchmark::State& state)
+{
+  std::string error;
+  testutil::ServerProcess* server = LocalServer(&error);
+  if (!server) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  RunStarts(state, VRAK_TEST_CLIENT_PROGRAM, server->port(), {"wait ready 1 20000", "end"}, "(user 1001), ");
+}
 BENCHMARK(BM_ClientStartToGameReady)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The reference: the hall starting a program that ends at once, to its end.
+// The reference: the hall starting a program that ends at once, to its end (seen by the hall's
+// 20 ms poll, so within 20 ms).
 void BM_ProcessStartReference(benchmark::State& state)
 {
-  Folders f;
-  std::string error;
-  std::vector<double> all;
-  for (auto _ : state) {
-    double ms = OneStart(f, "/bin/true", 1, {"wait ended 1 20000", "end"}, "exit code 0, ", &error);
-    if (ms < 0) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    state.SetIterationTime(ms / 1000);
-    all.push_back(ms);
-  }
-  Report(state, all);
+  RunStarts(state, "/bin/true", 1, {"wait ended 1 20000", "end"}, "exit code 0, ");
 }
 BENCHMARK(BM_ProcessStartReference)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 

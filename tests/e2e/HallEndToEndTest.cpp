@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
@@ -15,7 +16,9 @@
 
 #include "HallPeers.h"
 #include "ServerPeers.h"
+#include "framework/protocol/HallBlocks.h"
 #include "platform/user/PrivateRuntimeDir.h"
+#include "win/user.h"
 
 namespace fs = std::filesystem;
 
@@ -219,9 +222,12 @@ TEST_F(HallEndToEnd, AServerThatIsDownShowsItsTextForThreeSecondsThenTellsTheHal
 TEST_F(HallEndToEnd, AClientEndsSoonAfterTheHallsWindowHasGone)
 {
   ASSERT_TRUE(StartServer());
-  ASSERT_TRUE(StartHall(server.port(),
-                        {"--player", "1001:0", "--step", "wait ready 1", "--step", "sleep 300", "--step", "close"}));
+  ASSERT_TRUE(StartHall(server.port(), {"--player", "1001:0"}));
   EXPECT_NE(hall.WaitFor("test client 1001: entered the game", 20000), npos);
+  // The hall's window goes as a user would close it, from outside its process.
+  HWND hallWnd = FindWindowA(HALL_FRAME_CLASS, nullptr);
+  ASSERT_NE(hallWnd, nullptr);
+  EXPECT_TRUE(PostMessageA(hallWnd, WM_CLOSE, 0, 0));
   size_t ended = hall.WaitFor("1 of 1 clients ended, ", 15000);
   ASSERT_NE(ended, npos);
   EXPECT_NE(hall.output().find("test client 1001: the hall has gone", 0), npos);

@@ -236,6 +236,10 @@ LRESULT GameHall::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     }
     return 0;
   case WM_CLOSE:
+    // Closed from outside, as the close step does it: the clients are watched as they go.
+    m_bEnding = m_bClosed = true;
+    m_closed = NowMs();
+    LogLine("the hall's window closes");
     DestroyWindow(m_hWnd);
     return 0;
   case WM_DESTROY:

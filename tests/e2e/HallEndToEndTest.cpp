@@ -162,7 +162,10 @@ TEST_F(HallEndToEnd, TheSignatureComesFromTheHallOrIsEmptyWhenItComesTooLate)
     ASSERT_NE(at, npos);
     std::string line = hall.output().substr(at, hall.output().find('\n', at) - at);
     EXPECT_NE(line.find(c.sign), npos) << line;
-    // A late answer still finds its request and harms nothing.
+    // The answer goes to the client's wait dialog (a window of the client, not its main one),
+    // and a late answer still finds its request and harms nothing.
+    EXPECT_NE(hall.WaitFor("signature request from window", 5000), npos);
+    EXPECT_EQ(hall.output().find("refused: not a client"), npos);
     if (std::string(c.delay) != "0") {
       EXPECT_NE(hall.WaitFor("signature answer to window", 5000, at), npos);
       EXPECT_EQ(hall.output().find(": not taken", at), npos);

@@ -446,13 +446,14 @@ TEST_F(HallWindow, LogsTheClientsBlocksAndRefusesShortOnes)
     EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
-TEST_F(HallWindow, AnswersTheRequestsForDetailsAndForTheSignature)
+TEST_F(HallWindow, AnswersARequestForDetailsAndRefusesTheSignatureToAWindowNotOfItsClients)
 {
   hall->table().Sit(hall::MakeUserRecord(1002, 5, 3, false));
   PostMessageA(hall->window(), WM_HALL_GET_PLAYER_INFO, Value(client), 1002);
+  // This test's window belongs to no client the hall started.
   PostMessageA(hall->window(), WM_HALL_GET_SIGN, Value(client), 0x1234);
   Pump();
-  ASSERT_EQ(g_received.size(), 2u);
+  ASSERT_EQ(g_received.size(), 1u);
 
   EXPECT_EQ(g_received[0].type, DWORD(COPYDATA_PLAYER_INFO));
   std::vector<BYTE> plain = Decode(g_received[0]);
@@ -461,17 +462,7 @@ TEST_F(HallWindow, AnswersTheRequestsForDetailsAndForTheSignature)
   ASSERT_TRUE(in.record(details));
   EXPECT_EQ(details.nUserID, 1002);
   EXPECT_EQ(details.nChair, 3);
-
-  EXPECT_EQ(g_received[1].type, DWORD(COPYDATA_HALL_SIGN));
-  plain = Decode(g_received[1]);
-  HallSignAnswer sign;
-  plat::Reader signIn(plain.data(), plain.size());
-  ASSERT_TRUE(signIn.record(sign));
-  EXPECT_EQ(sign.nRequest, 0x1234);  // the client's token comes back as it went
-  ASSERT_NE(sign.szSign[0], 0);
-  // The signature is a credential: the log names the request, not the text.
-  EXPECT_NE(log().find("signature answer to window"), std::string::npos);
-  EXPECT_EQ(log().find(sign.szSign), std::string::npos);
+  EXPECT_NE(log().find("refused: not a client of this hall"), std::string::npos);
 }
 
 TEST_F(HallWindow, TheStepsStartAClientWaitForItsEndAndStop)

@@ -214,8 +214,14 @@ LRESULT GameHall::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     return 0;
   case WM_HALL_GET_SIGN: {
     HWND hReply = WindowOf(wParam);
+    // The signature logs its user in on the web: it goes only to a client this hall started,
+    // for that client's user, whatever window asked.
     Client* c = ClientOfWindow(hReply);
-    PendingSign sign{hReply, lParam, c ? c->seat.nUserID : 0, NowMs() + m_options.signDelayMs};
+    if (!c || c->bEnded) {
+      LogLine("signature request from window %u refused: not a client of this hall", unsigned(wParam));
+      return 0;
+    }
+    PendingSign sign{hReply, lParam, c->seat.nUserID, NowMs() + m_options.signDelayMs};
     LogLine("signature request from window %u (user %d)", unsigned(wParam), sign.nUserID);
     if (m_options.signDelayMs > 0)
       m_signs.push_back(sign);

@@ -123,17 +123,18 @@ TEST_F(HallEndToEnd, AClientTheHallStartsConnectsReportsReadyEntersAndIsSeated)
   EXPECT_TRUE(fs::exists(m_root + "/hall/users/1001.dat"));
 }
 
-TEST_F(HallEndToEnd, FourClientsAtOneTableAreAllSeated)
+TEST_F(HallEndToEnd, FourClientsAtOneTableAreAllSeatedAndALookerOnWatches)
 {
   ASSERT_TRUE(StartServer());
-  ASSERT_TRUE(StartHall(server.port(), {"--players", "4"}));
-  for (int user = 1001; user <= 1004; user++)
+  ASSERT_TRUE(StartHall(server.port(), {"--players", "4", "--looker", "2001:1"}));
+  for (int user : {1001, 1002, 1003, 1004, 2001})
     EXPECT_NE(hall.WaitFor("test client " + std::to_string(user) + ": entered the game", 30000), npos) << user;
   for (int chair = 0; chair < 4; chair++) {
     std::string seated = "user " + std::to_string(1001 + chair) + " entered table 0 chair " + std::to_string(chair);
     EXPECT_TRUE(ServerLogHas(seated)) << seated;
   }
-  EXPECT_EQ(hall.Count("game ready: window"), 4);
+  EXPECT_TRUE(ServerLogHas("user 2001 entered table 0 chair 1 watching"));
+  EXPECT_EQ(hall.Count("game ready: window"), 5);
 }
 
 TEST_F(HallEndToEnd, TheHallsLaterBlocksReachTheClientsWindow)

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <time.h>
 #include <sstream>
 
 #include "framework/protocol/HallCipher.h"
@@ -452,7 +451,7 @@ void GameHall::RunSteps()
     m_nStep++;
     m_bWaiting = false;
   }
-  if (!m_bStepsDone) {
+  if (!m_bStepsDone && !m_bEnding) {
     m_bStepsDone = true;
     if (!m_options.steps.empty())
       LogLine("steps done");

@@ -171,6 +171,23 @@ std::vector<std::string> box_texts()
   return texts;
 }
 
+// The first countdown box this thread shows, or NULL.
+HWND first_box()
+{
+  HWND found = NULL;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM lParam) -> BOOL {
+        if (::GetDlgItem(hwnd, IDC_MSG_TEXT) && ::IsWindowVisible(hwnd)) {
+          *reinterpret_cast<HWND*>(lParam) = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      LPARAM(&found));
+  return found;
+}
+
 // Closes the boxes; the close each asks of the main window is taken back.
 void close_boxes()
 {
@@ -487,6 +504,10 @@ TEST_F(FrameFixture, ALostConnectionClearsTheTableAndShowsTheBoxForAPlayerOrNot)
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], c.text);
     EXPECT_TRUE(app().handler.codes.empty()) << "the library's own codes stay with the frame";
+    pump_for(30);
+    save_png(first_box(), (std::filesystem::temp_directory_path() /
+                           (std::string("vrak-lost-box-") + (c.playing ? "playing" : "idle") + ".png"))
+                              .string());
     close_boxes();
   }
   app().SetLostWhilePlaying(FALSE);

@@ -304,6 +304,25 @@ TEST(EnterData, ASeatRecordWithAChairOutOfRangeIsIgnored)
   EXPECT_EQ(app.GetSeatUserId(3), 0);
 }
 
+TEST(EnterData, TextsWithoutTheirEndAreEndedWithinTheirFields)
+{
+  TestApp app;
+  Seat(app);
+  EnterData d = FourSeatsTwoLookersOn();
+  std::memset(d.enter.szAreaName, 'a', sizeof d.enter.szAreaName);
+  std::memset(d.seats[1].szName, 'n', sizeof d.seats[1].szName);
+  std::memset(d.seats[1].szName2, 'm', sizeof d.seats[1].szName2);
+  std::vector<BYTE> bytes = d.bytes();
+  ASSERT_TRUE(app.OnHallEnterInfo(bytes.data(), int(bytes.size())));
+  EXPECT_EQ(std::string(app.GetAreaName()), std::string(63, 'a'));
+  EXPECT_EQ(std::string(app.GetSeatDisplayName(0)), std::string(31, 'n') + "[" + std::string(15, 'm') + "]");
+  UserRecord watcher = MakeUser(300, 0, 1);
+  std::memset(watcher.szDetails, 'd', sizeof watcher.szDetails);
+  int slot = app.OnHallLookOnEnter(&watcher, sizeof watcher);
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(std::string(app.GetLookOnRecord(slot)->szDetails), std::string(127, 'd'));
+}
+
 TEST(EnterData, The65thLookerOnIsIgnored)
 {
   TestApp app;

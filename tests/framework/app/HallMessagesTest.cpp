@@ -18,6 +18,7 @@
 #include "TestApp.h"
 #include "TestFolders.h"
 #include "framework/protocol/HallCipher.h"
+#include "plat/controls.h"
 #include "win/kernel.h"
 #include "win/user.h"
 
@@ -450,6 +451,28 @@ TEST(Relaunch, RelaunchWithArgsPassesTheTextAndRefusesAnOverlongLine)
   EXPECT_EQ(WaitForFile(args), "first\nsecond part\n");
   EXPECT_FALSE(app.IsLookOn());
   EXPECT_TRUE(app.IsRelaunched());
+}
+
+}  // namespace
+
+namespace {
+
+struct PlainApp : CGameApp {
+  PlainApp() : CGameApp("vrak", 31624, 1, 3) {}
+};
+
+TEST(Relaunch, TheHallIsStartedFromItsIniWhenThePlayerAsksForIt)
+{
+  testutil::TestFolders folders;
+  folders.write_hall_ini();
+  std::string hall = folders.host("hall/vrak-hall.exe");
+  std::ofstream(hall) << "#!/bin/sh\necho \"started $#\" > \"$0.ran.tmp\"; mv \"$0.ran.tmp\" \"$0.ran\"\n";
+  std::filesystem::permissions(hall, std::filesystem::perms::owner_all);
+  plat::set_message_box_answer(IDYES);
+  PlainApp app;
+  EXPECT_FALSE(app.ParseHallCommandLineText("1|h"));
+  plat::clear_message_box_answers();
+  EXPECT_EQ(WaitForFile(hall + ".ran"), "started 0\n");
 }
 
 }  // namespace

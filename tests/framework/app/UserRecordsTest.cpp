@@ -545,8 +545,14 @@ TEST(ServerData, TheEnterReplyKeepsTheOwnRecordAndBoundsTheTableState)
     EXPECT_STREQ(app.GetSeatName(1), "user100");
     EXPECT_FALSE(app.HasGameInProgress());
     EXPECT_EQ(app.state[0], 0xEE);
-    // More state bytes than the buffer holds: it is filled, never overrun.
-    data.resize(data.size() + GAME_STATE_BUFFER_SIZE + 40, 0x11);
+    // More state bytes than the buffer holds: refused, the buffer and the flag stay.
+    size_t records = data.size();
+    data.resize(records + GAME_STATE_BUFFER_SIZE + 1, 0x11);
+    app.OnEnterGameData(data.data(), int(data.size()));
+    EXPECT_FALSE(app.HasGameInProgress());
+    EXPECT_EQ(app.state[0], 0xEE);
+    // A whole table state fills the buffer exactly.
+    data.resize(records + GAME_STATE_BUFFER_SIZE);
     app.OnEnterGameData(data.data(), int(data.size()));
     EXPECT_TRUE(app.HasGameInProgress());
     EXPECT_EQ(app.state[GAME_STATE_BUFFER_SIZE - 1], 0x11);

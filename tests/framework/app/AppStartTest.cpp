@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "TestFolders.h"
 #include "framework/CGameCommThread.h"
 #include "framework/CGameConnection.h"
+#include "net/OskLog.h"
 #include "plat/controls.h"
 #include "win/user.h"
 #include "win/winsock.h"
@@ -134,6 +136,55 @@ TEST(AppStart, ACommandLineWithTooFewFieldsEndsTheStartBeforeAnyThreadRuns)
   EXPECT_EQ(GetCommThread(), nullptr);
   EXPECT_EQ(app.hallStarts, 0);
   app.ExitInstance();
+}
+
+}  // namespace
+
+namespace {
+
+WNDPROC g_dialogProc = nullptr;
+const UINT kStall = WM_APP + 77;
+
+LRESULT CALLBACK StallingProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+  if (m == kStall) {
+    Sleep(UINT(w));
+    return 0;
+  }
+  return CallWindowProc(g_dialogProc, h, m, w, l);
+}
+
+TEST(AppStart, ACommunicationThreadThatDoesNotEndIsLeftAloneAndTheLogSaysSo)
+{
+  testutil::TestFolders folders;
+  testutil::TestApp app;
+  OskLogInit("Game", 0xA001D);
+  ASSERT_TRUE(StartCommThread());
+  HWND dialog = NULL;
+  for (int i = 0; i < 250 && !dialog; i++) {
+    dialog = GetCommThread()->GetWaitDialogWnd();
+    if (!dialog)
+      Sleep(20);
+  }
+  ASSERT_NE(dialog, nullptr);
+  // The thread is kept busy well past the time it is given to end.
+  g_dialogProc = (WNDPROC)SetWindowLongPtr(dialog, GWLP_WNDPROC, (LONG_PTR)StallingProc);
+  PostMessage(dialog, kStall, 2500, 0);
+  Sleep(100);
+  CGameCommThread* thread = GetCommThread();
+  DWORD start = GetTickCount();
+  app.ExitInstance();
+  EXPECT_LT(GetTickCount() - start, 2400u);
+  EXPECT_FALSE(CommThreadEnded());
+  EXPECT_EQ(GetCommThread(), nullptr);
+  std::string log;
+  for (const auto& entry : std::filesystem::directory_iterator(folders.host("home")))
+    if (entry.path().filename().string().rfind("Game", 0) == 0)
+      log += folders.read("home/" + entry.path().filename().string());
+  EXPECT_NE(log.find("the communication thread did not end"), std::string::npos) << log;
+  // The thread ends by itself once it is free again; only then may its object go.
+  ASSERT_EQ(WaitForSingleObject(thread->m_hThread, 10000), WAIT_OBJECT_0);
+  delete thread;
 }
 
 }  // namespace

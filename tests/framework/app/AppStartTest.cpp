@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -95,9 +96,15 @@ std::string WaitDialogText()
   return text;
 }
 
-TEST(AppStart, AServerThatCannotBeReachedShowsTheTextTellsTheHallAndEndsTheStart)
+void StartWithoutAServer(bool throughProxy, const std::string& expectedText)
 {
   testutil::TestFolders folders;
+  if (throughProxy) {
+    folders.write_hall_ini();
+    std::ofstream(folders.host("hall/RuriVeve.ini"))
+        << "[PROXY]\r\nNeed=1\r\nSock=5\r\nHost=127.0.0.1\r\nPort=" << ClosedPort() << "\r\n";
+  }
+  StateHall::blocks = 0;
   StateHall hall;
   StartApp app;
   std::string line = "1|127.0.0.1|2|" + std::to_string(int((intptr_t)hall.hwnd.load())) + "|4|100|7|1|0|0|房|" +
@@ -107,7 +114,7 @@ TEST(AppStart, AServerThatCannotBeReachedShowsTheTextTellsTheHallAndEndsTheStart
   std::atomic<bool> done{false};
   std::thread watcher([&] {
     while (!done) {
-      if (WaitDialogText() == "无法连接游戏服务器，请稍后再试。")
+      if (WaitDialogText() == expectedText)
         sawText = true;
       Sleep(50);
     }
@@ -115,13 +122,23 @@ TEST(AppStart, AServerThatCannotBeReachedShowsTheTextTellsTheHallAndEndsTheStart
   EXPECT_FALSE(app.InitInstance());
   done = true;
   watcher.join();
-  EXPECT_TRUE(sawText);
+  EXPECT_TRUE(sawText) << expectedText;
   EXPECT_EQ(StateHall::blocks.load(), 1);
   EXPECT_EQ(StateHall::firstWord.load(), 0);
   EXPECT_EQ(AfxGetMainWnd(), nullptr);
   app.ExitInstance();
   EXPECT_EQ(GetCommThread(), nullptr);
   EXPECT_TRUE(CommThreadEnded());
+}
+
+TEST(AppStart, AServerThatCannotBeReachedShowsTheTextTellsTheHallAndEndsTheStart)
+{
+  StartWithoutAServer(false, "无法连接游戏服务器，请稍后再试。");
+}
+
+TEST(AppStart, AProxyThatCannotBeReachedIsNamedInTheText)
+{
+  StartWithoutAServer(true, "无法连接代理服务器【127.0.0.1】，请检查设置是否正确。");
 }
 
 TEST(AppStart, ACommandLineWithTooFewFieldsEndsTheStartBeforeAnyThreadRuns)

@@ -204,8 +204,9 @@ BOOL CGameConnection::Connect(const char* name, const char* host, int port, int*
   // 1. The previous connection goes first.
   CWaitCursor wait;
   Close();
-  const BYTE* greeting = reinterpret_cast<const BYTE*>(GAME_CHANNEL_GREETING);
-  const int greetingLength = int(sizeof(GAME_CHANNEL_GREETING));
+  // The greeting with its terminating zero.
+  const BYTE* greeting = reinterpret_cast<const BYTE*>(OSK_GREETING_TEXT);
+  const int greetingLength = OSK_GREETING_LENGTH;
 
   BOOL ok;
   if (m_bProxyNeed) {

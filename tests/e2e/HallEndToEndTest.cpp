@@ -110,8 +110,10 @@ const size_t npos = std::string::npos;
 TEST_F(HallEndToEnd, AClientTheHallStartsConnectsReportsReadyEntersAndIsSeated)
 {
   ASSERT_TRUE(StartServer());
-  ASSERT_TRUE(StartHall(server.port(), {"--player", "1001:2", "--table", "3"}));
-  EXPECT_NE(hall.WaitFor("test client 1001: connected", 20000), npos);
+  // The room name as a host gives it (UTF-8), GBK in both programs, crosses the command line.
+  std::string room = reinterpret_cast<const char*>(u8"双扣 一号房");
+  ASSERT_TRUE(StartHall(server.port(), {"--player", "1001:2", "--table", "3", "--room-name", room}));
+  EXPECT_NE(hall.WaitFor("test client 1001: connected: room [双扣 一号房]", 20000), npos);
   EXPECT_NE(hall.WaitFor("game ready: window", 10000), npos);
   EXPECT_NE(hall.WaitFor("table 3, client 1 (user 1001)", 1000), npos);
   EXPECT_NE(hall.WaitFor("test client 1001: enter data: own record at table 3 chair 2", 10000), npos);

@@ -2,7 +2,8 @@
 // thread's post of a new route and message to the communication thread, that thread's relay to
 // the main frame, the frame's connection filter and the handler's routing to the table pane,
 // beside a bare PostMessage from one thread to a window of the UI thread, in the same run. One
-// message in flight at a time, so the figures are latencies, not queueing. Run with
+// message in flight at a time, so the figures are latencies, not queueing; the receiving
+// threads wait in their message loops. Run with
 // VRAK_DISPLAY=headless.
 #include <benchmark/benchmark.h>
 
@@ -90,17 +91,14 @@ BEGIN_MESSAGE_MAP(Receiver, CWnd)
   ON_MESSAGE(WM_BENCH_PING, OnPing)
 END_MESSAGE_MAP()
 
-// Pumps the UI thread until the message in flight has arrived.
+// Runs the UI thread's message loop until the message in flight has arrived; the thread waits
+// in GetMessage as a UI thread does, so both paths pay their threads' wake-ups.
 void PumpUntilArrived()
 {
   MSG msg;
-  while (g_latencyNs.load() < 0) {
-    if (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
-    } else {
-      std::this_thread::yield();
-    }
+  while (g_latencyNs.load() < 0 && ::GetMessageA(&msg, NULL, 0, 0) > 0) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
   }
 }
 

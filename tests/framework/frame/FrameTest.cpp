@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,9 +134,10 @@ public:
   BOOL ConfirmExit() override
   {
     confirmAsked++;
-    return TRUE;
+    return bRealConfirm ? CGameFrameWnd::ConfirmExit() : TRUE;
   }
   CGameTableView* pTable = nullptr;
+  BOOL bRealConfirm = FALSE;
   int skinsApplied = 0;
   int confirmAsked = 0;
 };
@@ -591,6 +593,76 @@ TEST_F(FrameFixture, ClosingWithoutAServerAsksNothingStopsAndTellsTheHall)
   HWND hwnd = frame->m_hWnd;
   frame->SendMessage(WM_CLOSE, 0, 0);
   EXPECT_FALSE(::IsWindow(hwnd));
+}
+
+// The box's text and the answer of a player who presses `button` on it, from another thread.
+struct Answered {
+  std::string text;
+  BOOL answer = FALSE;
+};
+Answered AnswerConfirm(TestFrame* frame, int button)
+{
+  Answered result;
+  std::mutex lock;
+  DWORD ui = ::GetCurrentThreadId();
+  std::atomic<bool> done{false};
+  std::thread player([&] {
+    while (!done) {
+      HWND box = NULL;
+      ::EnumThreadWindows(
+          ui,
+          [](HWND hwnd, LPARAM lParam) -> BOOL {
+            if (::GetDlgItem(hwnd, IDC_MSG_TEXT) && ::IsWindowVisible(hwnd)) {
+              *reinterpret_cast<HWND*>(lParam) = hwnd;
+              return FALSE;
+            }
+            return TRUE;
+          },
+          LPARAM(&box));
+      if (box) {
+        char text[512] = {};
+        ::GetDlgItemTextA(box, IDC_MSG_TEXT, text, sizeof text);
+        {
+          std::lock_guard<std::mutex> hold(lock);
+          result.text = text;
+        }
+        ::PostMessageA(box, WM_COMMAND, WPARAM(button), 0);
+        return;
+      }
+      ::Sleep(2);
+    }
+  });
+  frame->bRealConfirm = TRUE;
+  BOOL answer = frame->ConfirmExit();
+  done = true;
+  player.join();
+  std::lock_guard<std::mutex> hold(lock);
+  result.answer = answer;
+  return result;
+}
+
+TEST_F(FrameFixture, LeavingARunningGameIsConfirmedOrInAKeepPlayingRoomRefused)
+{
+  struct Case {
+    int options;
+    int button;
+    BOOL answer;
+    const char* text;
+  } cases[] = {
+      {0, IDOK, TRUE, "游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？"},
+      {0, IDCANCEL, FALSE, "游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？"},
+      {ROOM_OPT_KEEP_PLAYING, IDOK, FALSE,
+       "生命不息，战斗不止，请继续游戏。\r\n(如果有玩家长时间不活动，请您等待2分钟后再退出)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    app().SetRoomOptions(c.options);
+    Answered got = AnswerConfirm(frame, c.button);
+    EXPECT_EQ(got.text, c.text);
+    EXPECT_EQ(got.answer, c.answer);
+    pump_for(10);
+  }
+  app().SetRoomOptions(0);
 }
 
 // ---- Skins --------------------------------------------------------------------------------

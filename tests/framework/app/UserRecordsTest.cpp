@@ -1,21 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "TestApp.h"
 #include "TestFolders.h"
+#include "framework/CountdownBoxPlayer.h"
 #include "logic/GameRecords.h"
 #include "plat/controls.h"
-#include "res/resource.h"
 #include "win/commctrl.h"
 #include "win/gdi.h"
 #include "win/user.h"
@@ -745,68 +741,6 @@ TEST(ServerData, TheTimeLimitTextListsAtMostEightPeriodsThatTheDataHold)
   EXPECT_EQ(periods, 0);
 }
 
-// The text of the countdown box that the call shows; a modal box is answered with button 1 by
-// another thread, as the player would, and a modeless one is closed afterwards.
-std::string CountdownBoxTextOf(const std::function<void()>& call)
-{
-  struct Seen {
-    std::mutex lock;
-    std::string text;
-    DWORD thread = 0;
-  } seen;
-  seen.thread = ::GetCurrentThreadId();
-  auto find_box = [](DWORD thread) {
-    HWND found = NULL;
-    ::EnumThreadWindows(
-        thread,
-        [](HWND hwnd, LPARAM lParam) -> BOOL {
-          if (::GetDlgItem(hwnd, IDC_MSG_TEXT) && ::IsWindowVisible(hwnd)) {
-            *reinterpret_cast<HWND*>(lParam) = hwnd;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        LPARAM(&found));
-    return found;
-  };
-  std::atomic<bool> done{false};
-  std::thread player([&] {
-    while (!done) {
-      if (HWND box = find_box(seen.thread)) {
-        char text[512] = {};
-        ::GetDlgItemTextA(box, IDC_MSG_TEXT, text, sizeof text);
-        {
-          std::lock_guard<std::mutex> hold(seen.lock);
-          seen.text = text;
-        }
-        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-        return;
-      }
-      ::Sleep(2);
-    }
-  });
-  call();
-  for (int waited = 0; waited < 2000; waited += 5) {
-    {
-      std::lock_guard<std::mutex> hold(seen.lock);
-      if (!seen.text.empty())
-        break;
-    }
-    MSG msg;
-    while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
-      ::DispatchMessageA(&msg);
-    ::Sleep(5);
-  }
-  done = true;
-  player.join();
-  // The box's post of WM_CLOSE to the main window goes nowhere here.
-  MSG msg;
-  while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
-    ::DispatchMessageA(&msg);
-  std::lock_guard<std::mutex> hold(seen.lock);
-  return seen.text;
-}
-
 TEST(Prompts, TooLittleOrTooMuchSilverNameTheAmountsOrTellThePlayerToFetchSilver)
 {
   struct Case {
@@ -825,7 +759,7 @@ TEST(Prompts, TooLittleOrTooMuchSilverNameTheAmountsOrTellThePlayerToFetchSilver
     std::string line = std::string("1|h|2|3|4|100|7|1|0") + c.line;
     ASSERT_TRUE(app.ParseHallCommandLineText(line.c_str()));
     SilverLimitReply reply{100, 1, 300, 500};
-    std::string text = CountdownBoxTextOf([&] {
+    std::string text = testutil::PressCountdownBox([&] {
       if (c.little)
         app.PromptTooLittleSilver(&reply, sizeof reply);
       else

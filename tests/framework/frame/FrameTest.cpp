@@ -21,6 +21,7 @@
 #include "framework/CGameNotifyHandler.h"
 #include "framework/CGameSkin.h"
 #include "framework/CGameTableView.h"
+#include "framework/CountdownBoxPlayer.h"
 #include "framework/app/TestApp.h"
 #include "framework/app/TestFolders.h"
 #include "framework/protocol/GameCodes.h"
@@ -173,22 +174,7 @@ std::vector<std::string> box_texts()
   return texts;
 }
 
-// The first countdown box this thread shows, or NULL.
-HWND first_box()
-{
-  HWND found = NULL;
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM lParam) -> BOOL {
-        if (::GetDlgItem(hwnd, IDC_MSG_TEXT) && ::IsWindowVisible(hwnd)) {
-          *reinterpret_cast<HWND*>(lParam) = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      LPARAM(&found));
-  return found;
-}
+HWND first_box() { return testutil::FindCountdownBox(::GetCurrentThreadId()); }
 
 // Closes the boxes; the close each asks of the main window is taken back.
 void close_boxes()
@@ -595,52 +581,6 @@ TEST_F(FrameFixture, ClosingWithoutAServerAsksNothingStopsAndTellsTheHall)
   EXPECT_FALSE(::IsWindow(hwnd));
 }
 
-// The box's text and the answer of a player who presses `button` on it, from another thread.
-struct Answered {
-  std::string text;
-  BOOL answer = FALSE;
-};
-Answered AnswerConfirm(TestFrame* frame, int button)
-{
-  Answered result;
-  std::mutex lock;
-  DWORD ui = ::GetCurrentThreadId();
-  std::atomic<bool> done{false};
-  std::thread player([&] {
-    while (!done) {
-      HWND box = NULL;
-      ::EnumThreadWindows(
-          ui,
-          [](HWND hwnd, LPARAM lParam) -> BOOL {
-            if (::GetDlgItem(hwnd, IDC_MSG_TEXT) && ::IsWindowVisible(hwnd)) {
-              *reinterpret_cast<HWND*>(lParam) = hwnd;
-              return FALSE;
-            }
-            return TRUE;
-          },
-          LPARAM(&box));
-      if (box) {
-        char text[512] = {};
-        ::GetDlgItemTextA(box, IDC_MSG_TEXT, text, sizeof text);
-        {
-          std::lock_guard<std::mutex> hold(lock);
-          result.text = text;
-        }
-        ::PostMessageA(box, WM_COMMAND, WPARAM(button), 0);
-        return;
-      }
-      ::Sleep(2);
-    }
-  });
-  frame->bRealConfirm = TRUE;
-  BOOL answer = frame->ConfirmExit();
-  done = true;
-  player.join();
-  std::lock_guard<std::mutex> hold(lock);
-  result.answer = answer;
-  return result;
-}
-
 TEST_F(FrameFixture, LeavingARunningGameIsConfirmedOrInAKeepPlayingRoomRefused)
 {
   struct Case {
@@ -657,9 +597,10 @@ TEST_F(FrameFixture, LeavingARunningGameIsConfirmedOrInAKeepPlayingRoomRefused)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     app().SetRoomOptions(c.options);
-    Answered got = AnswerConfirm(frame, c.button);
-    EXPECT_EQ(got.text, c.text);
-    EXPECT_EQ(got.answer, c.answer);
+    frame->bRealConfirm = TRUE;
+    BOOL answer = FALSE;
+    EXPECT_EQ(testutil::PressCountdownBox([&] { answer = frame->ConfirmExit(); }, c.button), c.text);
+    EXPECT_EQ(answer, c.answer);
     pump_for(10);
   }
   app().SetRoomOptions(0);

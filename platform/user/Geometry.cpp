@@ -262,16 +262,18 @@ void screen_window_created(const std::shared_ptr<Window>& window, int x, int y, 
   cx = std::clamp(cx, 0, kMaxExtent);
   cy = std::clamp(cy, 0, kMaxExtent);
   window->window_rect = {x, y, x + cx, y + cy};
-  RECT edges = frame_edges(window->style, window->ex_style, window->parent != nullptr);
-  window->client_rect = {x + edges.left, y + edges.top, std::max(x + edges.left, x + cx - edges.right),
-                         std::max(y + edges.top, y + cy - edges.bottom)};
+  window->client_rect =
+      nonclient_parts(window->style, window->ex_style, window->parent != nullptr, window->window_rect).client;
+  // A window made with a bar starts with the default range of a window bar.
+  for (int bar : {SB_HORZ, SB_VERT})
+    window->scroll[bar].max = (window->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) ? 100 : 0;
   if (top_level) {
     place_in_z_order_locked(*window, HWND_TOP);
     resize_back_buffer_locked(*window);
   }
 }
 
-void screen_window_ready(HWND hwnd, bool visible)
+void screen_window_calc_size(HWND hwnd)
 {
   auto window = find_window(hwnd);
   if (!window || window->message_only)
@@ -282,15 +284,24 @@ void screen_window_ready(HWND hwnd, bool visible)
     rect = window->window_rect;
   }
   SendMessageA(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&rect));
+  std::lock_guard lock(windows_mutex());
+  if (rect.right < rect.left)
+    rect.right = rect.left;
+  if (rect.bottom < rect.top)
+    rect.bottom = rect.top;
+  window->client_rect = rect;
+}
+
+void screen_window_ready(HWND hwnd, bool visible)
+{
+  auto window = find_window(hwnd);
+  if (!window || window->message_only)
+    return;
   POINT origin;
   SIZE size;
   {
     std::lock_guard lock(windows_mutex());
-    if (rect.right < rect.left)
-      rect.right = rect.left;
-    if (rect.bottom < rect.top)
-      rect.bottom = rect.top;
-    window->client_rect = rect;
+    const RECT& rect = window->client_rect;
     origin = {rect.left, rect.top};
     size = {rect.right - rect.left, rect.bottom - rect.top};
   }

@@ -20,7 +20,9 @@ void screen_init();
 // ---- Creation and destruction (called by Windows.cpp) ---------------------------------------
 // Before WM_NCCREATE: rectangles, z-order place, back buffer.
 void screen_window_created(const std::shared_ptr<Window>& window, int x, int y, int cx, int cy);
-// After WM_CREATE: WM_NCCALCSIZE, WM_SIZE and WM_MOVE, then showing for WS_VISIBLE.
+// Between WM_NCCREATE and WM_CREATE: WM_NCCALCSIZE sets the client rectangle.
+void screen_window_calc_size(HWND hwnd);
+// After WM_CREATE: WM_SIZE and WM_MOVE, then showing for WS_VISIBLE.
 void screen_window_ready(HWND hwnd, bool visible);
 // Before WM_DESTROY: hidden, capture, focus and activation move on.
 void screen_window_destroying(HWND hwnd);
@@ -90,5 +92,27 @@ int character_for_key(UINT vk, bool delivers_text);
 LRESULT screen_default(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* handled);
 // The non-client edges DefWindowProc gives a window of these styles (left, top, right, bottom).
 RECT frame_edges(DWORD style, DWORD ex_style, bool child);
+
+// ---- Non-client area (ScrollBars.cpp) -------------------------------------------------------
+// Where DefWindowProc puts the parts of a window of these styles whose window rectangle is
+// `window`, in the same coordinates: inside the edges, the vertical bar along the right, the
+// horizontal bar along the bottom, the size box in the corner when both show, the client area
+// in what is left. A part that is not there is empty.
+struct NonClientParts {
+  RECT client{};
+  RECT bar[2]{};  // [SB_HORZ], [SB_VERT]
+  RECT size_box{};
+};
+NonClientParts nonclient_parts(DWORD style, DWORD ex_style, bool child, const RECT& window);
+// Draws the window's own bars and size box on a window DC.
+void paint_scroll_bars(HWND hwnd, HDC window_dc);
+// DefWindowProc's non-client mouse messages for the bars: a press starts tracking (with
+// capture and the repeat timer), moves and the release go on to it. False when not a bar's.
+bool scroll_bar_mouse(HWND hwnd, UINT msg, WPARAM hit, POINT screen);
+// While the window tracks a press on one of its bars: HTVSCROLL or HTHSCROLL, so that captured
+// mouse input reaches it as non-client messages; else 0.
+int scroll_tracking_hit(HWND hwnd);
+// The capture left `hwnd`: a tracking press ends.
+void scroll_capture_lost(HWND hwnd);
 
 }  // namespace plat::user

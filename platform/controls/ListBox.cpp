@@ -210,8 +210,6 @@ void paint(HWND hwnd, HDC dc, ListState* s)
     if (s->focused && i == s->current && !s->combo)
       DrawFocusRect(dc, &item);
   }
-  if (s->combo)
-    frame_rect(dc, rc, GetSysColor(COLOR_WINDOWFRAME));
   SelectObject(dc, old_font);
 }
 
@@ -334,8 +332,8 @@ HWND create_combo_list(HWND combo, DWORD combo_style)
   // The list has the combo box's vertical bar.
   DWORD style = WS_POPUP | WS_BORDER | (combo_style & CBS_SORT ? LBS_SORT : 0) | (combo_style & WS_VSCROLL) |
                 (combo_style & CBS_DISABLENOSCROLL ? LBS_DISABLENOSCROLL : 0);
-  HWND list = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kComboListClass, "", style, 0, 0,
-                              10, 10, owner, nullptr, nullptr, nullptr);
+  HWND list = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kComboListClass, "", style, 0, 0, 10,
+                              10, owner, nullptr, nullptr, nullptr);
   if (!list)
     return nullptr;
   if (ListState* s = state_of<ListState>(list))

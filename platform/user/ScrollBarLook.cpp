@@ -79,6 +79,30 @@ void frame(HDC dc, const RECT& r, int colour)
     FrameRect(dc, &r, GetSysColorBrush(colour));
 }
 
+// The track: every other pixel in the highlight colour over the bar colour, as the classic
+// look has it, so that a bar stands out on a dialog of the same grey.
+void fill_track(HDC dc, const RECT& r)
+{
+  if (r.right <= r.left || r.bottom <= r.top)
+    return;
+  uint32_t colours[2];
+  for (int i = 0; i < 2; ++i) {
+    COLORREF c = GetSysColor(i ? COLOR_BTNHIGHLIGHT : COLOR_SCROLLBAR);
+    colours[i] = uint32_t(GetBValue(c)) | uint32_t(GetGValue(c)) << 8 | uint32_t(GetRValue(c)) << 16;
+  }
+  uint32_t bits[8 * 8];
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      bits[y * 8 + x] = colours[(x + y) & 1];
+  HBITMAP pattern = CreateBitmap(8, 8, 1, 32, bits);
+  HBRUSH brush = pattern ? CreatePatternBrush(pattern) : nullptr;
+  FillRect(dc, &r, brush ? brush : GetSysColorBrush(COLOR_SCROLLBAR));
+  if (brush)
+    DeleteObject(brush);
+  if (pattern)
+    DeleteObject(pattern);
+}
+
 // A small triangle in the middle of an arrow button, pointing up/left (first) or down/right.
 void triangle(HDC dc, const RECT& r, bool vertical, bool first, int colour)
 {
@@ -145,7 +169,7 @@ void draw(HDC dc, const RECT& bar, bool vertical, const Values& values, const Lo
 {
   if (bar.right <= bar.left || bar.bottom <= bar.top)
     return;
-  fill(dc, bar, COLOR_SCROLLBAR);
+  fill_track(dc, bar);
   Layout l = layout(bar, vertical, values, look.dragging ? values.track : values.pos);
   bool usable = look.enabled && scrollable(values);
   if (look.pressed == Part::PageUp && l.thumb_length)

@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "plat/clock.h"
 #include "platform/controls/listview/CommctrlHost.h"
 #include "platform/user/PrivateRuntimeDir.h"
 #include "plat/controls.h"
@@ -30,6 +32,12 @@ void write_png(HWND hwnd, const char* name)
   dt::Pixels pixels;
   ASSERT_TRUE(dt::window_pixels(hwnd, &pixels));
   EXPECT_TRUE(dt::write_png(pixels, path));
+}
+
+// The track of a bar: the bar colour dotted with the highlight colour.
+bool is_track(COLORREF colour)
+{
+  return colour == GetSysColor(COLOR_SCROLLBAR) || colour == GetSysColor(COLOR_BTNHIGHLIGHT);
 }
 
 // Where a window's vertical and horizontal bars are on the screen: right of and below its
@@ -117,7 +125,7 @@ TEST_F(ScrollingControls, ARichEditOfTwoHundredLinesScrollsByItsBar)
   EXPECT_EQ(client.right, 200 - kBar);
   ClientPixels pixels(edit);
   EXPECT_EQ(pixels.at(client.right + 3, 3), GetSysColor(COLOR_BTNFACE));  // the up arrow
-  EXPECT_EQ(pixels.at(client.right + 8, 60), GetSysColor(COLOR_SCROLLBAR));
+  EXPECT_TRUE(is_track(pixels.at(client.right + 8, 60)));
   EXPECT_EQ(pixels.at(client.right + 3, kBar + 2), GetSysColor(COLOR_BTNFACE));  // the thumb at the top
 
   auto first = [&] { return int(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0)); };
@@ -350,6 +358,67 @@ TEST_F(ScrollingControls, ADroppedListScrollsByItsBarAndStaysOpen)
   pump();
   EXPECT_FALSE(IsWindowVisible(list));
   EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 2);
+}
+
+// What a "ScrollBar" control tells its parent, applied to the control as a parent would.
+std::vector<int> g_bar_codes;
+
+LRESULT CALLBACK bar_parent_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+  if (msg == WM_VSCROLL && lp) {
+    HWND bar = reinterpret_cast<HWND>(lp);
+    g_bar_codes.push_back(LOWORD(wp));
+    int pos = GetScrollPos(bar, SB_CTL);
+    if (LOWORD(wp) == SB_LINEDOWN)
+      SetScrollPos(bar, SB_CTL, pos + 1, TRUE);
+    else if (LOWORD(wp) == SB_THUMBTRACK || LOWORD(wp) == SB_THUMBPOSITION)
+      SetScrollPos(bar, SB_CTL, short(HIWORD(wp)), TRUE);
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+TEST_F(ScrollingControls, TheScrollBarControlRepeatsAHeldArrowAndDragsItsThumbLikeAWindowBar)
+{
+  plat::ManualClockScope clock;
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = bar_parent_proc;
+  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  wc.lpszClassName = "BarParent";
+  RegisterClassA(&wc);
+  HWND parent =
+      CreateWindowExA(0, "BarParent", "", WS_CHILD | WS_VISIBLE, 300, 10, 100, 220, m_host, nullptr, nullptr, nullptr);
+  HWND bar = CreateWindowExA(0, "ScrollBar", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 10, 10, 16, 200, parent, nullptr,
+                             nullptr, nullptr);
+  ASSERT_NE(bar, nullptr);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+  SetScrollInfo(bar, SB_CTL, &si, TRUE);
+  pump();
+  g_bar_codes.clear();
+  POINT arrow = to_screen(bar, 8, 200 - 5);
+  dt::button_down(arrow);
+  pump();
+  plat::advance_clock(400);
+  pump();
+  plat::advance_clock(50);
+  pump();
+  dt::button_up(arrow);
+  pump();
+  EXPECT_EQ(g_bar_codes, (std::vector<int>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}));
+  EXPECT_EQ(GetScrollPos(bar, SB_CTL), 3);
+  // The thumb dragged past the end stops at max - page + 1.
+  SetScrollPos(bar, SB_CTL, 0, TRUE);
+  g_bar_codes.clear();
+  dt::button_down(to_screen(bar, 8, 16 + 2));
+  pump();
+  dt::mouse_move(to_screen(bar, 8, 260));
+  pump();
+  dt::button_up(to_screen(bar, 8, 260));
+  pump();
+  ASSERT_GE(g_bar_codes.size(), 3u);
+  EXPECT_EQ(g_bar_codes[g_bar_codes.size() - 2], SB_THUMBPOSITION);
+  EXPECT_EQ(GetScrollPos(bar, SB_CTL), 90);
+  write_png(parent, "scrollbar_control.png");
 }
 
 }  // namespace

@@ -180,6 +180,12 @@ std::string png_path(const char* name)
   return std::string(folder && *folder ? folder : g_runtime_dir.path().c_str()) + "/" + name;
 }
 
+// The track of a bar: the bar colour dotted with the highlight colour.
+bool is_track(COLORREF colour)
+{
+  return colour == GetSysColor(COLOR_SCROLLBAR) || colour == GetSysColor(COLOR_BTNHIGHLIGHT);
+}
+
 COLORREF pixel(HWND top, int x, int y)
 {
   dt::Pixels pixels;
@@ -250,11 +256,11 @@ TEST_F(ScrollBars, BarsAreDrawnAndHitTestedInTheNonClientArea)
   // and bottom 17 pixels, the size box their corner.
   const int right = 10 + 200 - 1, bottom = 10 + 120 - 1;
   EXPECT_EQ(pixel(top, right - kBar - 1, 60), kClient);
-  EXPECT_EQ(pixel(top, right - kBar + 8, 10 + 1 + kBar + 40), GetSysColor(COLOR_SCROLLBAR));  // track
-  EXPECT_EQ(pixel(top, right - kBar + 3, 10 + 1 + 3), GetSysColor(COLOR_BTNFACE));            // up arrow
-  EXPECT_EQ(pixel(top, right - kBar + 8, 10 + 1 + 8), GetSysColor(COLOR_BTNTEXT));            // its triangle
-  EXPECT_EQ(pixel(top, right - kBar + 3, 10 + 1 + kBar + 3), GetSysColor(COLOR_BTNFACE));     // the thumb
-  EXPECT_EQ(pixel(top, 60, bottom - kBar + 8), GetSysColor(COLOR_SCROLLBAR));
+  EXPECT_TRUE(is_track(pixel(top, right - kBar + 8, 10 + 1 + kBar + 40)));                 // track
+  EXPECT_EQ(pixel(top, right - kBar + 3, 10 + 1 + 3), GetSysColor(COLOR_BTNFACE));         // up arrow
+  EXPECT_EQ(pixel(top, right - kBar + 8, 10 + 1 + 8), GetSysColor(COLOR_BTNTEXT));         // its triangle
+  EXPECT_EQ(pixel(top, right - kBar + 3, 10 + 1 + kBar + 3), GetSysColor(COLOR_BTNFACE));  // the thumb
+  EXPECT_TRUE(is_track(pixel(top, 60, bottom - kBar + 8)));
   EXPECT_EQ(pixel(top, right - 3, bottom - 3), GetSysColor(COLOR_BTNFACE));  // size box
   EXPECT_EQ(pixel(top, right, 60), GetSysColor(COLOR_WINDOWFRAME));          // border
   // Hit tests name the parts; a click on the bar is no client click.
@@ -363,7 +369,7 @@ TEST_F(ScrollBars, DraggingTheThumbTracksItAndEndsWithItsPosition)
   ASSERT_TRUE(dt::window_pixels(hwnd, &pixels));
   EXPECT_TRUE(dt::write_png(pixels, png_path("window_bar_bottom.png")));
   EXPECT_EQ(pixel(hwnd, 300 - 8, 200 - kBar - 8), GetSysColor(COLOR_BTNFACE));  // the thumb at the end
-  EXPECT_EQ(pixel(hwnd, 300 - 8, kBar + 8), GetSysColor(COLOR_SCROLLBAR));
+  EXPECT_TRUE(is_track(pixel(hwnd, 300 - 8, kBar + 8)));
 }
 
 TEST_F(ScrollBars, APageThatCoversTheRangeHidesTheBarUnlessItAsksToDisable)
@@ -389,7 +395,7 @@ TEST_F(ScrollBars, APageThatCoversTheRangeHidesTheBarUnlessItAsksToDisable)
   EXPECT_TRUE(GetWindowLongA(hwnd, GWL_STYLE) & WS_VSCROLL);
   pump();
   EXPECT_EQ(pixel(hwnd, 300 - kBar + 8, 8), GetSysColor(COLOR_GRAYTEXT));  // a grey arrow, no thumb
-  EXPECT_EQ(pixel(hwnd, 300 - kBar + 3, kBar + 3), GetSysColor(COLOR_SCROLLBAR));
+  EXPECT_TRUE(is_track(pixel(hwnd, 300 - kBar + 3, kBar + 3)));
   dt::click({100 + 300 - 8, 100 + 200 - 5});
   pump();
   EXPECT_TRUE(g_scrolls.empty());

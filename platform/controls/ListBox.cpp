@@ -11,6 +11,7 @@
 #include "Controls.h"
 #include "ListBox.h"
 #include "plat/controls.h"
+#include "plat/scrollbar.h"
 
 namespace plat::controls {
 
@@ -357,43 +358,13 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
   case WM_SIZE:
     redraw(hwnd, s);
     return 0;
-  case WM_VSCROLL: {
-    int rows = visible_rows(hwnd, s);
-    switch (LOWORD(wp)) {
-    case SB_LINEUP:
-      scroll_to(hwnd, s, s->top - 1);
-      break;
-    case SB_LINEDOWN:
-      scroll_to(hwnd, s, s->top + 1);
-      break;
-    case SB_PAGEUP:
-      scroll_to(hwnd, s, s->top - rows);
-      break;
-    case SB_PAGEDOWN:
-      scroll_to(hwnd, s, s->top + rows);
-      break;
-    case SB_TOP:
-      scroll_to(hwnd, s, 0);
-      break;
-    case SB_BOTTOM:
-      scroll_to(hwnd, s, int(s->items.size()));
-      break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-      SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
-      scroll_to(hwnd, s, GetScrollInfo(hwnd, SB_VERT, &si) ? si.nTrackPos : int(HIWORD(wp)));
-      break;
-    }
-    case SB_ENDSCROLL:
-      // A press on a dropped list's bar had the capture: it goes back to the combo box.
-      if (s->combo && IsWindowVisible(hwnd))
-        SetCapture(s->combo);
-      break;
-    default:
-      break;
-    }
+  case WM_VSCROLL:
+    // A press on a dropped list's bar had the capture: it goes back to the combo box.
+    if (LOWORD(wp) == SB_ENDSCROLL && s->combo && IsWindowVisible(hwnd))
+      SetCapture(s->combo);
+    scroll_to(hwnd, s,
+              scrollbar::scroll_target(hwnd, SB_VERT, wp, s->top, 1, visible_rows(hwnd, s), int(s->items.size())));
     return 0;
-  }
   case WM_DESTROY:
     for (int i = int(s->items.size()) - 1; i >= 0; --i)
       delete_item_notice(hwnd, s, i);

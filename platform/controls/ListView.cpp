@@ -13,6 +13,7 @@
 #include <strings.h>
 
 #include "ListView.h"
+#include "plat/scrollbar.h"
 
 namespace plat::commctrl {
 
@@ -839,74 +840,15 @@ void on_key(HWND hwnd, ListState& s, WPARAM key)
 
 void on_vscroll(HWND hwnd, ListState& s, WPARAM wparam)
 {
-  int per_page = std::max(1, rows_per_page(hwnd, s));
-  switch (LOWORD(wparam)) {
-  case SB_LINEUP:
-    scroll_to(hwnd, s, s.top - 1);
-    break;
-  case SB_LINEDOWN:
-    scroll_to(hwnd, s, s.top + 1);
-    break;
-  case SB_PAGEUP:
-    scroll_to(hwnd, s, s.top - per_page);
-    break;
-  case SB_PAGEDOWN:
-    scroll_to(hwnd, s, s.top + per_page);
-    break;
-  case SB_TOP:
-    scroll_to(hwnd, s, 0);
-    break;
-  case SB_BOTTOM:
-    scroll_to(hwnd, s, int(s.items.size()));
-    break;
-  case SB_THUMBTRACK:
-  case SB_THUMBPOSITION: {
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_TRACKPOS;
-    int pos = GetScrollInfo(hwnd, SB_VERT, &info) ? info.nTrackPos : int(HIWORD(wparam));
-    scroll_to(hwnd, s, pos);
-    break;
-  }
-  default:
-    break;
-  }
+  int page = std::max(1, rows_per_page(hwnd, s));
+  scroll_to(hwnd, s, scrollbar::scroll_target(hwnd, SB_VERT, wparam, s.top, 1, page, int(s.items.size())));
 }
 
 void on_hscroll(HWND hwnd, ListState& s, WPARAM wparam)
 {
   constexpr int kLine = 16;
   int page = std::max(1, client_width(hwnd));
-  switch (LOWORD(wparam)) {
-  case SB_LINELEFT:
-    scroll_x_to(hwnd, s, s.scroll_x - kLine);
-    break;
-  case SB_LINERIGHT:
-    scroll_x_to(hwnd, s, s.scroll_x + kLine);
-    break;
-  case SB_PAGELEFT:
-    scroll_x_to(hwnd, s, s.scroll_x - page);
-    break;
-  case SB_PAGERIGHT:
-    scroll_x_to(hwnd, s, s.scroll_x + page);
-    break;
-  case SB_LEFT:
-    scroll_x_to(hwnd, s, 0);
-    break;
-  case SB_RIGHT:
-    scroll_x_to(hwnd, s, total_width(s));
-    break;
-  case SB_THUMBTRACK:
-  case SB_THUMBPOSITION: {
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_TRACKPOS;
-    scroll_x_to(hwnd, s, GetScrollInfo(hwnd, SB_HORZ, &info) ? info.nTrackPos : int(HIWORD(wparam)));
-    break;
-  }
-  default:
-    break;
-  }
+  scroll_x_to(hwnd, s, scrollbar::scroll_target(hwnd, SB_HORZ, wparam, s.scroll_x, kLine, page, total_width(s)));
 }
 
 }  // namespace

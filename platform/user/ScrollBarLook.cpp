@@ -211,6 +211,31 @@ int code_for(Part part)
   }
 }
 
+int scroll_target(HWND hwnd, int bar, WPARAM wparam, int pos, int line, int page, int last)
+{
+  switch (LOWORD(wparam)) {
+  case SB_LINEUP:
+    return pos - line;
+  case SB_LINEDOWN:
+    return pos + line;
+  case SB_PAGEUP:
+    return pos - page;
+  case SB_PAGEDOWN:
+    return pos + page;
+  case SB_TOP:
+    return 0;
+  case SB_BOTTOM:
+    return last;
+  case SB_THUMBTRACK:
+  case SB_THUMBPOSITION: {
+    SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+    return GetScrollInfo(hwnd, bar, &si) ? si.nTrackPos : int(HIWORD(wparam));
+  }
+  default:
+    return pos;
+  }
+}
+
 bool Tracker::press(const RECT& bar, bool vertical, const Values& values, const Look& look, POINT pt, const Send& send)
 {
   if (!look.enabled || !scrollable(values))

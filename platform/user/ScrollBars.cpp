@@ -32,6 +32,7 @@ bool tracking(HWND hwnd) { return t_track.hwnd == hwnd && t_track.tracker.active
 // What drawing and tracking need of one bar, in window coordinates.
 struct BarView {
   bool shown = false;
+  bool redraw_off = false;  // WM_SETREDRAW FALSE: the bar changes unseen until the next paint
   RECT rect{};
   POINT window_on_screen{};
   scrollbar::Values values;
@@ -48,6 +49,7 @@ bool bar_view(HWND hwnd, int bar, BarView* out)
              window->window_rect.bottom - window->window_rect.top};
   NonClientParts parts = nonclient_parts(window->style, window->ex_style, window->parent != nullptr, local);
   out->shown = (window->style & bar_bit(bar)) && !IsRectEmpty(&parts.bar[bar]);
+  out->redraw_off = window->redraw_off;
   out->rect = parts.bar[bar];
   POINT client = client_on_screen_locked(*window);
   out->window_on_screen = {client.x - (window->client_rect.left - window->window_rect.left),
@@ -73,7 +75,8 @@ void draw_bar(HWND hwnd, int bar, HDC dc)
 
 void redraw_bar(HWND hwnd, int bar)
 {
-  if (!IsWindowVisible(hwnd))
+  BarView view;
+  if (!IsWindowVisible(hwnd) || !bar_view(hwnd, bar, &view) || !view.shown || view.redraw_off)
     return;
   HDC dc = GetWindowDC(hwnd);
   if (!dc)

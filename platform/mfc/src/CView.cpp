@@ -1,5 +1,6 @@
 #include "AfxState.h"
 #include "afx/afxwin.h"
+#include "plat/scrollbar.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 IMPLEMENT_DYNAMIC(CScrollView, CView)
@@ -200,37 +201,7 @@ void CScrollView::scroll(int nBar, UINT nSBCode)
   int page = nBar == SB_HORZ ? m_pageDev.cx : m_pageDev.cy;
   int line = nBar == SB_HORZ ? m_lineDev.cx : m_lineDev.cy;
   int total = nBar == SB_HORZ ? m_totalLog.cx : m_totalLog.cy;
-  switch (nSBCode) {
-  case SB_LINEUP:
-    pos -= line;
-    break;
-  case SB_LINEDOWN:
-    pos += line;
-    break;
-  case SB_PAGEUP:
-    pos -= page;
-    break;
-  case SB_PAGEDOWN:
-    pos += page;
-    break;
-  case SB_TOP:
-    pos = 0;
-    break;
-  case SB_BOTTOM:
-    pos = total;
-    break;
-  case SB_THUMBTRACK:
-  case SB_THUMBPOSITION: {
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_TRACKPOS;
-    ::GetScrollInfo(m_hWnd, nBar, &info);
-    pos = info.nTrackPos;
-    break;
-  }
-  default:
-    return;
-  }
+  pos = plat::scrollbar::scroll_target(m_hWnd, nBar, nSBCode, pos, line, page, total);
   ScrollToPosition(pt);
 }
 

@@ -93,4 +93,10 @@ private:
 // SB_LINEUP … SB_PAGEDOWN for a part, -1 for the thumb and none.
 int code_for(Part part);
 
+// Where a window that scrolls by `line` and `page` goes from `pos` for the code of a
+// WM_HSCROLL/WM_VSCROLL from its own `bar` (SB_HORZ, SB_VERT): the thumb codes take the bar's
+// tracked position, SB_BOTTOM `last`, and codes that move nothing answer `pos`. The caller
+// bounds the answer.
+int scroll_target(HWND hwnd, int bar, WPARAM wparam, int pos, int line, int page, int last);
+
 }  // namespace plat::scrollbar

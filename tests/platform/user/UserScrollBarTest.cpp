@@ -277,6 +277,21 @@ TEST_F(ScrollBars, BarsAreDrawnAndHitTestedInTheNonClientArea)
   EXPECT_EQ(codes(), (std::vector<int>{SB_PAGEDOWN, SB_ENDSCROLL}));
 }
 
+TEST_F(ScrollBars, BarsComeBackWhenASiblingOverThemGoesAway)
+{
+  HWND top = make(WS_POPUP | WS_VISIBLE, 0, 100, 100, 260, 160);
+  HWND child = make(WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 10, 10, 200, 120, top);
+  HWND cover = make(WS_CHILD | WS_VISIBLE, 0, 150, 0, 100, 160, top);
+  SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  pump();
+  EXPECT_EQ(pixel(top, 200, 10 + 3), kClient);  // the cover paints where the up arrow is
+  ShowWindow(cover, SW_HIDE);
+  pump();
+  EXPECT_EQ(pixel(top, 210 - kBar + 3, 10 + 3), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(pixel(top, 210 - kBar + 8, 10 + 8), GetSysColor(COLOR_BTNTEXT));
+  (void)child;
+}
+
 TEST_F(ScrollBars, ArrowsAndTrackSendLinesAndPagesAndRepeatWhileTheButtonIsHeld)
 {
   plat::ManualClockScope clock;
@@ -378,8 +393,13 @@ TEST_F(ScrollBars, APageThatCoversTheRangeHidesTheBarUnlessItAsksToDisable)
   RECT client;
   GetClientRect(hwnd, &client);
   EXPECT_EQ(client.right, 300 - kBar);
+  // Without redraw the thumb stays drawn where it was; with it, it moves at once.
+  SetScrollPos(hwnd, SB_VERT, 45, FALSE);
+  EXPECT_EQ(pixel(hwnd, 300 - 8, kBar + 4), GetSysColor(COLOR_BTNFACE));
   SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 95, 0};
   EXPECT_EQ(SetScrollInfo(hwnd, SB_VERT, &si, TRUE), 90);  // clamped to max - page + 1
+  EXPECT_TRUE(is_track(pixel(hwnd, 300 - 8, kBar + 4)));
+  EXPECT_EQ(pixel(hwnd, 300 - 8, 200 - kBar - 4), GetSysColor(COLOR_BTNFACE));
 
   si = {sizeof si, SIF_PAGE, 0, 0, 100, 0, 0};
   g_seen.clear();

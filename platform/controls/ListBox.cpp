@@ -356,6 +356,7 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     update_bar(hwnd, s);
     return 0;
   case WM_SIZE:
+    clamp_top(hwnd, s);
     redraw(hwnd, s);
     return 0;
   case WM_VSCROLL:

@@ -119,8 +119,10 @@ scrollbar::Tracker::Send sender(HWND hwnd, int bar)
 void set_tracking_flag(HWND hwnd, int bar, bool on)
 {
   std::lock_guard lock(windows_mutex());
-  if (auto window = find_window_locked(hwnd))
+  if (auto window = find_window_locked(hwnd)) {
     window->scroll_tracking[bar] = on;
+    window->scroll[bar].track = window->scroll[bar].pos;  // the drag starts where the thumb is
+  }
 }
 
 void end_track(HWND hwnd, bool released)
@@ -215,17 +217,18 @@ bool scroll_bar_mouse(HWND hwnd, UINT msg, WPARAM hit, POINT screen)
     if (!bar_view(hwnd, bar, &view) || !view.shown)
       return true;
     t_track = NonClientTrack{hwnd, bar, {}};
-    set_tracking_flag(hwnd, bar, true);
     if (!t_track.tracker.press(view.rect, bar == SB_VERT, view.values, view.look, to_window(view, screen),
                                sender(hwnd, bar))) {
-      set_tracking_flag(hwnd, bar, false);
       t_track = NonClientTrack{};
       return true;
     }
     if (!tracking(hwnd))
       return true;
     SetCapture(hwnd);
-    if (!t_track.tracker.dragging())
+    // While the thumb is dragged, GetScrollInfo answers its position as SIF_TRACKPOS.
+    if (t_track.tracker.dragging())
+      set_tracking_flag(hwnd, bar, true);
+    else
       SetTimer(hwnd, kRepeatTimer, scrollbar::kRepeatDelay, repeat_timer);
     redraw_bar(hwnd, bar);
     return true;

@@ -347,6 +347,9 @@ TEST_F(ScrollingControls, ADroppedListScrollsByItsBarAndStaysOpen)
   ASSERT_TRUE(IsWindowVisible(list));
   ASSERT_TRUE(has_style(list, WS_VSCROLL));
   write_png(list, "combo_list_bar.png");
+  // One border, the window's own: the items start right inside it.
+  EXPECT_EQ(ClientPixels(list).at(-1, 30), GetSysColor(COLOR_WINDOWFRAME));
+  EXPECT_EQ(ClientPixels(list).at(0, 30), GetSysColor(COLOR_WINDOW));
   click_down_arrow(list);
   EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 1);
   EXPECT_TRUE(IsWindowVisible(list));

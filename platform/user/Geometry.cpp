@@ -1353,6 +1353,7 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable)
       ReleaseCapture();
   }
   SendMessageA(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
+  redraw_scroll_bars(hWnd);
   return was_disabled;
 }
 

@@ -106,6 +106,8 @@ struct NonClientParts {
 NonClientParts nonclient_parts(DWORD style, DWORD ex_style, bool child, const RECT& window);
 // Draws the window's own bars and size box on a window DC.
 void paint_scroll_bars(HWND hwnd, HDC window_dc);
+// Draws them now (a window enabled or disabled shows it in its bars).
+void redraw_scroll_bars(HWND hwnd);
 // DefWindowProc's non-client mouse messages for the bars: a press starts tracking (with
 // capture and the repeat timer), moves and the release go on to it. False when not a bar's.
 bool scroll_bar_mouse(HWND hwnd, UINT msg, WPARAM hit, POINT screen);

@@ -203,6 +203,12 @@ void paint_scroll_bars(HWND hwnd, HDC window_dc)
     FillRect(window_dc, &size_box, GetSysColorBrush(COLOR_BTNFACE));
 }
 
+void redraw_scroll_bars(HWND hwnd)
+{
+  redraw_bar(hwnd, SB_HORZ);
+  redraw_bar(hwnd, SB_VERT);
+}
+
 bool scroll_bar_mouse(HWND hwnd, UINT msg, WPARAM hit, POINT screen)
 {
   switch (msg) {

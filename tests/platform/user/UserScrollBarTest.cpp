@@ -431,6 +431,12 @@ TEST_F(ScrollBars, APageThatCoversTheRangeHidesTheBarUnlessItAsksToDisable)
   pump();
   EXPECT_EQ(codes(), (std::vector<int>{SB_LINEUP, SB_ENDSCROLL}));
 
+  // A disabled window shows and takes it in its bars.
+  EnableWindow(hwnd, FALSE);
+  EXPECT_EQ(pixel(hwnd, 300 - kBar + 8, 8), GetSysColor(COLOR_GRAYTEXT));
+  EnableWindow(hwnd, TRUE);
+  EXPECT_EQ(pixel(hwnd, 300 - kBar + 8, 8), GetSysColor(COLOR_BTNTEXT));
+
   // ShowScrollBar and SetScrollRange change the bars and the client area with them.
   ShowScrollBar(hwnd, SB_BOTH, TRUE);
   GetClientRect(hwnd, &client);

@@ -283,8 +283,15 @@ void invalidate_locked(Window& window, HRGN region, UINT flags, std::vector<std:
       CombineRgn(part, part, box, RGN_AND);
       DeleteObject(box);
       if (!region_empty(part)) {
-        OffsetRgn(part, -child->client_rect.left, -child->client_rect.top);
         UINT child_flags = flags;
+        // What reaches the child's edges or bars repaints its frame as well.
+        HRGN outside = empty_region();
+        HRGN client = CreateRectRgnIndirect(&child->client_rect);
+        if ((flags & RDW_INVALIDATE) && CombineRgn(outside, part, client, RGN_DIFF) != NULLREGION)
+          child_flags |= RDW_FRAME;
+        DeleteObject(client);
+        DeleteObject(outside);
+        OffsetRgn(part, -child->client_rect.left, -child->client_rect.top);
         invalidate_locked(*child, part, child_flags, wake);
       }
       DeleteObject(part);

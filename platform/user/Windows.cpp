@@ -351,6 +351,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  screen_window_calc_size(hwnd);
   if (call_window(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     if (find_window(hwnd))
       destroy(window);

@@ -184,7 +184,7 @@ TEST(ResourceCompiler, GivesEveryControlStatementItsClassAndDefaultStyle)
   const Expected controls[] = {
       {10, 0x50020002, 0x82}, {11, 0x50020001, 0x82}, {12, 0x50010001, 0x80}, {13, 0x50010800, 0x81},
       {14, 0x50000007, 0x80}, {15, 0x50010002, 0x80}, {16, 0x50010003, 0x80}, {17, 0x50010004, 0x80},
-      {18, 0x50010009, 0x80}, {19, 0x50210003, 0x85}, {20, 0x50800001, 0x83}, {21, 0x50000001, 0x84},
+      {18, 0x50010009, 0x80}, {19, 0x50200003, 0x85}, {20, 0x50800001, 0x83}, {21, 0x50000001, 0x84},
       {22, 0x50000003, 0x82}, {23, 0x50010003, 0x80}, {24, 0x50800001, 0},    {25, 0x40020000, 0x82},
   };
   ASSERT_EQ(r16(d, 8 + 8), std::size(controls));
@@ -226,6 +226,62 @@ TEST(ResourceCompiler, GivesEveryControlStatementItsClassAndDefaultStyle)
     at += 2;
   }
   EXPECT_EQ(at, d.size());
+}
+
+// (id, style) of each control of an extended template without menu, class, caption or font.
+std::vector<std::pair<uint32_t, uint32_t>> control_styles(const Bytes& d)
+{
+  std::vector<std::pair<uint32_t, uint32_t>> out;
+  auto skip_name = [&](size_t& at) {
+    if (r16(d, at) == 0xFFFF) {
+      at += 4;
+      return;
+    }
+    while (r16(d, at))
+      at += 2;
+    at += 2;
+  };
+  size_t at = 26;
+  for (int i = 0; i < 3; ++i)
+    skip_name(at);
+  for (uint16_t n = r16(d, 16); n; --n) {
+    at = (at + 3) & ~size_t(3);
+    out.emplace_back(r32(d, at + 20), r32(d, at + 8));
+    at += 24;
+    skip_name(at);  // class
+    skip_name(at);  // title
+    at += 2 + r16(d, at);
+  }
+  return out;
+}
+
+TEST(ResourceCompiler, KeepsEachStatementsDefaultStyleUnlessItsListChoosesAnother)
+{
+  const std::pair<uint32_t, uint32_t> expected[] = {
+      {1, 0x50020000},  {2, 0x50020100},  {3, 0x50000000},  // LTEXT: SS_LEFT | WS_GROUP; NOT removes
+      {4, 0x50020002},  {5, 0x50020101},                    // RTEXT, CTEXT
+      {6, 0x50010000},  {7, 0x50000000},  {8, 0x58010000},  // PUSHBUTTON: WS_TABSTOP stays
+      {9, 0x50010001},  {10, 0x50030001},                   // DEFPUSHBUTTON
+      {11, 0x50000007}, {12, 0x50010007},                   // GROUPBOX: no tab stop of its own
+      {13, 0x50010002}, {14, 0x50010022},                   // CHECKBOX
+      {15, 0x50010003}, {16, 0x50030003},                   // AUTOCHECKBOX
+      {17, 0x50010004}, {18, 0x50030004},                   // RADIOBUTTON
+      {19, 0x50010009}, {20, 0x50000009},                   // AUTORADIOBUTTON
+      {21, 0x50010005}, {22, 0x50010006},                   // STATE3, AUTO3STATE
+      {23, 0x50810000}, {24, 0x50810080}, {25, 0x50010800}, // EDITTEXT: border and tab stop stay
+      {26, 0x50010001}, {27, 0x50200002}, {28, 0x50010003}, // COMBOBOX: a list replaces CBS_SIMPLE
+      {29, 0x50800001}, {30, 0x50A00003}, {31, 0x50000001}, // LISTBOX: LBS_NOTIFY | WS_BORDER
+      {32, 0x50000000}, {33, 0x50000001},                   // SCROLLBAR: SBS_HORZ
+      {34, 0x50000003}, {35, 0x50000203},                   // ICON: SS_ICON
+      {36, 0x50000003}, {37, 0x40000003},                   // CONTROL: WS_CHILD | WS_VISIBLE only
+      {38, 0x5001000A},                                     // PUSHBOX
+  };
+  auto styles = control_styles(resource("STYLETABLE", RT_DIALOG));
+  ASSERT_EQ(styles.size(), std::size(expected));
+  for (size_t i = 0; i < styles.size(); ++i) {
+    EXPECT_EQ(styles[i].first, expected[i].first);
+    EXPECT_EQ(styles[i].second, expected[i].second) << "control " << expected[i].first;
+  }
 }
 
 TEST(ResourceCompiler, WritesTheOldDialogForm)

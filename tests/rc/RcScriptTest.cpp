@@ -108,6 +108,61 @@ TEST(ProgramResources, HoldTheDialogTemplatesTheCodeCreates)
   EXPECT_EQ(r16(set, 34), 0);
 }
 
+// The style of control `id` in an extended template, 0 when it has none.
+uint32_t control_style(const Bytes& d, uint32_t id)
+{
+  auto r32 = [&](size_t at) { return r16(d, at) | uint32_t(r16(d, at + 2)) << 16; };
+  auto skip_name = [&](size_t& at) {
+    if (r16(d, at) == 0xFFFF) {
+      at += 4;
+      return;
+    }
+    while (r16(d, at))
+      at += 2;
+    at += 2;
+  };
+  size_t at = 26;
+  for (int i = 0; i < 3; ++i)
+    skip_name(at);
+  if (r32(12) & 0x40) {  // DS_SETFONT: size, weight, italic, character set, face
+    at += 6;
+    skip_name(at);
+  }
+  for (uint16_t n = r16(d, 16); n; --n) {
+    at = (at + 3) & ~size_t(3);
+    uint32_t style = r32(at + 8);
+    if (r32(at + 20) == id)
+      return style;
+    at += 24;
+    skip_name(at);
+    skip_name(at);
+    at += 2 + r16(d, at);
+  }
+  return 0;
+}
+
+TEST(ProgramResources, GiveTheControlsTheStylesTheirCodeExpects)
+{
+  // The safe boxes' amount combos are drop-downs with an edit field, not drop-down lists.
+  for (int dialog : {IDD_SAFEBOX_SAVE, IDD_SAFEBOX_TAKE}) {
+    uint32_t combo = control_style(resource(MAKEINTRESOURCE(dialog), RT_DIALOG),
+                                   dialog == IDD_SAFEBOX_SAVE ? IDC_SAVE_AMOUNT : IDC_TAKE_AMOUNT);
+    EXPECT_EQ(combo & 0x3, 0x2u) << dialog;  // CBS_DROPDOWN
+    EXPECT_EQ(combo & 0x50000000, 0x50000000u);
+  }
+  // The answer field of the protection dialog keeps its border and tab stop.
+  EXPECT_EQ(control_style(resource(MAKEINTRESOURCE(IDD_PROTECT_PWD), RT_DIALOG), IDC_PWD_ANSWER) & 0x00810000,
+            0x00810000u);
+  // The table pane's four per-seat buttons: hidden push buttons.
+  Bytes table = resource(MAKEINTRESOURCE(IDD_TABLE_VIEW), RT_DIALOG);
+  for (uint32_t id : {IDC_SEAT_BUTTON_0, IDC_SEAT_BUTTON_1, IDC_SEAT_BUTTON_2, IDC_SEAT_BUTTON_3}) {
+    uint32_t style = control_style(table, id);
+    EXPECT_EQ(style & 0xF000000F, 0x40000000u) << id;  // WS_CHILD, BS_PUSHBUTTON, not WS_VISIBLE
+  }
+  EXPECT_EQ(IDC_SEAT_BUTTON_0, 1101);
+  EXPECT_EQ(IDC_SEAT_BUTTON_3, 1104);
+}
+
 TEST(ProgramResources, HoldTheTwoPopupMenus)
 {
   Bytes user = resource(MAKEINTRESOURCE(IDR_USER_MENU), RT_MENU);

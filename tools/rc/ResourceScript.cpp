@@ -86,13 +86,19 @@ bool class_atom(const std::string& name, uint16_t& atom)
   return false;
 }
 
+// A statement's default style (besides WS_CHILD | WS_VISIBLE, which every control gets) is what a
+// control without a style list gets. With a list, the statement's own type and its window styles
+// stay and the list adds to them or takes them away with NOT (scripts write `NOT WS_BORDER` on an
+// EDITTEXT and `NOT WS_GROUP` on an LTEXT for that reason); only where the default names a class
+// type that the list chooses itself (a combo box's CBS_SIMPLE) does the list replace the default.
+enum class Listed { AddsToDefault, ReplacesDefault };
 struct ControlKind {
   const char* keyword;
   uint16_t atom;
-  uint32_t style;  // the default style, besides WS_CHILD | WS_VISIBLE
+  uint32_t style;
   bool has_text;
+  Listed listed = Listed::AddsToDefault;
 };
-// Default styles as documented for each statement.
 const ControlKind kControls[] = {
     {"LTEXT", 0x82, 0x0 | WS_GROUP, true},
     {"RTEXT", 0x82, 0x2 | WS_GROUP, true},
@@ -108,7 +114,7 @@ const ControlKind kControls[] = {
     {"STATE3", 0x80, 0x5 | WS_TABSTOP, true},
     {"AUTO3STATE", 0x80, 0x6 | WS_TABSTOP, true},
     {"EDITTEXT", 0x81, 0x0 | WS_BORDER | WS_TABSTOP, false},
-    {"COMBOBOX", 0x85, 0x1 | WS_TABSTOP, false},
+    {"COMBOBOX", 0x85, 0x1 | WS_TABSTOP, false, Listed::ReplacesDefault},
     {"LISTBOX", 0x83, 0x1 | WS_BORDER, false},
     {"SCROLLBAR", 0x84, 0x0, false},
 };
@@ -541,6 +547,8 @@ void ResourceScript::control(Dialog& d, const Token& keyword)
     rectangle();
     c.style = WS_CHILD | WS_VISIBLE | kind->style;
     if (accept(",")) {
+      if (kind->listed == Listed::ReplacesDefault)
+        c.style = WS_CHILD | WS_VISIBLE;
       c.style = uint32_t(style(c.style));
       finish(true);
     }

@@ -258,23 +258,23 @@ std::vector<std::pair<uint32_t, uint32_t>> control_styles(const Bytes& d)
 TEST(ResourceCompiler, KeepsEachStatementsDefaultStyleUnlessItsListChoosesAnother)
 {
   const std::pair<uint32_t, uint32_t> expected[] = {
-      {1, 0x50020000},  {2, 0x50020100},  {3, 0x50000000},  // LTEXT: SS_LEFT | WS_GROUP; NOT removes
-      {4, 0x50020002},  {5, 0x50020101},                    // RTEXT, CTEXT
-      {6, 0x50010000},  {7, 0x50000000},  {8, 0x58010000},  // PUSHBUTTON: WS_TABSTOP stays
-      {9, 0x50010001},  {10, 0x50030001},                   // DEFPUSHBUTTON
-      {11, 0x50000007}, {12, 0x50010007},                   // GROUPBOX: no tab stop of its own
-      {13, 0x50010002}, {14, 0x50010022},                   // CHECKBOX
-      {15, 0x50010003}, {16, 0x50030003},                   // AUTOCHECKBOX
-      {17, 0x50010004}, {18, 0x50030004},                   // RADIOBUTTON
-      {19, 0x50010009}, {20, 0x50000009},                   // AUTORADIOBUTTON
-      {21, 0x50010005}, {22, 0x50010006},                   // STATE3, AUTO3STATE
-      {23, 0x50810000}, {24, 0x50810080}, {25, 0x50010800}, // EDITTEXT: border and tab stop stay
-      {26, 0x50010001}, {27, 0x50200002}, {28, 0x50010003}, // COMBOBOX: a list replaces CBS_SIMPLE
-      {29, 0x50800001}, {30, 0x50A00003}, {31, 0x50000001}, // LISTBOX: LBS_NOTIFY | WS_BORDER
-      {32, 0x50000000}, {33, 0x50000001},                   // SCROLLBAR: SBS_HORZ
-      {34, 0x50000003}, {35, 0x50000203},                   // ICON: SS_ICON
-      {36, 0x50000003}, {37, 0x40000003},                   // CONTROL: WS_CHILD | WS_VISIBLE only
-      {38, 0x5001000A},                                     // PUSHBOX
+      {1, 0x50020000},  {2, 0x50020100},  {3, 0x50000000},   // LTEXT: SS_LEFT | WS_GROUP; NOT removes
+      {4, 0x50020002},  {5, 0x50020101},                     // RTEXT, CTEXT
+      {6, 0x50010000},  {7, 0x50000000},  {8, 0x58010000},   // PUSHBUTTON: WS_TABSTOP stays
+      {9, 0x50010001},  {10, 0x50030001},                    // DEFPUSHBUTTON
+      {11, 0x50000007}, {12, 0x50010007},                    // GROUPBOX: no tab stop of its own
+      {13, 0x50010002}, {14, 0x50010022},                    // CHECKBOX
+      {15, 0x50010003}, {16, 0x50030003},                    // AUTOCHECKBOX
+      {17, 0x50010004}, {18, 0x50030004},                    // RADIOBUTTON
+      {19, 0x50010009}, {20, 0x50000009},                    // AUTORADIOBUTTON
+      {21, 0x50010005}, {22, 0x50010006},                    // STATE3, AUTO3STATE
+      {23, 0x50810000}, {24, 0x50810080}, {25, 0x50010800},  // EDITTEXT: border and tab stop stay
+      {26, 0x50010001}, {27, 0x50200002}, {28, 0x50010003},  // COMBOBOX: a list replaces CBS_SIMPLE
+      {29, 0x50800001}, {30, 0x50A00003}, {31, 0x50000001},  // LISTBOX: LBS_NOTIFY | WS_BORDER
+      {32, 0x50000000}, {33, 0x50000001},                    // SCROLLBAR: SBS_HORZ
+      {34, 0x50000003}, {35, 0x50000203},                    // ICON: SS_ICON
+      {36, 0x50000003}, {37, 0x40000003},                    // CONTROL: WS_CHILD | WS_VISIBLE only
+      {38, 0x5001000A},                                      // PUSHBOX
   };
   auto styles = control_styles(resource("STYLETABLE", RT_DIALOG));
   ASSERT_EQ(styles.size(), std::size(expected));

@@ -9,7 +9,7 @@ namespace plat::user {
 
 namespace {
 
-bool is_child(HWND hwnd) { return (DWORD(GetWindowLongA(hwnd, GWL_STYLE)) & WS_CHILD) != 0; }
+bool is_child(HWND hwnd) { return (DWORD(GetWindowLongA(hwnd, GWL_STYLE)) & (WS_CHILD | WS_POPUP)) == WS_CHILD; }
 
 HWND parent_of(HWND hwnd)
 {

@@ -823,7 +823,7 @@ BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL, DWORD dwExSty
 {
   if (!lpRect)
     return FALSE;
-  RECT edges = frame_edges(dwStyle, dwExStyle, (dwStyle & WS_CHILD) != 0);
+  RECT edges = frame_edges(dwStyle, dwExStyle, (dwStyle & (WS_CHILD | WS_POPUP)) == WS_CHILD);
   lpRect->left -= edges.left;
   lpRect->top -= edges.top;
   lpRect->right += edges.right;

@@ -504,6 +504,31 @@ TEST_F(Screen, ZOrderPutsTopmostWindowsFirstAndNewChildrenLast)
   EXPECT_EQ(GetDlgItem(b, 2), second);
 }
 
+TEST_F(Screen, APopupWithTheChildStyleIsAnOwnedTopLevelWindowThatLeavesItsOwner)
+{
+  HWND top = make(WS_POPUP | WS_VISIBLE, 100, 100, 200, 150, nullptr, kRed);
+  HWND pane = make(WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, top, kGreen);
+  // A face picker's style: popup, child, border, system menu; created empty, then placed.
+  HWND picker = make(0xC0880000, 0, 0, 0, 0, pane, kBlue);
+  MoveWindow(picker, 250, 40, 120, 90, FALSE);
+  ShowWindow(picker, SW_SHOW);
+  pump();
+  EXPECT_FALSE(IsChild(top, picker));
+  EXPECT_EQ(GetAncestor(picker, GA_ROOT), picker);
+  EXPECT_EQ(GetWindow(picker, GW_OWNER), top);
+  RECT r;
+  GetWindowRect(picker, &r);
+  EXPECT_EQ(r.left, 250);  // screen coordinates, beyond its owner's right edge (300)
+  EXPECT_EQ(r.top, 40);
+  EXPECT_EQ(r.right, 370);
+  EXPECT_EQ(WindowFromPoint({360, 120}), picker);
+  dt::Pixels shown;
+  ASSERT_TRUE(dt::window_pixels(picker, &shown));
+  EXPECT_EQ(shown.width, 120);
+  EXPECT_EQ(shown.at(60, 45), kBlue);  // its own buffer, not clipped by the pane
+  EXPECT_EQ(pixel(top, 150, 50), kRed);
+}
+
 // ---- Input ------------------------------------------------------------------------------------
 
 TEST_F(Screen, AClickLandsOnTheDeepestVisibleEnabledChild)

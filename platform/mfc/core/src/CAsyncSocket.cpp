@@ -9,6 +9,16 @@
 
 IMPLEMENT_DYNAMIC(CAsyncSocket, CObject)
 
+BOOL AfxSocketInit(WSADATA* lpwsaData)
+{
+  WSADATA data;
+  if (WSAStartup(MAKEWORD(1, 1), &data) != 0)
+    return FALSE;
+  if (lpwsaData)
+    *lpwsaData = data;
+  return TRUE;
+}
+
 namespace {
 
 // The notification message of the per-thread socket windows.

@@ -9,6 +9,9 @@
 #include "afx/CString.h"
 #include "win/winsock.h"
 
+// Starts the socket layer for the process (WinSock 1.1); FALSE when it cannot start.
+BOOL AfxSocketInit(WSADATA* lpwsaData = NULL);
+
 class CAsyncSocket : public CObject {
   DECLARE_DYNAMIC(CAsyncSocket)
 

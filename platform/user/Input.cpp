@@ -893,7 +893,7 @@ HCURSOR WINAPI SetCursor(HCURSOR hCursor)
     shown = state().show_count >= 0;
   }
   if (old != hCursor && shown)
-    display::current().set_cursor(hCursor ? cursor_shape(hCursor) : display::Cursor::Hidden);
+    show_cursor(hCursor);
   return old;
 }
 
@@ -916,7 +916,7 @@ int WINAPI ShowCursor(BOOL bShow)
     cursor = state().cursor_handle;
   }
   if (changed)
-    display::current().set_cursor(count >= 0 && cursor ? cursor_shape(cursor) : display::Cursor::Hidden);
+    show_cursor(count >= 0 ? cursor : nullptr);
   return count;
 }
 

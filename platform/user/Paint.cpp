@@ -560,12 +560,21 @@ int WINAPI ReleaseDC(HWND hWnd, HDC hDC)
 {
   if (!hDC)
     return 0;
+  bool own = false;
   if (hWnd) {
     std::lock_guard lock(windows_mutex());
-    if (auto window = find_window_locked(hWnd))
+    if (auto window = find_window_locked(hWnd)) {
       mark_painted_locked(*window);
+      own = window->thread_id == GetCurrentThreadId();
+    }
   }
-  return DeleteDC(hDC) ? 1 : 0;
+  int released = DeleteDC(hDC) ? 1 : 0;
+  // What was drawn outside WM_PAINT is shown at once, not when the thread next goes idle: a
+  // thread that draws and then pauses is seen during the pause. Another thread's window is
+  // shown by its own thread, which may be painting it.
+  if (own)
+    present_now(hWnd);
+  return released;
 }
 
 HWND WINAPI WindowFromDC(HDC hDC) { return dc_window(hDC); }

@@ -86,8 +86,9 @@ bool take_hover(const std::shared_ptr<Queue>& queue, const std::function<bool(co
 Ticks hover_deadline(const std::shared_ptr<Queue>& queue);
 // Makes another window active when `leaving` (active) is hidden, minimised or destroyed.
 void activate_next(HWND leaving);
-// The display's shape for a cursor handle (Icons.cpp).
-display::Cursor cursor_shape(HCURSOR cursor);
+// Tells the display to show a cursor: a standard shape, the cursor's own picture, or none for
+// a null handle (Icons.cpp).
+void show_cursor(HCURSOR cursor);
 void forget_input_of_window(HWND hwnd);
 bool display_delivers_text();
 // TranslateMessage's character for a key down, or 0.

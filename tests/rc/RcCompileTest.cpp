@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "win/kernel.h"
+#include "win/gdi.h"
+#include "win/user.h"
 
 namespace {
 
@@ -125,6 +127,32 @@ TEST(ResourceCompiler, SplitsAnIconIntoImagesAndAGroup)
   EXPECT_EQ(resource(MAKEINTRESOURCE(40200), RT_GROUP_ICON), e);
   EXPECT_EQ(resource(MAKEINTRESOURCE(1), RT_ICON), first);
   EXPECT_EQ(resource(MAKEINTRESOURCE(2), RT_ICON), second);
+}
+
+TEST(ResourceCompiler, SplitsACursorIntoImagesWithTheirHotSpotAndAGroup)
+{
+  Bytes cur = file("cross.cur");
+  ASSERT_EQ(cur.size(), 1150u);
+  Bytes image;
+  w16(image, 3), w16(image, 5);  // the hot spot from the file's directory
+  image.insert(image.end(), cur.begin() + 22, cur.end());
+  Bytes e;
+  w16(e, 0), w16(e, 2), w16(e, 1);
+  // Width, height with the mask rows, planes and bits from the image, the resource's size.
+  w16(e, 16), w16(e, 32), w16(e, 1), w16(e, 32), w32(e, uint32_t(image.size())), w16(e, 1);
+  EXPECT_EQ(resource(MAKEINTRESOURCE(40700), RT_GROUP_CURSOR), e);
+  EXPECT_EQ(resource(MAKEINTRESOURCE(1), RT_CURSOR), image);
+
+  // LoadCursor takes it from there, hot spot and all.
+  HCURSOR cursor = LoadCursorA(NULL, MAKEINTRESOURCE(40700));
+  ASSERT_NE(cursor, nullptr);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(cursor, &info));
+  EXPECT_FALSE(info.fIcon);
+  EXPECT_EQ(info.xHotspot, 3u);
+  EXPECT_EQ(info.yHotspot, 5u);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
 }
 
 TEST(ResourceCompiler, KeepsCustomTypesAndBitmapsAsTheirFilesHold)

@@ -17,10 +17,12 @@ namespace rc {
 namespace {
 
 constexpr uint16_t RT_BITMAP = 2;
+constexpr uint16_t RT_CURSOR = 1;
 constexpr uint16_t RT_ICON = 3;
 constexpr uint16_t RT_MENU = 4;
 constexpr uint16_t RT_DIALOG = 5;
 constexpr uint16_t RT_STRING = 6;
+constexpr uint16_t RT_GROUP_CURSOR = 12;
 constexpr uint16_t RT_GROUP_ICON = 14;
 
 constexpr uint32_t WS_POPUP = 0x80000000;
@@ -223,12 +225,14 @@ void ResourceScript::statement()
   } else if (type.is_keyword("MENU")) {
     menu(name, t.where);
   } else if (type.is_keyword("ICON")) {
-    icon(name, t.where);
+    icon(name, t.where, false);
+  } else if (type.is_keyword("CURSOR")) {
+    icon(name, t.where, true);
   } else if (type.is_keyword("BITMAP")) {
     file_resource(number_key(RT_BITMAP), name, t.where);
-  } else if (type.is_keyword("MENUEX") || type.is_keyword("CURSOR") || type.is_keyword("ACCELERATORS") ||
-             type.is_keyword("VERSIONINFO") || type.is_keyword("DLGINIT") || type.is_keyword("TOOLBAR") ||
-             type.is_keyword("FONT") || type.is_keyword("MESSAGETABLE") || type.is_keyword("HTML")) {
+  } else if (type.is_keyword("MENUEX") || type.is_keyword("ACCELERATORS") || type.is_keyword("VERSIONINFO") ||
+             type.is_keyword("DLGINIT") || type.is_keyword("TOOLBAR") || type.is_keyword("FONT") ||
+             type.is_keyword("MESSAGETABLE") || type.is_keyword("HTML")) {
     fail(type.where, "%s resources are not supported", type.text.c_str());
   } else if (type.is_keyword("RCDATA")) {
     file_resource(number_key(10), name, t.where);
@@ -342,7 +346,7 @@ void ResourceScript::file_resource(const ResourceKey& type, const ResourceKey& n
   add(type, name, std::move(data), where);
 }
 
-void ResourceScript::icon(const ResourceKey& name, const Location& where)
+void ResourceScript::icon(const ResourceKey& name, const Location& where, bool cursor)
 {
   skip_memory_options();
   Token file = file_name();
@@ -351,12 +355,13 @@ void ResourceScript::icon(const ResourceKey& name, const Location& where)
   std::vector<IconImage> images;
   Bytes group;
   std::string error;
-  if (!split_icon(data, m_next_icon_id, images, group, error))
+  uint16_t& next_id = cursor ? m_next_cursor_id : m_next_icon_id;
+  if (!(cursor ? split_cursor : split_icon)(data, next_id, images, group, error))
     fail(file.where, "'%s': %s", path.c_str(), error.c_str());
-  m_next_icon_id = uint16_t(m_next_icon_id + images.size());
+  next_id = uint16_t(next_id + images.size());
   for (IconImage& image : images)
-    add(number_key(RT_ICON), number_key(image.id), std::move(image.bytes), where);
-  add(number_key(RT_GROUP_ICON), name, std::move(group), where);
+    add(number_key(cursor ? RT_CURSOR : RT_ICON), number_key(image.id), std::move(image.bytes), where);
+  add(number_key(cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON), name, std::move(group), where);
 }
 
 void ResourceScript::add(ResourceKey type, ResourceKey name, Bytes bytes, const Location& where)

@@ -41,34 +41,40 @@ namespace {
 
 namespace dt = plat::display_test;
 
-// An X server of our own on a free display number, stopped when the test ends.
+// An X server of our own on a display number the server picks itself (-displayfd), so tests
+// started side by side never share or race for one; stopped when the test ends.
 class Xvfb {
 public:
   bool start()
   {
-    for (int number = 91; number < 160; ++number) {
-      if (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-        continue;
-      std::string display = ":" + std::to_string(number);
-      const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr};
-      if (posix_spawnp(&m_pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-        return false;
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-      for (int i = 0; i < 100; ++i) {
-        if (std::filesystem::exists(socket)) {
-          m_display = display;
-          return true;
-        }
-        int status;
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-          m_pid = 0;
-          break;  // lost the race for this number; try the next
-        }
-        usleep(30 * 1000);
-      }
-      stop();
+    int fds[2];
+    if (pipe(fds) != 0)
+      return false;
+    std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    int spawned = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+      m_pid = 0;
+      close(fds[0]);
+      return false;
     }
-    return false;
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+      number += c;
+    close(fds[0]);
+    if (number.empty()) {
+      stop();
+      return false;
+    }
+    m_display = ":" + number;
+    return true;
   }
   void stop()
   {

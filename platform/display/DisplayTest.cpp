@@ -64,6 +64,12 @@ bool shown_cursor(display::Cursor* standard, display::CursorImage* image)
   return registry.custom_cursor;
 }
 
+void keep_presented_frames()
+{
+  std::lock_guard lock(display::registry().mutex);
+  display::registry().keep_presented = true;
+}
+
 bool presented_pixels(HWND window, Pixels* out)
 {
   auto& registry = display::registry();

@@ -28,6 +28,7 @@ struct Registry {
   std::map<HWND, BufferView> buffers;
   std::map<HWND, WindowState> states;
   std::map<HWND, Frame> presented;
+  bool keep_presented = false;  // copies cost a frame each: only once a test asks for them
   // The cursor last set: a standard shape, or the picture when `custom`.
   Cursor cursor = Cursor::Arrow;
   bool custom_cursor = false;

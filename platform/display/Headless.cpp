@@ -15,6 +15,8 @@ Registry& registry()
 
 void record_presented_locked(HWND window)
 {
+  if (!registry().keep_presented)
+    return;
   auto it = registry().buffers.find(window);
   if (it == registry().buffers.end() || !it->second.bits)
     return;

@@ -535,6 +535,7 @@ TEST_F(Screen, APopupWithTheChildStyleIsAnOwnedTopLevelWindowThatLeavesItsOwner)
 // idle: what it drew reaches the display when it releases the DC, or when it starts to wait.
 TEST_F(Screen, DrawingBeforeAPauseIsPresentedDuringThePause)
 {
+  dt::keep_presented_frames();
   enum class Pause { AfterRelease, WithTheDcHeld, InAKernelWait };
   for (Pause pause : {Pause::AfterRelease, Pause::WithTheDcHeld, Pause::InAKernelWait}) {
     SCOPED_TRACE(int(pause));

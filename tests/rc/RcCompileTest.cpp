@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogControls.h"
 #include "win/kernel.h"
 #include "win/gdi.h"
 #include "win/user.h"
@@ -256,33 +257,6 @@ TEST(ResourceCompiler, GivesEveryControlStatementItsClassAndDefaultStyle)
   EXPECT_EQ(at, d.size());
 }
 
-// (id, style) of each control of an extended template without menu, class, caption or font.
-std::vector<std::pair<uint32_t, uint32_t>> control_styles(const Bytes& d)
-{
-  std::vector<std::pair<uint32_t, uint32_t>> out;
-  auto skip_name = [&](size_t& at) {
-    if (r16(d, at) == 0xFFFF) {
-      at += 4;
-      return;
-    }
-    while (r16(d, at))
-      at += 2;
-    at += 2;
-  };
-  size_t at = 26;
-  for (int i = 0; i < 3; ++i)
-    skip_name(at);
-  for (uint16_t n = r16(d, 16); n; --n) {
-    at = (at + 3) & ~size_t(3);
-    out.emplace_back(r32(d, at + 20), r32(d, at + 8));
-    at += 24;
-    skip_name(at);  // class
-    skip_name(at);  // title
-    at += 2 + r16(d, at);
-  }
-  return out;
-}
-
 TEST(ResourceCompiler, KeepsEachStatementsDefaultStyleUnlessItsListChoosesAnother)
 {
   const std::pair<uint32_t, uint32_t> expected[] = {
@@ -304,7 +278,7 @@ TEST(ResourceCompiler, KeepsEachStatementsDefaultStyleUnlessItsListChoosesAnothe
       {36, 0x50000003}, {37, 0x40000003},                    // CONTROL: WS_CHILD | WS_VISIBLE only
       {38, 0x5001000A},                                      // PUSHBOX
   };
-  auto styles = control_styles(resource("STYLETABLE", RT_DIALOG));
+  auto styles = testutil::control_styles(resource("STYLETABLE", RT_DIALOG));
   ASSERT_EQ(styles.size(), std::size(expected));
   for (size_t i = 0; i < styles.size(); ++i) {
     EXPECT_EQ(styles[i].first, expected[i].first);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogControls.h"
 #include "res/resource.h"
 #include "win/kernel.h"
 
@@ -111,33 +112,9 @@ TEST(ProgramResources, HoldTheDialogTemplatesTheCodeCreates)
 // The style of control `id` in an extended template, 0 when it has none.
 uint32_t control_style(const Bytes& d, uint32_t id)
 {
-  auto r32 = [&](size_t at) { return r16(d, at) | uint32_t(r16(d, at + 2)) << 16; };
-  auto skip_name = [&](size_t& at) {
-    if (r16(d, at) == 0xFFFF) {
-      at += 4;
-      return;
-    }
-    while (r16(d, at))
-      at += 2;
-    at += 2;
-  };
-  size_t at = 26;
-  for (int i = 0; i < 3; ++i)
-    skip_name(at);
-  if (r32(12) & 0x40) {  // DS_SETFONT: size, weight, italic, character set, face
-    at += 6;
-    skip_name(at);
-  }
-  for (uint16_t n = r16(d, 16); n; --n) {
-    at = (at + 3) & ~size_t(3);
-    uint32_t style = r32(at + 8);
-    if (r32(at + 20) == id)
+  for (auto [control, style] : testutil::control_styles(d))
+    if (control == id)
       return style;
-    at += 24;
-    skip_name(at);
-    skip_name(at);
-    at += 2 + r16(d, at);
-  }
   return 0;
 }
 

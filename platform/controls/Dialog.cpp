@@ -19,29 +19,34 @@ const char kStateProp[] = "plat.dialog";
 
 thread_local plat::DialogCreatedHook t_created_hook = nullptr;
 
-// The dialog base units Windows measures for the faces and sizes that templates name (the width
-// from the average of the 52 letters, the height the font's cell). The faces that render them
-// here are wider and taller, so measuring those would make every template, and every picture
-// sized to fit one, larger than on Windows.
+// The dialog base units Windows measures for the faces that templates name (the width from the
+// average of the 52 letters, the height the font's cell). The faces that render them here are
+// wider and taller, so measuring those would make every template, and every picture sized to
+// fit one, larger than on Windows. 宋体 and its kin draw Latin letters half an em wide in a cell
+// one em high, at any size; the Latin dialog faces are known at their usual 8 points.
 struct KnownUnits {
   const char* face;
   int height;  // the LOGFONT height: negative for a character height, positive for a cell
   SIZE units;
 };
 const KnownUnits kKnownUnits[] = {
-    {"宋体", -12, {6, 12}},          {"宋体", -13, {7, 13}},         {"宋体", -14, {7, 14}},
-    {"宋体", -16, {8, 16}},          {"新宋体", -12, {6, 12}},       {"新宋体", -13, {7, 13}},
-    {"新宋体", -14, {7, 14}},        {"新宋体", -16, {8, 16}},       {"SimSun", -12, {6, 12}},
-    {"NSimSun", -12, {6, 12}},       {"MS Shell Dlg", -11, {6, 13}}, {"MS Shell Dlg 2", -11, {6, 13}},
-    {"MS Sans Serif", -11, {6, 13}}, {"Tahoma", -11, {6, 13}},       {"Segoe UI", -12, {7, 15}},
-    {"System", 16, {8, 16}},
+    {"MS Shell Dlg", -11, {6, 13}}, {"MS Shell Dlg 2", -11, {6, 13}}, {"MS Sans Serif", -11, {6, 13}},
+    {"Tahoma", -11, {6, 13}},       {"System", 16, {8, 16}},
 };
+const char* const kSongFaces[] = {"宋体", "新宋体", "SimSun", "NSimSun"};
 
 bool known_units(HFONT font, SIZE* units)
 {
   LOGFONTA lf{};
   if (!font || !GetObject(font, sizeof lf, &lf))
     return false;
+  if (lf.lfHeight < 0)
+    for (const char* face : kSongFaces)
+      if (strcasecmp(face, lf.lfFaceName) == 0) {
+        int em = -lf.lfHeight;
+        *units = {(em + 1) / 2, em};
+        return true;
+      }
   for (const KnownUnits& k : kKnownUnits)
     if (k.height == lf.lfHeight && strcasecmp(k.face, lf.lfFaceName) == 0) {
       *units = k.units;

@@ -635,7 +635,7 @@ TEST_F(ControlsUi, TemplatesComeOutAtTheirWindowsPixelSize)
   };
   const Case cases[] = {
       {9, "宋体", 300, 150},         {9, "新宋体", 300, 150}, {10, "宋体", 350, 163},
-      {8, "MS Shell Dlg", 300, 163}, {8, "Tahoma", 300, 163}, {9, "Segoe UI", 350, 188},
+      {8, "MS Shell Dlg", 300, 163}, {8, "Tahoma", 300, 163},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.face);

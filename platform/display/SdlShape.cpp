@@ -27,25 +27,28 @@ std::vector<RECT> window_shape(int width, int height, const std::vector<RECT>* r
           inside[size_t(y) * size_t(width) + size_t(x)] = 0;
       }
   }
-  // Runs of each row; a run that continues the one above with the same columns extends it.
+  // Runs of each row, left to right; a run with the same columns as one of the row above
+  // extends that rectangle down (both rows' runs are in column order, so one pass finds it).
   std::vector<RECT> rects;
   std::vector<size_t> previous_row, this_row;
   for (int y = 0; y < height; ++y) {
     this_row.clear();
+    size_t above = 0;
+    const uint8_t* row = inside.data() + size_t(y) * size_t(width);
     for (int x = 0; x < width;) {
-      if (!inside[size_t(y) * size_t(width) + size_t(x)]) {
+      if (!row[x]) {
         ++x;
         continue;
       }
       int start = x;
-      while (x < width && inside[size_t(y) * size_t(width) + size_t(x)])
+      while (x < width && row[x])
         ++x;
-      auto above = std::find_if(previous_row.begin(), previous_row.end(), [&](size_t i) {
-        return rects[i].left == start && rects[i].right == x && rects[i].bottom == y;
-      });
-      if (above != previous_row.end()) {
-        rects[*above].bottom = y + 1;
-        this_row.push_back(*above);
+      while (above < previous_row.size() && rects[previous_row[above]].left < start)
+        ++above;
+      if (above < previous_row.size() && rects[previous_row[above]].left == start &&
+          rects[previous_row[above]].right == x) {
+        rects[previous_row[above]].bottom = y + 1;
+        this_row.push_back(previous_row[above]);
       } else {
         rects.push_back({start, y, x, y + 1});
         this_row.push_back(rects.size() - 1);

@@ -85,6 +85,7 @@ struct FileRef {
   bool bold = false;    // the file is a bold face
   bool italic = false;  // the file is an italic or oblique face
   std::string family;
+  double shear = 0.2;  // of a synthesised slant: fontconfig's, else a fifth of the height
 };
 
 // Where fontconfig has no bold or italic face it answers the regular one with the style asked
@@ -95,10 +96,14 @@ bool synthesised_bold(FcPattern* match)
   FcBool embolden = FcFalse;
   return FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden;
 }
-bool synthesised_slant(FcPattern* match)
+bool synthesised_slant(FcPattern* match, double* shear)
 {
   FcMatrix* m = nullptr;
-  return FcPatternGetMatrix(match, FC_MATRIX, 0, &m) == FcResultMatch && m && m->xy != 0;
+  if (FcPatternGetMatrix(match, FC_MATRIX, 0, &m) != FcResultMatch || !m || m->xy == 0)
+    return false;
+  if (m->xy > 0 && m->xy < 1)
+    *shear = m->xy;
+  return true;
 }
 
 // fontconfig lookup of a family with the wanted style; empty path when nothing matches.
@@ -128,7 +133,7 @@ FileRef find_file(const std::string& family, bool bold, bool italic, bool exact_
     FcPatternGetInteger(match, FC_SLANT, 0, &slant);
     ref.index = index;
     ref.bold = weight >= FC_WEIGHT_DEMIBOLD && !synthesised_bold(match);
-    ref.italic = slant != FC_SLANT_ROMAN && !synthesised_slant(match);
+    ref.italic = slant != FC_SLANT_ROMAN && !synthesised_slant(match, &ref.shear);
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pat);
@@ -174,8 +179,7 @@ struct SizedFace {
     oblique = want_italic && !file_italic;
     mono = mono_render;
     if (oblique) {
-      // A shear of a fifth of the height, as fontconfig's slant and GDI's synthesised italic.
-      FT_Matrix shear{0x10000, 0x3333, 0, 0x10000};
+      FT_Matrix shear{0x10000, FT_Fixed(ref.shear * 0x10000), 0, 0x10000};
       FT_Set_Transform(face, &shear, nullptr);
     }
     return true;

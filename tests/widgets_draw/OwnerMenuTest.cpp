@@ -409,6 +409,33 @@ TEST(OwnerMenuLooks, ARadioItemShowsAFilledDotInPlaceOfTheTick)
   ::DeleteObject(dot);
 }
 
+TEST(OwnerMenuLooks, TheBoldItemIsDrawnInTheBoldFace)
+{
+  FlatProbe menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  menu.AppendMenu(MF_STRING, 1, "Details");
+  menu.AppendMenu(MF_STRING, 2, "Details");
+  menu.SetBoldItem(2);
+  auto ink = [&](int position) {
+    ItemCanvas canvas;
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_MENU;
+    dis.hDC = canvas.mem.m_hDC;
+    dis.rcItem = {0, 0, 120, 19};
+    dis.itemData = (ULONG_PTR)menu.GetItemRecord(position);
+    menu.DrawItemClassic(&dis);
+    // Glyph edges are smoothed: count every pixel the text darkened.
+    int n = 0;
+    for (int y = 0; y < 19; ++y)
+      for (int x = 25; x < 120; ++x)
+        n += GetRValue(canvas.mem.GetPixel(x, y)) < 128;
+    return n;
+  };
+  int regular = ink(0), bold = ink(1);
+  EXPECT_GT(regular, 0);
+  EXPECT_GT(bold, regular + regular / 5) << "the same text in weight 700 leaves more ink";
+}
+
 TEST(OwnerMenuLooks, AnImageGetsItsFrameInTheFaceColourInTheFlatLook)
 {
   FlatProbe menu;

@@ -5,18 +5,16 @@
 #include <ctime>
 #include <random>
 
-#include "framework/protocol/BodyReader.h"
 #include "framework/protocol/GameCodes.h"
 #include "framework/protocol/NotifyBodies.h"
 #include "framework/protocol/RequestBodies.h"
 #include "game/protocol/CardCodes.h"
 #include "game/protocol/CardRecords.h"
 #include "logic/GameRecords.h"
+#include "plat/reader.h"
 #include "tools/server/GameServer.h"
 
 namespace srv {
-
-using proto::BodyReader;
 
 void GameServer::Refuse(ServerConnection& c, const Request& r, int nResult)
 {
@@ -256,9 +254,9 @@ void GameServer::OnUserGone(ServerUser* u)
 
 void GameServer::OnEnterGame(ServerConnection& c, const Request& r)
 {
-  BodyReader body(r.pData, r.nLength);
+  plat::Reader body(r.pData, r.nLength);
   EnterGameRequest e;
-  if (body.read_prefix(&e) < ENTER_GAME_SHORT_SIZE)
+  if (body.record_prefix(e) < ENTER_GAME_SHORT_SIZE)
     return Refuse(c, r, GR_RESULT_BAD_PARAMETER);
   const PlayerInfoEx& ex = e.ex;
   int nTable = ex.nTableNo, nChair = ex.nChair;
@@ -303,7 +301,7 @@ void GameServer::OnEnterGame(ServerConnection& c, const Request& r)
   }
   u->pConnection = &c;
   c.m_nUserID = u->id();
-  if (body.length() >= (int)sizeof(EnterGameRequest)) {
+  if (body.size() >= sizeof(EnterGameRequest)) {
     // A random-seat room sends the own record: its looks are taken, never its money.
     CopyField(u->info.szName, sizeof(u->info.szName), e.info.szName[31] ? "" : e.info.szName);
     if (!u->info.szName[0])
@@ -379,9 +377,9 @@ void GameServer::OnEnterGame(ServerConnection& c, const Request& r)
 
 void GameServer::OnLeave(ServerConnection& c, const Request& r)
 {
-  BodyReader body(r.pData, r.nLength);
+  plat::Reader body(r.pData, r.nLength);
   ServerUser* u = RequestUser(c);
-  int nLeaver = body.int_at(0, -1);
+  int nLeaver = body.has(0, 4) ? body.i32_at(0) : -1;
   // Only the sender itself leaves: a body naming another user changes nothing.
   if (!u || nLeaver != u->id())
     return Refuse(c, r, GR_RESULT_FAILED);
@@ -465,11 +463,13 @@ void GameServer::OnChat(ServerConnection& c, const Request& r, bool bRoom)
 {
   ServerUser* u = RequestUser(c);
   ServerTable* t = TableOf(u);
-  BodyReader body(r.pData, r.nLength);
-  if (!t || body.length() < (int)offsetof(ChatRequest, szText) + 1)
+  plat::Reader body(r.pData, r.nLength);
+  const size_t nTextAt = offsetof(ChatRequest, szText);
+  if (!t || body.size() < nTextAt + 1)
     return Refuse(c, r, GR_RESULT_FAILED);
+  // A body may end inside the text field: what it holds of the field is the line.
   char text[CHAT_TEXT_SIZE];
-  body.read_text(offsetof(ChatRequest, szText), CHAT_TEXT_SIZE, text, sizeof(text));
+  body.text_at(nTextAt, std::min<size_t>(CHAT_TEXT_SIZE, body.size() - nTextAt), text, sizeof(text));
   if (!text[0])
     return c.SendReply(r, GR_RESULT_OK), void();
   if (bRoom) {
@@ -497,7 +497,7 @@ void GameServer::OnCallPlayer(ServerConnection& c, const Request& r)
 {
   ServerUser* u = RequestUser(c);
   ServerTable* t = TableOf(u);
-  BodyReader body(r.pData, r.nLength);
+  plat::Reader body(r.pData, r.nLength);
   if (!t || !body.has(16, 4))
     return Refuse(c, r, GR_RESULT_FAILED);
   CallPlayerRequest n = {};
@@ -505,7 +505,7 @@ void GameServer::OnCallPlayer(ServerConnection& c, const Request& r)
   n.head.nRoomID = m_options.roomId;
   n.head.nTableNo = t->number();
   n.head.nChair = u->nChair;
-  n.nTargetUserID = body.int_at(16);
+  n.nTargetUserID = body.i32_at(16);
   n.nTargetChair = -1;
   for (int ch = 0; ch < 4; ch++) {
     if (t->seat(ch).user && t->seat(ch).user->id() == n.nTargetUserID)
@@ -517,9 +517,9 @@ void GameServer::OnCallPlayer(ServerConnection& c, const Request& r)
 
 void GameServer::OnNetStats(ServerConnection& c, const Request& r)
 {
-  BodyReader body(r.pData, r.nLength);
+  plat::Reader body(r.pData, r.nLength);
   if (ServerUser* u = RequestUser(c)) {
-    int nAverage = body.int_at(4);
+    int nAverage = body.i32_at(4);
     if (nAverage >= 0 && nAverage <= 60000)
       u->info.nNetSpeed = c.m_nNetAverageMs = nAverage;
   }
@@ -613,9 +613,9 @@ void GameServer::OnSafeBox(ServerConnection& c, const Request& r)
 void GameServer::OnSafeBoxMove(ServerConnection& c, const Request& r)
 {
   ServerUser* u = RequestUser(c);
-  BodyReader body(r.pData, r.nLength);
+  plat::Reader body(r.pData, r.nLength);
   SafeBoxMoveRequest m;
-  if (!u || u->bLookOn || !body.read_record(&m))
+  if (!u || u->bLookOn || !body.record(m))
     return Refuse(c, r, GR_RESULT_FAILED);
   ServerTable* t = TableOf(u);
   if (t && t->is_playing())
@@ -694,7 +694,7 @@ void GameServer::OnAllowance(ServerConnection& c, const Request& r)
   int64_t nHeld = (int64_t)u->info.nSilver + u->nSafeBox;
   bool bDue = bOn && !u->bLookOn && nHeld < m_options.welfareLine &&
               u->nAllowanceClaims < m_options.welfareDailyLimit && !(t && t->is_playing());
-  BodyReader body(r.pData, r.nLength);
+  plat::Reader body(r.pData, r.nLength);
   switch (r.nCode) {
   case GR_QUERY_DAILY_SILVER: {
     ValueReply v = {};
@@ -703,7 +703,7 @@ void GameServer::OnAllowance(ServerConnection& c, const Request& r)
   }
   case GR_QUERY_WELFARE: {
     ValueReply v = {};
-    v.nValue = bDue && body.int_at(20) == m_options.welfareActivity;
+    v.nValue = bDue && body.i32_at(20) == m_options.welfareActivity;
     return c.SendReply(r, GR_RESULT_OK, &v, sizeof(v)), void();
   }
   case GR_ALLOWANCE_CONFIG: {
@@ -725,8 +725,10 @@ void GameServer::OnAllowance(ServerConnection& c, const Request& r)
     break;
   }
   // A claim: the kind and the activity must be what the server offers.
-  int nKind = body.int_at(56, -1);
-  if (!body.has(56, 4) || (nKind != 0 && nKind != 1) || body.int_at(52) != m_options.welfareActivity)
+  if (!body.has(56, 4))
+    return Refuse(c, r, GR_RESULT_BAD_PARAMETER);
+  int nKind = body.i32_at(56);
+  if ((nKind != 0 && nKind != 1) || body.i32_at(52) != m_options.welfareActivity)
     return Refuse(c, r, GR_RESULT_BAD_PARAMETER);
   if (!bDue)
     return Refuse(c, r, GR_RESULT_FAILED);
@@ -753,9 +755,9 @@ void GameServer::OnAllowance(ServerConnection& c, const Request& r)
 void GameServer::OnSilverReward(ServerConnection& c, const Request& r)
 {
   ServerUser* u = RequestUser(c);
-  BodyReader body(r.pData, r.nLength);
-  int nIndex = body.int_at(20, -1);
-  if (!u || u->bLookOn || !body.has(20, 4) || nIndex < 0 || nIndex > 30)
+  plat::Reader body(r.pData, r.nLength);
+  int nIndex = body.has(20, 4) ? body.i32_at(20) : -1;
+  if (!u || u->bLookOn || nIndex < 0 || nIndex > 30)
     return Refuse(c, r, GR_RESULT_REWARD_FAILED);
   ResetClaims(u);
   ServerTable* t = TableOf(u);

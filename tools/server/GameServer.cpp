@@ -30,12 +30,6 @@ GameServer::~GameServer()
 {
   m_connections.clear();
   m_tables.clear();
-  if (m_listenFd >= 0)
-    close(m_listenFd);
-  if (m_epollFd >= 0)
-    close(m_epollFd);
-  if (m_wakeFd >= 0)
-    close(m_wakeFd);
   if (m_log)
     fclose(m_log);
 }
@@ -74,13 +68,13 @@ bool GameServer::Start(std::string* error)
   for (int i = 0; i < m_options.tables; i++)
     m_tables.push_back(std::make_unique<ServerTable>(i, m_options.roomId, m_rules.get(), m_seed));
 
-  m_listenFd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (m_listenFd < 0) {
+  m_listenFd.reset(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!m_listenFd) {
     *error = std::string("socket: ") + strerror(errno);
     return false;
   }
   int one = 1;
-  setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+  setsockopt(m_listenFd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
   sockaddr_in a = {};
   a.sin_family = AF_INET;
   a.sin_port = htons((uint16_t)m_options.port);
@@ -88,26 +82,29 @@ bool GameServer::Start(std::string* error)
     *error = "bad listen address " + m_options.address;
     return false;
   }
-  if (bind(m_listenFd, (sockaddr*)&a, sizeof(a)) < 0 || listen(m_listenFd, 512) < 0) {
+  if (bind(m_listenFd.get(), (sockaddr*)&a, sizeof(a)) < 0 || listen(m_listenFd.get(), 512) < 0) {
     *error = "cannot listen on " + m_options.address + ":" + std::to_string(m_options.port) + ": " + strerror(errno);
     return false;
   }
   socklen_t len = sizeof(a);
-  getsockname(m_listenFd, (sockaddr*)&a, &len);
+  getsockname(m_listenFd.get(), (sockaddr*)&a, &len);
   m_nPort = ntohs(a.sin_port);
 
-  m_epollFd = epoll_create1(EPOLL_CLOEXEC);
-  m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (m_epollFd < 0 || m_wakeFd < 0) {
+  m_epollFd.reset(epoll_create1(EPOLL_CLOEXEC));
+  m_wakeFd.reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  if (!m_epollFd || !m_wakeFd) {
     *error = std::string("epoll: ") + strerror(errno);
     return false;
   }
-  epoll_event ev = {};
-  ev.events = EPOLLIN;
-  ev.data.fd = m_listenFd;
-  epoll_ctl(m_epollFd, EPOLL_CTL_ADD, m_listenFd, &ev);
-  ev.data.fd = m_wakeFd;
-  epoll_ctl(m_epollFd, EPOLL_CTL_ADD, m_wakeFd, &ev);
+  for (int fd : {m_listenFd.get(), m_wakeFd.get()}) {
+    epoll_event ev = {};
+    ev.events = EPOLLIN;
+    ev.data.fd = fd;
+    if (epoll_ctl(m_epollFd.get(), EPOLL_CTL_ADD, fd, &ev) < 0) {
+      *error = std::string("epoll_ctl: ") + strerror(errno);
+      return false;
+    }
+  }
 
   // Tables of four robots start playing at once.
   for (int i = 0; i < m_options.robotTables && i < (int)m_tables.size(); i++) {
@@ -127,8 +124,8 @@ bool GameServer::Start(std::string* error)
 void GameServer::Stop()
 {
   uint64_t one = 1;
-  if (m_wakeFd >= 0) {
-    ssize_t n = write(m_wakeFd, &one, sizeof(one));
+  if (m_wakeFd) {
+    ssize_t n = write(m_wakeFd.get(), &one, sizeof(one));
     (void)n;
   }
 }
@@ -140,14 +137,14 @@ int GameServer::Run()
     int64_t now = NowMs();
     int64_t next = NextDeadline();
     int timeout = next < 0 ? 1000 : (int)std::max<int64_t>(0, std::min<int64_t>(next - now, 1000));
-    int n = epoll_wait(m_epollFd, events, 128, timeout);
+    int n = epoll_wait(m_epollFd.get(), events, 128, timeout);
     if (n < 0 && errno != EINTR) {
       LogLine("epoll_wait: %s", strerror(errno));
       return 1;
     }
     for (int i = 0; i < n; i++) {
       int fd = events[i].data.fd;
-      if (fd == m_wakeFd) {
+      if (fd == m_wakeFd.get()) {
         LogLine("stopping: %lld games finished", (long long)m_stats.nGamesFinished);
         // What is queued still goes out; then every connection closes.
         for (auto& entry : m_connections)
@@ -155,7 +152,7 @@ int GameServer::Run()
         m_connections.clear();
         return 0;
       }
-      if (fd == m_listenFd)
+      if (fd == m_listenFd.get())
         Accept();
       else
         OnConnectionEvent(fd, events[i].events);
@@ -169,8 +166,8 @@ int GameServer::Run()
       if (c->has_pending_output() && !c->is_failed()) {
         if (!c->Flush())
           CloseConnection(c, "write failed");
-        else
-          UpdateWriteInterest(c);
+        else if (!UpdateWriteInterest(c))
+          CloseConnection(c, "epoll refused the connection");
       }
       if (c->is_failed())
         CloseConnection(c, c->last_error().c_str());
@@ -182,28 +179,29 @@ int GameServer::Run()
 void GameServer::Accept()
 {
   for (;;) {
-    int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0)
+    UniqueFd fd(accept4(m_listenFd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!fd)
       return;
     int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-    auto c = std::make_unique<ServerConnection>(fd, ++m_nConnectionIds, m_options.key);
+    setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     epoll_event ev = {};
     ev.events = EPOLLIN | EPOLLRDHUP;
-    ev.data.fd = fd;
-    if (epoll_ctl(m_epollFd, EPOLL_CTL_ADD, fd, &ev) < 0)
-      continue;  // the connection closes with its object
+    ev.data.fd = fd.get();
+    if (epoll_ctl(m_epollFd.get(), EPOLL_CTL_ADD, fd.get(), &ev) < 0)
+      continue;  // the socket closes with its owner
+    int nFd = fd.get();
+    auto c = std::make_unique<ServerConnection>(std::move(fd), ++m_nConnectionIds, m_options.key);
     m_stats.nConnections++;
-    m_connections[fd] = std::move(c);
+    m_connections[nFd] = std::move(c);
   }
 }
 
-void GameServer::UpdateWriteInterest(ServerConnection* c)
+bool GameServer::UpdateWriteInterest(ServerConnection* c)
 {
   epoll_event ev = {};
   ev.events = EPOLLIN | EPOLLRDHUP | (c->has_pending_output() ? (uint32_t)EPOLLOUT : 0u);
   ev.data.fd = c->fd();
-  epoll_ctl(m_epollFd, EPOLL_CTL_MOD, c->fd(), &ev);
+  return epoll_ctl(m_epollFd.get(), EPOLL_CTL_MOD, c->fd(), &ev) == 0;
 }
 
 void GameServer::OnConnectionEvent(int fd, uint32_t events)
@@ -219,7 +217,10 @@ void GameServer::OnConnectionEvent(int fd, uint32_t events)
       CloseConnection(c, "write failed");
       return;
     }
-    UpdateWriteInterest(c);
+    if (!UpdateWriteInterest(c)) {
+      CloseConnection(c, "epoll refused the connection");
+      return;
+    }
   }
   if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
     ServerConnection::Status s = c->OnReadable([&](const Request& r) { HandleRequest(*c, r); });
@@ -246,7 +247,9 @@ void GameServer::CloseConnection(ServerConnection* c, const char* why)
     }
     c->m_nUserID = 0;
   }
-  epoll_ctl(m_epollFd, EPOLL_CTL_DEL, c->fd(), nullptr);
+  // Closing the socket would take it out of the set too; a failure here changes nothing.
+  if (c->fd() >= 0)
+    epoll_ctl(m_epollFd.get(), EPOLL_CTL_DEL, c->fd(), nullptr);
   m_closing.push_back(c->fd());
 }
 

@@ -20,6 +20,7 @@
 #include "tools/server/ServerConnection.h"
 #include "tools/server/ServerOptions.h"
 #include "tools/server/ServerTable.h"
+#include "tools/server/UniqueFd.h"
 #include "tools/server/UserStore.h"
 
 namespace srv {
@@ -58,7 +59,8 @@ private:
   void OnConnectionEvent(int fd, uint32_t events);
   void CloseConnection(ServerConnection* c, const char* why);
   void ReapClosed();
-  void UpdateWriteInterest(ServerConnection* c);
+  // Sets the events the loop waits for on the connection; false when epoll refuses.
+  bool UpdateWriteInterest(ServerConnection* c);
   void RunTimers(int64_t now);
   int64_t NextDeadline() const;
   void SetDeadline(ServerTable& t, int64_t at);
@@ -124,9 +126,9 @@ private:
   std::map<int, std::unique_ptr<ServerConnection>> m_connections;  // by fd
   std::vector<int> m_closing;
   std::set<std::pair<int64_t, int>> m_deadlines;  // (time, table)
-  int m_listenFd = -1;
-  int m_epollFd = -1;
-  int m_wakeFd = -1;
+  UniqueFd m_listenFd;
+  UniqueFd m_epollFd;
+  UniqueFd m_wakeFd;
   int m_nPort = 0;
   int m_nConnectionIds = 0;
   int m_nRobotTablesDone = 0;

@@ -10,18 +10,13 @@
 
 namespace srv {
 
-ServerConnection::ServerConnection(int fd, int id, const uint8_t* key) : m_fd(fd), m_nId(id)
+ServerConnection::ServerConnection(UniqueFd fd, int id, const uint8_t* key) : m_fd(std::move(fd)), m_nId(id)
 {
   memcpy(m_key, key, sizeof(m_key));
   m_message.Clear();
 }
 
-ServerConnection::~ServerConnection()
-{
-  if (m_fd >= 0)
-    close(m_fd);
-  memset(m_key, 0, sizeof(m_key));
-}
+ServerConnection::~ServerConnection() { memset(m_key, 0, sizeof(m_key)); }
 
 bool ServerConnection::fail(const char* why)
 {
@@ -34,7 +29,7 @@ ServerConnection::Status ServerConnection::OnReadable(const std::function<void(c
 {
   BYTE buf[65536];
   for (;;) {
-    ssize_t n = recv(m_fd, buf, sizeof(buf), 0);
+    ssize_t n = recv(m_fd.get(), buf, sizeof(buf), 0);
     if (n == 0)
       return Status::Closed;
     if (n < 0) {
@@ -110,7 +105,7 @@ bool ServerConnection::handle_frames(const std::function<void(const Request&)>& 
       break;
     }
     OskRoute route = {};
-    route.nSocket = m_fd;
+    route.nSocket = m_fd.get();
     route.nMessageId = h.nMessageId;
     route.nReplyExpected = h.nReplyExpected;
     route.nConnectionId = m_nId;
@@ -182,7 +177,7 @@ bool ServerConnection::SendNotify(int nCode, const void* pData, int nLength)
 bool ServerConnection::Flush()
 {
   while (m_nOutAt < m_out.size()) {
-    ssize_t n = send(m_fd, m_out.data() + m_nOutAt, m_out.size() - m_nOutAt, MSG_NOSIGNAL);
+    ssize_t n = send(m_fd.get(), m_out.data() + m_nOutAt, m_out.size() - m_nOutAt, MSG_NOSIGNAL);
     if (n < 0) {
       if (errno == EINTR)
         continue;

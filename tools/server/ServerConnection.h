@@ -14,6 +14,7 @@
 #include "net/COskByteBuffer.h"
 #include "net/OskMessage.h"
 #include "net/OskWire.h"
+#include "tools/server/UniqueFd.h"
 
 namespace srv {
 
@@ -33,7 +34,8 @@ public:
   // A client that does not read its notifications is dropped beyond this much pending output.
   static constexpr size_t kMaxPendingOutput = 8 * 1024 * 1024;
 
-  ServerConnection(int fd, int id, const uint8_t* key);
+  // Takes the connected socket (or none, for a connection fed in memory).
+  ServerConnection(UniqueFd fd, int id, const uint8_t* key);
   ~ServerConnection();
   ServerConnection(const ServerConnection&) = delete;
   ServerConnection& operator=(const ServerConnection&) = delete;
@@ -51,7 +53,7 @@ public:
   bool SendReply(const Request& request, int nResult, const void* pData = nullptr, int nLength = 0);
   bool SendNotify(int nCode, const void* pData, int nLength);
 
-  int fd() const { return m_fd; }
+  int fd() const { return m_fd.get(); }
   int id() const { return m_nId; }
   bool is_failed() const { return m_bFailed; }
   const std::string& last_error() const { return m_error; }
@@ -67,7 +69,7 @@ private:
   bool handle_frames(const std::function<void(const Request&)>& handler);
   bool fail(const char* why);
 
-  int m_fd;
+  UniqueFd m_fd;
   int m_nId;
   uint8_t m_key[16];
   bool m_bGreeted = false;

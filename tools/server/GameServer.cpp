@@ -96,6 +96,7 @@ bool GameServer::Start(std::string* error)
     *error = std::string("epoll: ") + strerror(errno);
     return false;
   }
+  m_spareFd.reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
   for (int fd : {m_listenFd.get(), m_wakeFd.get()}) {
     epoll_event ev = {};
     ev.events = EPOLLIN;
@@ -135,8 +136,14 @@ int GameServer::Run()
   epoll_event events[128];
   for (;;) {
     int64_t now = NowMs();
+    if (now >= m_nNextSweepMs) {
+      Sweep(now);
+      ReapClosed();
+      m_nNextSweepMs = now + 1000;
+    }
     int64_t next = NextDeadline();
-    int timeout = next < 0 ? 1000 : (int)std::max<int64_t>(0, std::min<int64_t>(next - now, 1000));
+    int64_t wake = next < 0 ? m_nNextSweepMs : std::min(next, m_nNextSweepMs);
+    int timeout = (int)std::max<int64_t>(0, std::min<int64_t>(wake - now, 1000));
     int n = epoll_wait(m_epollFd.get(), events, 128, timeout);
     if (n < 0 && errno != EINTR) {
       LogLine("epoll_wait: %s", strerror(errno));
@@ -163,6 +170,7 @@ int GameServer::Run()
       ServerConnection* c = entry.second.get();
       if (c->m_bClosed)
         continue;
+      m_stats.nPeakHeldOutput = std::max(m_stats.nPeakHeldOutput, c->held_output());
       if (c->has_pending_output() && !c->is_failed()) {
         if (!c->Flush())
           CloseConnection(c, "write failed");
@@ -178,10 +186,22 @@ int GameServer::Run()
 
 void GameServer::Accept()
 {
-  for (;;) {
+  // A bounded number per turn, so that a storm of connections does not hold up the tables.
+  for (int i = 0; i < 64; i++) {
     UniqueFd fd(accept4(m_listenFd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-    if (!fd)
+    if (!fd) {
+      if (errno == EINTR || errno == ECONNABORTED)
+        continue;
+      if (errno == EMFILE || errno == ENFILE) {
+        ShedConnection();
+        if (m_bAcceptPaused)
+          return;
+        continue;
+      }
+      if (errno == ENOBUFS || errno == ENOMEM)
+        PauseAccept(NowMs());
       return;
+    }
     int one = 1;
     setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     epoll_event ev = {};
@@ -190,9 +210,71 @@ void GameServer::Accept()
     if (epoll_ctl(m_epollFd.get(), EPOLL_CTL_ADD, fd.get(), &ev) < 0)
       continue;  // the socket closes with its owner
     int nFd = fd.get();
-    auto c = std::make_unique<ServerConnection>(std::move(fd), ++m_nConnectionIds, m_options.key);
+    auto c = std::make_unique<ServerConnection>(std::move(fd), ++m_nConnectionIds, m_options.key, NowMs());
     m_stats.nConnections++;
     m_connections[nFd] = std::move(c);
+  }
+}
+
+void GameServer::ShedConnection()
+{
+  int64_t now = NowMs();
+  if (now - m_nShedLoggedMs >= 1000) {
+    LogLine("out of descriptors (%d connections): new connections are closed at once", (int)m_connections.size());
+    m_nShedLoggedMs = now;
+  }
+  if (!m_spareFd)
+    return PauseAccept(now);
+  m_spareFd.reset();
+  UniqueFd shed(accept4(m_listenFd.get(), nullptr, nullptr, SOCK_CLOEXEC));
+  if (shed)
+    m_stats.nShedConnections++;
+  shed.reset();
+  m_spareFd.reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  if (!m_spareFd)
+    PauseAccept(now);
+}
+
+void GameServer::PauseAccept(int64_t now)
+{
+  if (m_bAcceptPaused)
+    return;
+  epoll_event ev = {};
+  ev.data.fd = m_listenFd.get();
+  if (epoll_ctl(m_epollFd.get(), EPOLL_CTL_MOD, m_listenFd.get(), &ev) == 0) {
+    m_bAcceptPaused = true;
+    m_nAcceptResumeMs = now + 1000;
+  }
+}
+
+void GameServer::Sweep(int64_t now)
+{
+  const int64_t nGreetMs = m_options.greetingSeconds * 1000LL;
+  const int64_t nIdleMs = m_options.idleSeconds * 1000LL;
+  for (auto& entry : m_connections) {
+    ServerConnection* c = entry.second.get();
+    if (c->m_bClosed)
+      continue;
+    const char* why = nullptr;
+    if (!c->greeted() && now - c->connected_ms() >= nGreetMs)
+      why = "no greeting in time";
+    else if (nIdleMs > 0 && now - c->heard_ms() >= nIdleMs)
+      why = "silent past the idle time";
+    if (why) {
+      m_stats.nTimedOut++;
+      CloseConnection(c, why);
+    }
+  }
+  if (!m_spareFd)
+    m_spareFd.reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  if (m_bAcceptPaused && now >= m_nAcceptResumeMs) {
+    epoll_event ev = {};
+    ev.events = EPOLLIN;
+    ev.data.fd = m_listenFd.get();
+    if (epoll_ctl(m_epollFd.get(), EPOLL_CTL_MOD, m_listenFd.get(), &ev) == 0)
+      m_bAcceptPaused = false;
+    else
+      m_nAcceptResumeMs = now + 1000;
   }
 }
 
@@ -223,7 +305,7 @@ void GameServer::OnConnectionEvent(int fd, uint32_t events)
     }
   }
   if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
-    ServerConnection::Status s = c->OnReadable([&](const Request& r) { HandleRequest(*c, r); });
+    ServerConnection::Status s = c->OnReadable([&](const Request& r) { HandleRequest(*c, r); }, NowMs());
     if (s == ServerConnection::Status::Closed)
       CloseConnection(c, "closed by the client");
     else if (s == ServerConnection::Status::Error) {
@@ -243,6 +325,7 @@ void GameServer::CloseConnection(ServerConnection* c, const char* why)
     ServerUser* u = m_users.Find(c->m_nUserID);
     if (u && u->pConnection == c) {
       u->pConnection = nullptr;
+      m_users.Touch(u);
       OnUserGone(u);
     }
     c->m_nUserID = 0;

@@ -30,6 +30,10 @@ struct ServerStats {
   int64_t nConnections = 0;
   int64_t nProtocolErrors = 0;
   int64_t nRefusedRequests = 0;
+  int64_t nShedConnections = 0;  // accepted and closed at once: no descriptor to serve them
+  int64_t nTimedOut = 0;         // closed without a greeting or after the idle time
+  int64_t nChatDropped = 0;      // chat lines over a connection's rate
+  size_t nPeakHeldOutput = 0;    // the most output memory one connection held
 };
 
 class GameServer {
@@ -50,12 +54,20 @@ public:
   // Read only after Run() has returned, or from the loop's thread.
   const ServerStats& stats() const { return m_stats; }
   int CountRunningGames() const;
+  size_t CountUsers() const { return m_users.size(); }
 
 private:
   friend class RequestHandlers;
 
   // ---- The loop ----
   void Accept();
+  // Out of descriptors: the spare one makes room to accept a waiting connection and close it, so
+  // that the listener is not ready for ever; without a spare, accepting pauses for a second.
+  void ShedConnection();
+  void PauseAccept(int64_t now);
+  // Once a second: connections without a greeting or silent too long are closed; a paused
+  // listener is taken up again.
+  void Sweep(int64_t now);
   void OnConnectionEvent(int fd, uint32_t events);
   void CloseConnection(ServerConnection* c, const char* why);
   void ReapClosed();
@@ -68,6 +80,12 @@ private:
   // ---- Requests ----
   void HandleRequest(ServerConnection& c, const Request& r);
   void Refuse(ServerConnection& c, const Request& r, int nResult);
+  // The most silver a player may hold at a table: the room's maximum, and never more than four
+  // players can settle within the record.
+  int MaxSilver() const;
+  // A connection heard from within this time is alive: its user cannot be entered elsewhere.
+  // Clients report every 60 s.
+  static constexpr int64_t kActiveMs = 90 * 1000;
   ServerUser* RequestUser(ServerConnection& c);
   void OnCheckVersion(ServerConnection& c, const Request& r);
   void OnActivityConfig(ServerConnection& c, const Request& r);
@@ -129,6 +147,11 @@ private:
   UniqueFd m_listenFd;
   UniqueFd m_epollFd;
   UniqueFd m_wakeFd;
+  UniqueFd m_spareFd;
+  bool m_bAcceptPaused = false;
+  int64_t m_nAcceptResumeMs = 0;
+  int64_t m_nNextSweepMs = 0;
+  int64_t m_nShedLoggedMs = 0;
   int m_nPort = 0;
   int m_nConnectionIds = 0;
   int m_nRobotTablesDone = 0;

@@ -44,8 +44,14 @@ void GameServer::TryStartGame(ServerTable& t)
     for (int ch = 0; ch < 4; ch++) {
       ServerUser* u = t.seat(ch).user;
       if (u->info.nSilver < std::max(m_options.minSilver, 100))
-        u->info.nSilver = m_options.defaultSilver;
+        u->info.nSilver = std::min(m_options.defaultSilver, kMaxTableSilver);
     }
+  }
+  // Robots beside players bring no more than a player may: the settlement stays in range.
+  for (int ch = 0; ch < 4; ch++) {
+    ServerUser* u = t.seat(ch).user;
+    if (u->bRobot && u->info.nSilver > kMaxTableSilver)
+      u->info.nSilver = kMaxTableSilver;
   }
   t.SyncUsersToLogic();
   GameStartSettings s = {};

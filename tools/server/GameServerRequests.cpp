@@ -16,6 +16,11 @@
 
 namespace srv {
 
+int GameServer::MaxSilver() const
+{
+  return m_options.maxSilver > 0 ? std::min(m_options.maxSilver, kMaxTableSilver) : kMaxTableSilver;
+}
+
 void GameServer::Refuse(ServerConnection& c, const Request& r, int nResult)
 {
   m_stats.nRefusedRequests++;
@@ -265,10 +270,26 @@ void GameServer::OnEnterGame(ServerConnection& c, const Request& r)
     return Refuse(c, r, GR_RESULT_ENTER_FAILED);
   if (nTable < 0 || nTable >= (int)m_tables.size() || nChair < 0 || nChair > 3)
     return Refuse(c, r, GR_RESULT_ENTER_FAILED);
-  ServerUser* u = m_users.Get(ex.nUserID);
+  // A user met for the first time is kept only once its enter succeeds.
+  std::unique_ptr<ServerUser> fresh;
+  ServerUser* u = m_users.Find(ex.nUserID);
+  if (!u || u->bRobot) {
+    fresh = m_users.Make(ex.nUserID);
+    u = fresh.get();
+  }
   if (!u)
     return Refuse(c, r, GR_RESULT_AUTH_FAILED);
   ServerTable& t = *m_tables[nTable];
+
+  // 0. A user whose connection is alive is not taken over by another connection; one whose
+  // connection went silent may come back on a new one.
+  if (ServerConnection* old = u->pConnection) {
+    bool bAlive = old != &c && !old->m_bClosed && !old->is_failed() && NowMs() - old->heard_ms() < kActiveMs;
+    if (bAlive) {
+      LogLine("connection %d: user %d is connected on connection %d: enter refused", c.id(), u->id(), old->id());
+      return Refuse(c, r, GR_RESULT_ENTER_FAILED);
+    }
+  }
 
   // 1. Where the user is now: its own chair of a running game can only be taken back.
   ServerTable* pNow = TableOf(u);
@@ -292,7 +313,14 @@ void GameServer::OnEnterGame(ServerConnection& c, const Request& r)
     }
   }
 
-  // 3. The connection now speaks for the user; an older connection of the user is dropped.
+  // 3. The connection now speaks for the user; an older, silent connection of the user is
+  // dropped.
+  if (fresh) {
+    u = m_users.Add(std::move(fresh));
+    if (!u)
+      return Refuse(c, r, GR_RESULT_ENTER_FAILED);  // every kept user is in use
+  }
+  m_users.Touch(u);
   if (u->pConnection && u->pConnection != &c) {
     ServerConnection* old = u->pConnection;
     old->m_nUserID = 0;
@@ -436,8 +464,8 @@ void GameServer::OnStart(ServerConnection& c, const Request& r)
     m_stats.nRefusedRequests++;
     return c.SendReply(r, GR_RESULT_TOO_LITTLE_SILVER, &s, sizeof(s)), void();
   }
-  if (m_options.maxSilver > 0 && u->info.nSilver > m_options.maxSilver) {
-    s.nLimit = m_options.maxSilver;
+  if (u->info.nSilver > MaxSilver()) {
+    s.nLimit = MaxSilver();
     m_stats.nRefusedRequests++;
     return c.SendReply(r, GR_RESULT_TOO_MUCH_SILVER, &s, sizeof(s)), void();
   }
@@ -472,6 +500,20 @@ void GameServer::OnChat(ServerConnection& c, const Request& r, bool bRoom)
   body.text_at(nTextAt, std::min<size_t>(CHAT_TEXT_SIZE, body.size() - nTextAt), text, sizeof(text));
   if (!text[0])
     return c.SendReply(r, GR_RESULT_OK), void();
+  // Over the connection's rate the line goes nowhere, and the sender hears it once.
+  if (!c.TakeChatLine(NowMs(), m_options.chatBurst, m_options.chatPerMinute)) {
+    m_stats.nChatDropped++;
+    if (!c.m_bChatToldOff) {
+      c.m_bChatToldOff = true;
+      RoomTextNotify n = {};
+      n.nUserID = u->id();
+      n.nTableNo = t->number();
+      n.nKind = ROOM_TEXT_SYSTEM;
+      CopyField(n.szText, sizeof(n.szText), "您发言太快了，请稍后再说。");
+      c.SendNotify(GN_ROOM_TEXT, &n, sizeof(n));
+    }
+    return Refuse(c, r, GR_RESULT_FAILED);
+  }
   if (bRoom) {
     // The client writes no line of its own: the server returns it to everyone at the table.
     RoomTextNotify n = {};
@@ -645,8 +687,8 @@ void GameServer::OnSafeBoxMove(ServerConnection& c, const Request& r)
     }
     if (m.nAmount > u->nSafeBox)
       return Refuse(c, r, GR_RESULT_NOT_ENOUGH);
-    if (m_options.maxSilver > 0 && (int64_t)u->info.nSilver + m.nAmount > m_options.maxSilver) {
-      int32_t nMax = m_options.maxSilver;
+    if ((int64_t)u->info.nSilver + m.nAmount > MaxSilver()) {
+      int32_t nMax = MaxSilver();
       m_stats.nRefusedRequests++;
       return c.SendReply(r, GR_RESULT_ABOVE_ROOM_MAX, &nMax, 4), void();
     }
@@ -732,7 +774,10 @@ void GameServer::OnAllowance(ServerConnection& c, const Request& r)
     return Refuse(c, r, GR_RESULT_BAD_PARAMETER);
   if (!bDue)
     return Refuse(c, r, GR_RESULT_FAILED);
-  int nAmount = (int)std::max<int64_t>(0, m_options.welfareSendLine - nHeld);
+  int64_t nGrant = std::max<int64_t>(0, (int64_t)m_options.welfareSendLine - nHeld);
+  if ((int64_t)u->info.nSilver + nGrant > MaxSilver())
+    return Refuse(c, r, GR_RESULT_FAILED);
+  int nAmount = (int)nGrant;
   u->nAllowanceClaims++;
   u->info.nSilver += nAmount;
   if (t) {
@@ -763,8 +808,8 @@ void GameServer::OnSilverReward(ServerConnection& c, const Request& r)
   ServerTable* t = TableOf(u);
   if ((t && t->is_playing()) || (u->nRewardsClaimed & (1 << nIndex)) || m_options.rewardAmount <= 0)
     return Refuse(c, r, GR_RESULT_REWARD_FAILED);
-  if (m_options.maxSilver > 0 && (int64_t)u->info.nSilver + m_options.rewardAmount > m_options.maxSilver) {
-    int32_t nMax = m_options.maxSilver;
+  if ((int64_t)u->info.nSilver + m_options.rewardAmount > MaxSilver()) {
+    int32_t nMax = MaxSilver();
     m_stats.nRefusedRequests++;
     return c.SendReply(r, GR_RESULT_ABOVE_ROOM_MAX, &nMax, 4), void();
   }

@@ -187,10 +187,12 @@ TEST(ServerAbuse, AChatFloodIsCutToTheRateAndTheTableIsStillServed)
   ChatRequest line = {};
   line.head = {1121, 1, 2, 1};
   strcpy(line.szText, "flood flood flood flood flood");
+  // Beyond its request burst the flooder's lines wait in its socket at the request rate.
+  const int kLines = 1000;
   std::atomic<bool> done{false};
   int64_t start = Now();
   std::thread flood([&] {
-    for (int i = 0; i < 20000 && !flooder.client.is_closed(); i++)
+    for (int i = 0; i < kLines && !flooder.client.is_closed(); i++)
       flooder.client.Post(GR_CHAT, &line, sizeof(line));
     done = true;
   });
@@ -217,7 +219,7 @@ TEST(ServerAbuse, AChatFloodIsCutToTheRateAndTheTableIsStillServed)
     nTold += m.nCode == GN_ROOM_TEXT && m.int_at(8) == ROOM_TEXT_SYSTEM;
   EXPECT_EQ(nTold, 1);
   server.Stop();
-  EXPECT_GE(server.stats().nChatDropped, 20000 - nLines);
+  EXPECT_GE(server.stats().nChatDropped, kLines - nLines);
 }
 
 TEST(ServerAbuse, IdleSocketsUnderALowDescriptorLimitNeitherSpinNorLockOutAPlayer)
@@ -315,13 +317,19 @@ TEST(ServerAbuse, ALivePlayerIsNotTakenOverAndAHundredThousandRefusedEntersKeepN
   ASSERT_TRUE(attacker.Request(GR_ENTER_GAME, take.data(), (int)take.size(), &r));
   EXPECT_EQ(r.nCode, GR_RESULT_ENTER_FAILED);
   EXPECT_TRUE(VersionAnswered(player.client));
-  // A hundred thousand new ids at the player's chair: each refused, none kept.
-  for (int i = 0; i < 100000; i++) {
-    std::vector<uint8_t> body = EnterBody(200000 + i, 1, 0);
-    ASSERT_TRUE(attacker.Post(GR_ENTER_GAME, body.data(), (int)body.size()));
-    if (i % 10000 == 9999) {
-      ASSERT_TRUE(VersionAnswered(player.client)) << i;
+  // A hundred thousand new ids at the player's chair, a burst of requests from each of 500
+  // connections (one connection alone is held to its request rate): each refused, none kept.
+  const int kPerConnection = srv::ServerConnection::kRequestBurst;
+  for (int n = 0; n < 100000 / kPerConnection; n += 10) {
+    TestClient more[10];
+    for (int k = 0; k < 10; k++) {
+      ASSERT_TRUE(more[k].Connect(server.port()));
+      for (int i = 0; i < kPerConnection; i++) {
+        std::vector<uint8_t> body = EnterBody(200000 + (n + k) * kPerConnection + i, 1, 0);
+        ASSERT_TRUE(more[k].Post(GR_ENTER_GAME, body.data(), (int)body.size()));
+      }
     }
+    ASSERT_TRUE(VersionAnswered(player.client)) << n;
   }
   ASSERT_TRUE(VersionAnswered(attacker));
   server.Stop();

@@ -141,8 +141,15 @@ int GameServer::Run()
       ReapClosed();
       m_nNextSweepMs = now + 1000;
     }
+    ResumeReading(now);
+    if (m_bAcceptPaused && now >= m_nAcceptResumeMs)
+      ResumeAccept(now);
     int64_t next = NextDeadline();
     int64_t wake = next < 0 ? m_nNextSweepMs : std::min(next, m_nNextSweepMs);
+    if (m_bAcceptPaused)
+      wake = std::min(wake, m_nAcceptResumeMs);
+    for (const auto& entry : m_readPaused)
+      wake = std::min(wake, entry.second);
     int timeout = (int)std::max<int64_t>(0, std::min<int64_t>(wake - now, 1000));
     int n = epoll_wait(m_epollFd.get(), events, 128, timeout);
     if (n < 0 && errno != EINTR) {
@@ -186,8 +193,17 @@ int GameServer::Run()
 
 void GameServer::Accept()
 {
-  // A bounded number per turn, so that a storm of connections does not hold up the tables.
+  int64_t now = NowMs();
+  if (now > m_nAcceptAtMs) {
+    m_dAcceptTokens =
+        std::min<double>(kAcceptBurst, m_dAcceptTokens + (now - m_nAcceptAtMs) * (kAcceptsPerSecond / 1000.0));
+    m_nAcceptAtMs = now;
+  }
+  // A bounded number per turn and per second, so that a storm of connections does not hold up
+  // the tables.
   for (int i = 0; i < 64; i++) {
+    if (m_dAcceptTokens < 1)
+      return PauseAccept(now + 1 + (int64_t)((1 - m_dAcceptTokens) * 1000.0 / kAcceptsPerSecond));
     UniqueFd fd(accept4(m_listenFd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!fd) {
       if (errno == EINTR || errno == ECONNABORTED)
@@ -199,9 +215,10 @@ void GameServer::Accept()
         continue;
       }
       if (errno == ENOBUFS || errno == ENOMEM)
-        PauseAccept(NowMs());
+        PauseAccept(now + 1000);
       return;
     }
+    m_dAcceptTokens -= 1;
     int one = 1;
     setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     epoll_event ev = {};
@@ -224,7 +241,7 @@ void GameServer::ShedConnection()
     m_nShedLoggedMs = now;
   }
   if (!m_spareFd)
-    return PauseAccept(now);
+    return PauseAccept(now + 1000);
   m_spareFd.reset();
   UniqueFd shed(accept4(m_listenFd.get(), nullptr, nullptr, SOCK_CLOEXEC));
   if (shed)
@@ -232,10 +249,10 @@ void GameServer::ShedConnection()
   shed.reset();
   m_spareFd.reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
   if (!m_spareFd)
-    PauseAccept(now);
+    PauseAccept(now + 1000);
 }
 
-void GameServer::PauseAccept(int64_t now)
+void GameServer::PauseAccept(int64_t until)
 {
   if (m_bAcceptPaused)
     return;
@@ -243,7 +260,49 @@ void GameServer::PauseAccept(int64_t now)
   ev.data.fd = m_listenFd.get();
   if (epoll_ctl(m_epollFd.get(), EPOLL_CTL_MOD, m_listenFd.get(), &ev) == 0) {
     m_bAcceptPaused = true;
+    m_nAcceptResumeMs = until;
+  }
+}
+
+void GameServer::ResumeAccept(int64_t now)
+{
+  epoll_event ev = {};
+  ev.events = EPOLLIN;
+  ev.data.fd = m_listenFd.get();
+  if (epoll_ctl(m_epollFd.get(), EPOLL_CTL_MOD, m_listenFd.get(), &ev) == 0)
+    m_bAcceptPaused = false;
+  else
     m_nAcceptResumeMs = now + 1000;
+}
+
+void GameServer::PauseReading(ServerConnection* c, int64_t until)
+{
+  c->m_bReadPaused = true;
+  m_readPaused[c->fd()] = until;
+  if (!UpdateWriteInterest(c))
+    CloseConnection(c, "epoll refused the connection");
+}
+
+void GameServer::ResumeReading(int64_t now)
+{
+  std::vector<int> due;
+  for (const auto& entry : m_readPaused) {
+    if (entry.second <= now)
+      due.push_back(entry.first);
+  }
+  for (int fd : due) {
+    m_readPaused.erase(fd);
+    auto it = m_connections.find(fd);
+    if (it == m_connections.end() || it->second->m_bClosed)
+      continue;
+    ServerConnection* c = it->second.get();
+    c->m_bReadPaused = false;
+    if (!UpdateWriteInterest(c)) {
+      CloseConnection(c, "epoll refused the connection");
+      continue;
+    }
+    // What it sent meanwhile may all be buffered already: it is handled now, not on new bytes.
+    OnConnectionEvent(fd, EPOLLIN);
   }
 }
 
@@ -267,21 +326,13 @@ void GameServer::Sweep(int64_t now)
   }
   if (!m_spareFd)
     m_spareFd.reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
-  if (m_bAcceptPaused && now >= m_nAcceptResumeMs) {
-    epoll_event ev = {};
-    ev.events = EPOLLIN;
-    ev.data.fd = m_listenFd.get();
-    if (epoll_ctl(m_epollFd.get(), EPOLL_CTL_MOD, m_listenFd.get(), &ev) == 0)
-      m_bAcceptPaused = false;
-    else
-      m_nAcceptResumeMs = now + 1000;
-  }
 }
 
 bool GameServer::UpdateWriteInterest(ServerConnection* c)
 {
   epoll_event ev = {};
-  ev.events = EPOLLIN | EPOLLRDHUP | (c->has_pending_output() ? (uint32_t)EPOLLOUT : 0u);
+  ev.events =
+      (c->m_bReadPaused ? 0u : (uint32_t)(EPOLLIN | EPOLLRDHUP)) | (c->has_pending_output() ? (uint32_t)EPOLLOUT : 0u);
   ev.data.fd = c->fd();
   return epoll_ctl(m_epollFd.get(), EPOLL_CTL_MOD, c->fd(), &ev) == 0;
 }
@@ -304,14 +355,22 @@ void GameServer::OnConnectionEvent(int fd, uint32_t events)
       return;
     }
   }
+  if (c->m_bReadPaused) {
+    // Hang-ups are reported whatever is watched: the client is gone.
+    if (events & (EPOLLHUP | EPOLLERR))
+      CloseConnection(c, "closed by the client");
+    return;
+  }
   if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
-    ServerConnection::Status s = c->OnReadable([&](const Request& r) { HandleRequest(*c, r); }, NowMs());
+    int64_t now = NowMs();
+    ServerConnection::Status s = c->OnReadable([&](const Request& r) { HandleRequest(*c, r); }, now);
     if (s == ServerConnection::Status::Closed)
       CloseConnection(c, "closed by the client");
     else if (s == ServerConnection::Status::Error) {
       m_stats.nProtocolErrors++;
       CloseConnection(c, c->last_error().c_str());
-    }
+    } else if (int64_t until = c->throttled_until(); until > 0 && !c->m_bClosed)
+      PauseReading(c, until);
   }
 }
 
@@ -333,6 +392,7 @@ void GameServer::CloseConnection(ServerConnection* c, const char* why)
   // Closing the socket would take it out of the set too; a failure here changes nothing.
   if (c->fd() >= 0)
     epoll_ctl(m_epollFd.get(), EPOLL_CTL_DEL, c->fd(), nullptr);
+  m_readPaused.erase(c->fd());
   m_closing.push_back(c->fd());
 }
 

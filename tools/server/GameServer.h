@@ -64,7 +64,17 @@ private:
   // Out of descriptors: the spare one makes room to accept a waiting connection and close it, so
   // that the listener is not ready for ever; without a spare, accepting pauses for a second.
   void ShedConnection();
-  void PauseAccept(int64_t now);
+  // The listener is not watched until the time; then accepting goes on.
+  void PauseAccept(int64_t until);
+  void ResumeAccept(int64_t now);
+  // A connection over its request rate is not read until the rate allows; then what it sent
+  // is taken up again.
+  void PauseReading(ServerConnection* c, int64_t until);
+  void ResumeReading(int64_t now);
+  // The new connections served per second at most (after a burst): connecting again and again
+  // costs the loop the first message each time.
+  static constexpr int kAcceptBurst = 64;
+  static constexpr int kAcceptsPerSecond = 200;
   // Once a second: connections without a greeting or silent too long are closed; a paused
   // listener is taken up again.
   void Sweep(int64_t now);
@@ -150,6 +160,9 @@ private:
   UniqueFd m_spareFd;
   bool m_bAcceptPaused = false;
   int64_t m_nAcceptResumeMs = 0;
+  double m_dAcceptTokens = kAcceptBurst;
+  int64_t m_nAcceptAtMs = 0;
+  std::map<int, int64_t> m_readPaused;  // fd -> when reading goes on
   int64_t m_nNextSweepMs = 0;
   int64_t m_nShedLoggedMs = 0;
   int m_nPort = 0;

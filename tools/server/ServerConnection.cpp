@@ -28,6 +28,13 @@ bool ServerConnection::fail(const char* why)
   return false;
 }
 
+int64_t ServerConnection::throttled_until() const
+{
+  if (m_dRequestTokens >= 1)
+    return 0;
+  return m_nRequestAtMs + 1 + (int64_t)((1 - m_dRequestTokens) * 1000.0 / kRequestsPerSecond);
+}
+
 bool ServerConnection::TakeChatLine(int64_t nNowMs, int nBurst, int nPerMinute)
 {
   if (nBurst <= 0)
@@ -55,6 +62,16 @@ ServerConnection::Status ServerConnection::OnReadable(const std::function<void(c
   // One bounded read per turn: what else the socket holds is read on the next turns, after the
   // other connections had theirs.
   static_assert(kReadPerTurn <= 64 * 1024);
+  if (nNowMs > m_nRequestAtMs) {
+    m_dRequestTokens =
+        std::min<double>(kRequestBurst, m_dRequestTokens + (nNowMs - m_nRequestAtMs) * (kRequestsPerSecond / 1000.0));
+    m_nRequestAtMs = nNowMs;
+  }
+  // Requests read before and held back by the rate go first.
+  if (!handle_frames(handler) || m_bFailed)
+    return Status::Error;
+  if (m_dRequestTokens < 1)
+    return Status::Open;
   BYTE buf[kReadPerTurn];
   for (;;) {
     ssize_t n = recv(m_fd.get(), buf, sizeof(buf), 0);
@@ -94,8 +111,9 @@ bool ServerConnection::handle_frames(const std::function<void(const Request&)>& 
     m_bGreeted = true;
     at = 4 + n;
   }
-  // 2. Frames, each judged by its length word before it is waited for.
-  while (!m_bFailed) {
+  // 2. Frames, each judged by its length word before it is waited for; as many as the request
+  // rate allows, the rest stay buffered.
+  while (!m_bFailed && m_dRequestTokens >= 1) {
     UINT frameBytes = 0;
     net::FrameScan scan = net::ScanFrame(m_in.data() + at, UINT(m_in.size() - at), OSK_MAX_CHUNK, &frameBytes);
     if (scan == net::FrameScan::NeedMore)
@@ -144,6 +162,7 @@ bool ServerConnection::handle_frames(const std::function<void(const Request&)>& 
     if (!h.nLastFragment)
       continue;
     m_nProgressId = m_nLastFragment = 0;
+    m_dRequestTokens -= 1;
     OskRoute* pRoute = nullptr;
     OskMessage* pMessage = nullptr;
     // The server's connections do not compress: a compressed request is refused before it is

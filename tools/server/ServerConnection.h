@@ -41,6 +41,10 @@ public:
   static constexpr size_t kReadPerTurn = 64 * 1024;
   // Output is queued in blocks of this size.
   static constexpr size_t kOutputBlock = 64 * 1024;
+  // Requests one connection may send at once, and then per second; beyond, its reading pauses
+  // (the client is not dropped: its bytes wait in its socket).
+  static constexpr int kRequestBurst = 200;
+  static constexpr int kRequestsPerSecond = 200;
 
   // Takes the connected socket (or none, for a connection fed in memory).
   ServerConnection(UniqueFd fd, int id, const uint8_t* key, int64_t nNowMs = 0);
@@ -49,9 +53,9 @@ public:
   ServerConnection& operator=(const ServerConnection&) = delete;
 
   enum class Status { Open, Closed, Error };
-  // Reads up to kReadPerTurn bytes of what the socket has and hands each complete request to the
-  // handler. Closed: the peer closed; Error: a socket error or bytes that break the protocol (the
-  // caller closes).
+  // Hands each complete request already read to the handler, then reads up to kReadPerTurn
+  // bytes of what the socket has and does the same, as far as the request rate allows. Closed:
+  // the peer closed; Error: a socket error or bytes that break the protocol (the caller closes).
   Status OnReadable(const std::function<void(const Request&)>& handler, int64_t nNowMs = 0);
   // Writes pending output; false on a socket error.
   bool Flush();
@@ -59,6 +63,10 @@ public:
   // Bytes waiting to be written, and the memory the output queue holds for them.
   size_t pending_output() const { return m_nPending; }
   size_t held_output() const { return m_nHeld; }
+  // When the request rate allows this connection's next request; 0 when it may send now.
+  int64_t throttled_until() const;
+  // Set while the loop does not read from the connection.
+  bool m_bReadPaused = false;
 
   // Queue a reply to a request (only when the client waits for one) or a notification.
   // false when the connection is being dropped (its output overflowed).
@@ -105,6 +113,8 @@ private:
   size_t m_nOutAt = 0;
   size_t m_nPending = 0;
   size_t m_nHeld = 0;
+  double m_dRequestTokens = kRequestBurst;
+  int64_t m_nRequestAtMs = 0;
   int64_t m_nConnectedMs = 0;
   int64_t m_nHeardMs = 0;
   double m_dChatTokens = -1;  // -1: a full burst

@@ -113,48 +113,36 @@ constexpr ULONG kInflateWindow = 32768;
 
 // One deflate and one inflate stream per thread, reset between messages: a reset stream makes
 // the same bytes as a new one, without a new stream's allocations for every message.
-struct DeflateStream {
-  z_stream z = {};
-  bool ready = false;
-  ~DeflateStream()
-  {
-    if (ready)
-      deflateEnd(&z);
-  }
+class ZStream {
+public:
+  explicit ZStream(bool deflating) : m_deflating(deflating) {}
+  ~ZStream() { end(); }
+  // The thread's stream, reset (or made new); null when zlib cannot make one.
   z_stream* take()
   {
-    if (ready && deflateReset(&z) == Z_OK)
-      return &z;
-    if (ready)
-      deflateEnd(&z);
-    z = {};
-    ready = deflateInit(&z, Z_DEFAULT_COMPRESSION) == Z_OK;
-    return ready ? &z : nullptr;
+    if (m_ready && (m_deflating ? deflateReset(&m_z) : inflateReset(&m_z)) == Z_OK)
+      return &m_z;
+    end();
+    m_z = {};
+    m_ready = (m_deflating ? deflateInit(&m_z, Z_DEFAULT_COMPRESSION) : inflateInit(&m_z)) == Z_OK;
+    return m_ready ? &m_z : nullptr;
   }
+
+private:
+  void end()
+  {
+    if (m_ready)
+      m_deflating ? deflateEnd(&m_z) : inflateEnd(&m_z);
+    m_ready = false;
+  }
+
+  z_stream m_z = {};
+  bool m_deflating;
+  bool m_ready = false;
 };
 
-struct InflateStream {
-  z_stream z = {};
-  bool ready = false;
-  ~InflateStream()
-  {
-    if (ready)
-      inflateEnd(&z);
-  }
-  z_stream* take()
-  {
-    if (ready && inflateReset(&z) == Z_OK)
-      return &z;
-    if (ready)
-      inflateEnd(&z);
-    z = {};
-    ready = inflateInit(&z) == Z_OK;
-    return ready ? &z : nullptr;
-  }
-};
-
-thread_local DeflateStream t_deflate;
-thread_local InflateStream t_inflate;
+thread_local ZStream t_deflate(true);
+thread_local ZStream t_inflate(false);
 
 BOOL compress(const BYTE* input, int inputLength, BYTE** output, int* outputLength)
 {

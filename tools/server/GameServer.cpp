@@ -136,14 +136,6 @@ int GameServer::Run()
   epoll_event events[128];
   for (;;) {
     int64_t now = NowMs();
-    if (now >= m_nNextSweepMs) {
-      Sweep(now);
-      ReapClosed();
-      m_nNextSweepMs = now + 1000;
-    }
-    ResumeReading(now);
-    if (m_bAcceptPaused && now >= m_nAcceptResumeMs)
-      ResumeAccept(now);
     int64_t next = NextDeadline();
     int64_t wake = next < 0 ? m_nNextSweepMs : std::min(next, m_nNextSweepMs);
     if (m_bAcceptPaused)
@@ -171,7 +163,15 @@ int GameServer::Run()
       else
         OnConnectionEvent(fd, events[i].events);
     }
-    RunTimers(NowMs());
+    now = NowMs();
+    ResumeReading(now);
+    if (m_bAcceptPaused && now >= m_nAcceptResumeMs)
+      ResumeAccept(now);
+    if (now >= m_nNextSweepMs) {
+      Sweep(now);
+      m_nNextSweepMs = now + 1000;
+    }
+    RunTimers(now);
     // Replies and notifications made by this round go out now.
     for (auto& entry : m_connections) {
       ServerConnection* c = entry.second.get();

@@ -156,10 +156,10 @@ private:
   std::vector<std::thread> m_threads;
 };
 
-double Seconds()
+double Seconds(clockid_t clock = CLOCK_MONOTONIC)
 {
   timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
+  clock_gettime(clock, &ts);
   return (double)ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
@@ -168,7 +168,7 @@ void RobotGames(benchmark::State& state, bool bAbuse)
   const int nTables = (int)state.range(0);
   const int nGames = (int)state.range(1);
   int64_t nTotal = 0;
-  double dSeconds = 0;
+  double dSeconds = 0, dCpuSeconds = 0;
   for (auto _ : state) {
     srv::ServerOptions o;
     memcpy(o.key, kDefaultServerKey, sizeof(o.key));
@@ -192,15 +192,19 @@ void RobotGames(benchmark::State& state, bool bAbuse)
       if (bAbuse)
         abusers = std::make_unique<Abusers>(server.port(), 0, nTables, (int)state.range(2));
       // Only the serving is timed: the abusers' start and end are not the server's.
-      double start = Seconds();
+      double start = Seconds(), startCpu = Seconds(CLOCK_THREAD_CPUTIME_ID);
       server.Run();
       double elapsed = Seconds() - start;
+      dCpuSeconds += Seconds(CLOCK_THREAD_CPUTIME_ID) - startCpu;
       dSeconds += elapsed;
       state.SetIterationTime(elapsed);
     }
     nTotal += server.stats().nGamesFinished;
   }
   state.counters["games/s"] = benchmark::Counter(dSeconds > 0 ? (double)nTotal / dSeconds : 0);
+  // Per second of the loop thread's own CPU: what the games cost the server, whatever else the
+  // machine runs beside it (the abusers' threads included).
+  state.counters["games/cpu-s"] = benchmark::Counter(dCpuSeconds > 0 ? (double)nTotal / dCpuSeconds : 0);
 }
 
 void BM_ServerRobotGames(benchmark::State& state) { RobotGames(state, false); }

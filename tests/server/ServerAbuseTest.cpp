@@ -42,6 +42,17 @@ bool VersionAnswered(TestClient& c)
   return c.Request(GR_CHECK_VERSION, nullptr, 0, &r, 10000) && r.nCode == GR_RESULT_OK && r.size() == 28;
 }
 
+// A safe-box take or save and its reply.
+Message MoveSilver(TestClient& c, int nCode, int nUserID, int nAmount)
+{
+  SafeBoxMoveRequest m = {};
+  m.nUserID = nUserID;
+  m.nAmount = nAmount;
+  Message r;
+  EXPECT_TRUE(c.Request(nCode, m, &r));
+  return r;
+}
+
 std::vector<uint8_t> Bytes(const COskByteBuffer& b) { return {b.GetData(), b.GetData() + b.GetSize()}; }
 
 // The greeting and the frames of one request, its body through the codec with the compression
@@ -344,12 +355,8 @@ TEST(ServerAbuse, TheUserStoreForgetsTheUsersGoneLongestFirst)
   // A player who stays, with silver the store must not forget.
   ScriptedSeat stays;
   ASSERT_TRUE(stays.Enter(server.port(), 1140, 0, 0));
-  SafeBoxMoveRequest take = {};
-  take.nUserID = 1140;
-  take.nAmount = 700;
+  ASSERT_EQ(MoveSilver(stays.client, GR_SAFEBOX_TAKE, 1140, 700).nCode, GR_RESULT_OK);
   Message r;
-  ASSERT_TRUE(stays.client.Request(GR_SAFEBOX_TAKE, take, &r));
-  ASSERT_EQ(r.nCode, GR_RESULT_OK);
   for (int i = 0; i < 60; i++) {
     ScriptedSeat passer;
     ASSERT_TRUE(passer.Enter(server.port(), 1200 + i, 1 + i % 6, 0)) << i;
@@ -377,11 +384,7 @@ TEST(ServerAbuse, SilverAtTheLimitIsRefusedNeverWrapped)
   ScriptedSeat rich, edge;
   ASSERT_TRUE(rich.Enter(server.port(), 1150, 0, 0));
   ASSERT_TRUE(edge.Enter(server.port(), 1151, 1, 0));
-  SafeBoxMoveRequest take = {};
-  take.nUserID = 1150;
-  take.nAmount = 1000;
-  Message r;
-  ASSERT_TRUE(rich.client.Request(GR_SAFEBOX_TAKE, take, &r));
+  Message r = MoveSilver(rich.client, GR_SAFEBOX_TAKE, 1150, 1000);
   EXPECT_EQ(r.nCode, GR_RESULT_ABOVE_ROOM_MAX);
   EXPECT_EQ(r.int_at(0), srv::kMaxTableSilver);
   ClaimSilverRewardRequest reward = {};
@@ -395,18 +398,11 @@ TEST(ServerAbuse, SilverAtTheLimitIsRefusedNeverWrapped)
   EXPECT_EQ(r.nCode, GR_RESULT_TOO_MUCH_SILVER);
   EXPECT_EQ(r.as<SilverLimitReply>().nLimit, srv::kMaxTableSilver);
   // Saving takes it below the limit; then the player may play.
-  SafeBoxMoveRequest save = {};
-  save.nUserID = 1150;
-  save.nAmount = kNearMax - srv::kMaxTableSilver;
-  ASSERT_TRUE(rich.client.Request(GR_SAFEBOX_SAVE, save, &r));
-  EXPECT_EQ(r.nCode, GR_RESULT_OK);
+  EXPECT_EQ(MoveSilver(rich.client, GR_SAFEBOX_SAVE, 1150, kNearMax - srv::kMaxTableSilver).nCode, GR_RESULT_OK);
   ASSERT_TRUE(rich.client.Request(GR_START_GAME, start, &r));
   EXPECT_EQ(r.nCode, GR_RESULT_OK);
   // At the limit exactly a take of one more is refused, and the player may still play.
-  take.nUserID = 1151;
-  take.nAmount = 1;
-  ASSERT_TRUE(edge.client.Request(GR_SAFEBOX_TAKE, take, &r));
-  EXPECT_EQ(r.nCode, GR_RESULT_ABOVE_ROOM_MAX);
+  EXPECT_EQ(MoveSilver(edge.client, GR_SAFEBOX_TAKE, 1151, 1).nCode, GR_RESULT_ABOVE_ROOM_MAX);
   start.head = {1151, 1, 1, 0};
   ASSERT_TRUE(edge.client.Request(GR_START_GAME, start, &r));
   EXPECT_EQ(r.nCode, GR_RESULT_OK);

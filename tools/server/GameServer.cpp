@@ -194,16 +194,12 @@ int GameServer::Run()
 void GameServer::Accept()
 {
   int64_t now = NowMs();
-  if (now > m_nAcceptAtMs) {
-    m_dAcceptTokens =
-        std::min<double>(kAcceptBurst, m_dAcceptTokens + (now - m_nAcceptAtMs) * (kAcceptsPerSecond / 1000.0));
-    m_nAcceptAtMs = now;
-  }
+  m_accepts.Refill(now);
   // A bounded number per turn and per second, so that a storm of connections does not hold up
   // the tables.
   for (int i = 0; i < 64; i++) {
-    if (m_dAcceptTokens < 1)
-      return PauseAccept(now + 1 + (int64_t)((1 - m_dAcceptTokens) * 1000.0 / kAcceptsPerSecond));
+    if (!m_accepts.can_take())
+      return PauseAccept(m_accepts.next_ms());
     UniqueFd fd(accept4(m_listenFd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!fd) {
       if (errno == EINTR || errno == ECONNABORTED)
@@ -218,7 +214,7 @@ void GameServer::Accept()
         PauseAccept(now + 1000);
       return;
     }
-    m_dAcceptTokens -= 1;
+    m_accepts.Take();
     int one = 1;
     setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     epoll_event ev = {};

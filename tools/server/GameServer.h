@@ -20,6 +20,7 @@
 #include "tools/server/ServerConnection.h"
 #include "tools/server/ServerOptions.h"
 #include "tools/server/ServerTable.h"
+#include "tools/server/TokenBucket.h"
 #include "tools/server/UniqueFd.h"
 #include "tools/server/UserStore.h"
 
@@ -160,8 +161,7 @@ private:
   UniqueFd m_spareFd;
   bool m_bAcceptPaused = false;
   int64_t m_nAcceptResumeMs = 0;
-  double m_dAcceptTokens = kAcceptBurst;
-  int64_t m_nAcceptAtMs = 0;
+  TokenBucket m_accepts{kAcceptBurst, kAcceptsPerSecond};
   std::map<int, int64_t> m_readPaused;  // fd -> when reading goes on
   int64_t m_nNextSweepMs = 0;
   int64_t m_nShedLoggedMs = 0;

@@ -28,32 +28,17 @@ bool ServerConnection::fail(const char* why)
   return false;
 }
 
-int64_t ServerConnection::throttled_until() const
-{
-  if (m_dRequestTokens >= 1)
-    return 0;
-  return m_nRequestAtMs + 1 + (int64_t)((1 - m_dRequestTokens) * 1000.0 / kRequestsPerSecond);
-}
-
 bool ServerConnection::TakeChatLine(int64_t nNowMs, int nBurst, int nPerMinute)
 {
   if (nBurst <= 0)
     return true;  // no limit
-  if (m_dChatTokens < 0) {
-    m_dChatTokens = nBurst;
-    m_nChatAtMs = nNowMs;
-  }
-  if (nNowMs > m_nChatAtMs) {
-    m_dChatTokens = std::min<double>(nBurst, m_dChatTokens + (nNowMs - m_nChatAtMs) * (nPerMinute / 60000.0));
-    m_nChatAtMs = nNowMs;
-  }
+  if (!m_pChat)
+    m_pChat = std::make_unique<TokenBucket>(nBurst, nPerMinute / 60.0);
+  m_pChat->Refill(nNowMs);
   // A full burst again: the sender calmed down, and is told again when it floods again.
-  if (m_dChatTokens >= nBurst)
+  if (m_pChat->full())
     m_bChatToldOff = false;
-  if (m_dChatTokens < 1)
-    return false;
-  m_dChatTokens -= 1;
-  return true;
+  return m_pChat->Take();
 }
 
 ServerConnection::Status ServerConnection::OnReadable(const std::function<void(const Request&)>& handler,
@@ -62,15 +47,11 @@ ServerConnection::Status ServerConnection::OnReadable(const std::function<void(c
   // One bounded read per turn: what else the socket holds is read on the next turns, after the
   // other connections had theirs.
   static_assert(kReadPerTurn <= 64 * 1024);
-  if (nNowMs > m_nRequestAtMs) {
-    m_dRequestTokens =
-        std::min<double>(kRequestBurst, m_dRequestTokens + (nNowMs - m_nRequestAtMs) * (kRequestsPerSecond / 1000.0));
-    m_nRequestAtMs = nNowMs;
-  }
+  m_requests.Refill(nNowMs);
   // Requests read before and held back by the rate go first.
   if (!handle_frames(handler) || m_bFailed)
     return Status::Error;
-  if (m_dRequestTokens < 1)
+  if (!m_requests.can_take())
     return Status::Open;
   BYTE buf[kReadPerTurn];
   for (;;) {
@@ -113,7 +94,7 @@ bool ServerConnection::handle_frames(const std::function<void(const Request&)>& 
   }
   // 2. Frames, each judged by its length word before it is waited for; as many as the request
   // rate allows, the rest stay buffered.
-  while (!m_bFailed && m_dRequestTokens >= 1) {
+  while (!m_bFailed && m_requests.can_take()) {
     UINT frameBytes = 0;
     net::FrameScan scan = net::ScanFrame(m_in.data() + at, UINT(m_in.size() - at), OSK_MAX_CHUNK, &frameBytes);
     if (scan == net::FrameScan::NeedMore)
@@ -162,7 +143,7 @@ bool ServerConnection::handle_frames(const std::function<void(const Request&)>& 
     if (!h.nLastFragment)
       continue;
     m_nProgressId = m_nLastFragment = 0;
-    m_dRequestTokens -= 1;
+    m_requests.Take();
     OskRoute* pRoute = nullptr;
     OskMessage* pMessage = nullptr;
     // The server's connections do not compress: a compressed request is refused before it is

@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "net/COskByteBuffer.h"
 #include "net/OskMessage.h"
 #include "net/OskWire.h"
+#include "tools/server/TokenBucket.h"
 #include "tools/server/UniqueFd.h"
 
 namespace srv {
@@ -64,7 +66,7 @@ public:
   size_t pending_output() const { return m_nPending; }
   size_t held_output() const { return m_nHeld; }
   // When the request rate allows this connection's next request; 0 when it may send now.
-  int64_t throttled_until() const;
+  int64_t throttled_until() const { return m_requests.next_ms(); }
   // Set while the loop does not read from the connection.
   bool m_bReadPaused = false;
 
@@ -80,7 +82,8 @@ public:
   // When the client last sent bytes.
   int64_t heard_ms() const { return m_nHeardMs; }
 
-  // Chat lines: a burst, then a steady rate per minute. false: this line is over the rate.
+  // Chat lines: a burst, then a steady rate per minute (the first call sets both). false: this
+  // line is over the rate.
   bool TakeChatLine(int64_t nNowMs, int nBurst, int nPerMinute);
   // Set once the sender has been told that its lines are dropped, until its burst is full again.
   bool m_bChatToldOff = false;
@@ -113,12 +116,10 @@ private:
   size_t m_nOutAt = 0;
   size_t m_nPending = 0;
   size_t m_nHeld = 0;
-  double m_dRequestTokens = kRequestBurst;
-  int64_t m_nRequestAtMs = 0;
+  TokenBucket m_requests{kRequestBurst, kRequestsPerSecond};
   int64_t m_nConnectedMs = 0;
   int64_t m_nHeardMs = 0;
-  double m_dChatTokens = -1;  // -1: a full burst
-  int64_t m_nChatAtMs = 0;
+  std::unique_ptr<TokenBucket> m_pChat;  // made by the first chat line
   int32_t m_nSequence = 0;
   int m_nMessageIds = 0;
 };

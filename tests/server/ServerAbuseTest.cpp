@@ -314,6 +314,31 @@ TEST(ServerAbuse, IdleSocketsUnderALowDescriptorLimitNeitherSpinNorLockOutAPlaye
   waitpid(pid, &status, 0);
 }
 
+TEST(ServerAbuse, SilentConnectionsAreClosedAndAPlayerWhoSpeaksStays)
+{
+  srv::ServerOptions o = TestOptions();
+  o.greetingSeconds = 1;
+  o.idleSeconds = 2;
+  ServerHarness server(o);
+  ScriptedSeat player;
+  ASSERT_TRUE(player.Enter(server.port(), 1160, 0, 0));
+  TestClient mute, silent;
+  ASSERT_TRUE(mute.Connect(server.port(), false));  // no greeting
+  ASSERT_TRUE(silent.Connect(server.port()));       // greets, then says nothing
+  // The player asks something every few tenths of a second meanwhile, and is still served.
+  for (int64_t end = Now() + 10000; Now() < end && !(mute.is_closed() && silent.is_closed());) {
+    ASSERT_TRUE(VersionAnswered(player.client));
+    mute.ReadOnce(0);
+    silent.ReadOnce(0);
+    usleep(300 * 1000);
+  }
+  EXPECT_TRUE(mute.is_closed());
+  EXPECT_TRUE(silent.is_closed());
+  EXPECT_TRUE(VersionAnswered(player.client));
+  server.Stop();
+  EXPECT_EQ(server.stats().nTimedOut, 2);
+}
+
 TEST(ServerAbuse, ALivePlayerIsNotTakenOverAndAHundredThousandRefusedEntersKeepNoUsers)
 {
   srv::ServerOptions o = TestOptions();

@@ -70,6 +70,11 @@ void ReadIni(const std::string& path, ServerOptions* o)
   o->welfareDailyLimit = IniInt(path, "Welfare", "DailyLimit", o->welfareDailyLimit);
   o->rewardAmount = IniInt(path, "Welfare", "RewardAmount", o->rewardAmount);
   o->advertUrl = IniText(path, "Room", "AdvertUrl", o->advertUrl);
+  o->greetingSeconds = IniInt(path, "Server", "GreetingTimeout", o->greetingSeconds);
+  o->idleSeconds = IniInt(path, "Server", "IdleTimeout", o->idleSeconds);
+  o->maxUsers = IniInt(path, "Server", "MaxUsers", o->maxUsers);
+  o->chatBurst = IniInt(path, "Server", "ChatBurst", o->chatBurst);
+  o->chatPerMinute = IniInt(path, "Server", "ChatPerMinute", o->chatPerMinute);
 }
 
 }  // namespace
@@ -114,6 +119,9 @@ const char* ServerUsage()
          "  --rules FILE       the rules settings (vraksvr.ini)\n"
          "  --room N           room id (default 1)\n"
          "  --version M.N      the version the server reports (default 1.3)\n"
+         "  --greeting-timeout S  close connections without a greeting after S seconds (default 5)\n"
+         "  --idle-timeout S   close connections silent for S seconds; 0: never (default 180)\n"
+         "  --max-users N      users kept for the run (default 10000)\n"
          "  --quiet            no line per game result\n";
 }
 
@@ -235,6 +243,21 @@ bool ParseServerOptions(int argc, char** argv, ServerOptions* o, std::string* er
         return bad();
       o->versionMajor = major;
       o->versionMinor = minor;
+    } else if (a == "--greeting-timeout") {
+      if (!need("seconds"))
+        return false;
+      if (!ParseInt(v, 1, 3600, &o->greetingSeconds))
+        return bad();
+    } else if (a == "--idle-timeout") {
+      if (!need("seconds"))
+        return false;
+      if (!ParseInt(v, 0, 86400 * 7, &o->idleSeconds))
+        return bad();
+    } else if (a == "--max-users") {
+      if (!need("a number"))
+        return false;
+      if (!ParseInt(v, 1, 10000000, &o->maxUsers))
+        return bad();
     } else {
       *error = "unknown option " + a;
       return false;

@@ -60,6 +60,3 @@ protected:
   virtual int SendToHelper(const void* lpBuf, int nBufLen, const SOCKADDR* lpSockAddr, int nSockAddrLen, int nFlags);
 };
 
-// Starts the sockets of the process (WSAStartup for version 1.1); FALSE when they cannot start.
-// The answer of WSAStartup is copied to lpwsaData when it is given.
-BOOL AfxSocketInit(WSADATA* lpwsaData = NULL);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "net/OskUtil.h"
 #include "win/kernel.h"
 
 namespace srv {
@@ -79,25 +80,7 @@ void ReadIni(const std::string& path, ServerOptions* o)
 
 }  // namespace
 
-bool ParseKeyHex(const char* text, uint8_t* key)
-{
-  if (!text || strlen(text) != 2 * VRAK_SERVER_KEY_BYTES)
-    return false;
-  uint8_t out[VRAK_SERVER_KEY_BYTES];
-  for (int i = 0; i < 2 * VRAK_SERVER_KEY_BYTES; i++) {
-    char c = text[i];
-    int v = c >= '0' && c <= '9' ? c - '0'
-                                 : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1));
-    if (v < 0)
-      return false;
-    if (i % 2 == 0)
-      out[i / 2] = (uint8_t)(v << 4);
-    else
-      out[i / 2] |= (uint8_t)v;
-  }
-  memcpy(key, out, sizeof(out));
-  return true;
-}
+bool ParseKeyHex(const char* text, uint8_t* key) { return HexToBytes(text, key, VRAK_SERVER_KEY_BYTES) != FALSE; }
 
 const char* ServerUsage()
 {

@@ -332,73 +332,7 @@ typedef struct tagDELETEITEMSTRUCT {
 // ---- Scroll bars ---------------------------------------------------------------------------
 #define SBS_HORZ 0x0000L
 #define SBS_VERT 0x0001L
-
-#define SB_HORZ 0
-#define SB_VERT 1
-#define SB_CTL 2
-#define SB_BOTH 3
-
-#define SB_LINEUP 0
-#define SB_LINELEFT 0
-#define SB_LINEDOWN 1
-#define SB_LINERIGHT 1
-#define SB_PAGEUP 2
-#define SB_PAGELEFT 2
-#define SB_PAGEDOWN 3
-#define SB_PAGERIGHT 3
-#define SB_THUMBPOSITION 4
-#define SB_THUMBTRACK 5
-#define SB_TOP 6
-#define SB_LEFT 6
-#define SB_BOTTOM 7
-#define SB_RIGHT 7
-#define SB_ENDSCROLL 8
-
-#define SIF_RANGE 0x0001
-#define SIF_PAGE 0x0002
-#define SIF_POS 0x0004
-#define SIF_DISABLENOSCROLL 0x0008
-#define SIF_TRACKPOS 0x0010
-#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
-
-#define ESB_ENABLE_BOTH 0x0000
-#define ESB_DISABLE_BOTH 0x0003
-#define ESB_DISABLE_LEFT 0x0001
-#define ESB_DISABLE_RIGHT 0x0002
-#define ESB_DISABLE_UP 0x0001
-#define ESB_DISABLE_DOWN 0x0002
-
-#define SBM_SETPOS 0x00E0
-#define SBM_GETPOS 0x00E1
-#define SBM_SETRANGE 0x00E2
-#define SBM_SETRANGEREDRAW 0x00E6
-#define SBM_GETRANGE 0x00E3
-#define SBM_ENABLE_ARROWS 0x00E4
-#define SBM_SETSCROLLINFO 0x00E9
-#define SBM_GETSCROLLINFO 0x00EA
-
-typedef struct tagSCROLLINFO {
-  UINT cbSize;
-  UINT fMask;
-  int nMin;
-  int nMax;
-  UINT nPage;
-  int nPos;
-  int nTrackPos;
-} SCROLLINFO, *LPSCROLLINFO;
-typedef const SCROLLINFO* LPCSCROLLINFO;
-
-// For SB_CTL the window is a "ScrollBar" control; SB_HORZ/SB_VERT address the window's own
-// scroll bars (WS_HSCROLL/WS_VSCROLL), whose values are kept here and reported by
-// WM_HSCROLL/WM_VSCROLL from the window's owner code.
-int WINAPI SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw);
-BOOL WINAPI GetScrollInfo(HWND hwnd, int nBar, LPSCROLLINFO lpsi);
-int WINAPI SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
-int WINAPI GetScrollPos(HWND hWnd, int nBar);
-BOOL WINAPI SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
-BOOL WINAPI GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos);
-BOOL WINAPI ShowScrollBar(HWND hWnd, int wBar, BOOL bShow);
-BOOL WINAPI EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows);
+// The bar values and SetScrollInfo and its kin are the window layer's (win/user.h).
 
 // ---- Menus ---------------------------------------------------------------------------------
 #define MF_INSERT 0x00000000L
@@ -485,6 +419,54 @@ DWORD WINAPI CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck);
 BOOL WINAPI CheckMenuRadioItem(HMENU hmenu, UINT first, UINT last, UINT check, UINT flags);
 BOOL WINAPI SetMenuItemBitmaps(HMENU hMenu, UINT uPosition, UINT uFlags, HBITMAP hBitmapUnchecked,
                                HBITMAP hBitmapChecked);
+
+#define MIIM_STATE 0x00000001
+#define MIIM_ID 0x00000002
+#define MIIM_SUBMENU 0x00000004
+#define MIIM_CHECKMARKS 0x00000008
+#define MIIM_TYPE 0x00000010
+#define MIIM_DATA 0x00000020
+#define MIIM_STRING 0x00000040
+#define MIIM_BITMAP 0x00000080
+#define MIIM_FTYPE 0x00000100
+#define MFT_STRING MF_STRING
+#define MFT_BITMAP MF_BITMAP
+#define MFT_MENUBARBREAK MF_MENUBARBREAK
+#define MFT_MENUBREAK MF_MENUBREAK
+#define MFT_OWNERDRAW MF_OWNERDRAW
+#define MFT_RADIOCHECK 0x00000200L  // set by CheckMenuRadioItem on the item it checks
+#define MFT_SEPARATOR MF_SEPARATOR
+#define MFS_GRAYED 0x00000003L
+#define MFS_DISABLED MFS_GRAYED
+#define MFS_CHECKED MF_CHECKED
+#define MFS_HILITE MF_HILITE
+#define MFS_ENABLED MF_ENABLED
+#define MFS_UNCHECKED MF_UNCHECKED
+#define MFS_DEFAULT MF_DEFAULT
+
+typedef struct tagMENUITEMINFOA {
+  UINT cbSize;
+  UINT fMask;
+  UINT fType;
+  UINT fState;
+  UINT wID;
+  HMENU hSubMenu;
+  HBITMAP hbmpChecked;
+  HBITMAP hbmpUnchecked;
+  ULONG_PTR dwItemData;
+  LPSTR dwTypeData;
+  UINT cch;
+  HBITMAP hbmpItem;
+} MENUITEMINFOA, *LPMENUITEMINFOA;
+typedef MENUITEMINFOA MENUITEMINFO;
+typedef LPMENUITEMINFOA LPMENUITEMINFO;
+// Fills the members fMask names; with MIIM_STRING (or MIIM_TYPE for a text item) the text is
+// copied into dwTypeData (cch bytes, cut on a character boundary) and cch is set to its length.
+BOOL WINAPI GetMenuItemInfoA(HMENU hMenu, UINT item, BOOL fByPosition, LPMENUITEMINFOA lpmii);
+inline BOOL GetMenuItemInfo(HMENU m, UINT item, BOOL by_position, LPMENUITEMINFOA info)
+{
+  return GetMenuItemInfoA(m, item, by_position, info);
+}
 // The window's own copy of the system menu (restore, move, size, minimise, maximise, close as its
 // styles allow); bRevert TRUE drops the copy and answers NULL.
 HMENU WINAPI GetSystemMenu(HWND hWnd, BOOL bRevert);

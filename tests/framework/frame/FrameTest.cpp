@@ -695,6 +695,8 @@ TEST_F(FrameFixture, APeriodOfNothingStartsNoDownloadTimer)
 TEST_F(FrameFixture, TheTablePaneKeepsOneClockDecidesPlayingAndSetsItsCursor)
 {
   ASSERT_TRUE(table.Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), frame, AFX_IDW_PANE_FIRST));
+  table.OnInitialUpdate();
+  EXPECT_EQ(table.GetStyle() & (WS_HSCROLL | WS_VSCROLL), 0u) << "a template larger than the pane brings no bars";
   EXPECT_FALSE(app().CGameApp::IsPlaying());
   UINT_PTR id = table.StartClockTimer();
   EXPECT_EQ(id, UINT_PTR(TIMER_CLOCK));

@@ -130,7 +130,10 @@ protected:
   BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext*) override
   {
     m_pTable = new CTestTable;
-    return m_pTable->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 640, 480), this, AFX_IDW_PANE_FIRST);
+    if (!m_pTable->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 640, 480), this, AFX_IDW_PANE_FIRST))
+      return FALSE;
+    m_pTable->OnInitialUpdate();
+    return TRUE;
   }
   afx_msg LRESULT OnEntered(WPARAM, LPARAM);
   afx_msg void OnClose()

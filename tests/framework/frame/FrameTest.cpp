@@ -534,14 +534,34 @@ TEST_F(FrameFixture, TheHallWatchQuitsOnceTheHallsWindowHasGone)
   EXPECT_TRUE(quit);
 }
 
-TEST_F(FrameFixture, AnAbortedGameKeepsTheHallsQuitBlockFromClosingTheWindow)
+TEST_F(FrameFixture, TheHallsQuitBlockClearsTheTableAndClosesTheWindowUnlessTheGameWasAborted)
 {
   app().bConnection = FALSE;
-  PlayerQuitData block{int(intptr_t(m_hall.m_hWnd)), 1002, 7, 2};
+  PlayerQuitData block{int(intptr_t(m_hall.m_hWnd)), 1002, 7, 1};
+  PlayerQuitData otherTable = block;
+  otherTable.nTableNo = 8;
+  PlayerQuitData otherHall = block;
+  otherHall.nHallWnd = 12345;
+  for (const PlayerQuitData* ignored : {&otherTable, &otherHall}) {
+    table.calls.clear();
+    frame->OnPlayerQuitData(ignored, sizeof *ignored);
+    EXPECT_EQ(table.calls, "");
+  }
+  frame->OnPlayerQuitData(&block, sizeof block);
+  EXPECT_EQ(table.calls, "clear");
+  EXPECT_TRUE(::IsWindow(m_frameWnd));
+  for (int waited = 0; waited < 4000 && ::IsWindow(m_frameWnd); waited += 50)
+    pump_for(50);
+  EXPECT_FALSE(::IsWindow(m_frameWnd)) << "closed by the 3-second timer";
+
+  // After an aborted game the block changes nothing.
+  ASSERT_TRUE(NewFrame());
   frame->ClearMayClose();
   table.calls.clear();
   frame->OnPlayerQuitData(&block, sizeof block);
   EXPECT_EQ(table.calls, "");
+  pump_for(3300);
+  EXPECT_TRUE(::IsWindow(m_frameWnd));
 }
 
 // ---- The dialog bar -------------------------------------------------------------------------

@@ -197,7 +197,41 @@ void BM_BarePostMessage(benchmark::State& state)
   receiver.DestroyWindow();
 }
 
+// The same two hops bare: a thread message to a plain relay thread, which posts it on to the
+// window, for the share of the second thread's wake-up in the figures above.
+void BM_TwoBarePosts(benchmark::State& state)
+{
+  Receiver receiver;
+  if (!receiver.CreateEx(0, AfxRegisterWndClass(0), "receiver", WS_POPUP, 0, 0, 1, 1, NULL, NULL)) {
+    state.SkipWithError("no window");
+    return;
+  }
+  HWND hwnd = receiver.GetSafeHwnd();
+  std::atomic<DWORD> relayId{0};
+  std::thread relay([&] {
+    MSG msg;
+    ::PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE);  // the thread's queue
+    relayId = ::GetCurrentThreadId();
+    while (::GetMessageA(&msg, NULL, 0, 0) > 0) {
+      if (msg.message == WM_BENCH_PING)
+        ::PostMessageA(hwnd, WM_BENCH_PING, 0, 0);
+    }
+  });
+  while (relayId.load() == 0)
+    std::this_thread::yield();
+  std::vector<int64_t> all;
+  for (auto _ : state) {
+    auto ns = Run(kMessages, [&] { ::PostThreadMessageA(relayId.load(), WM_BENCH_PING, 0, 0); });
+    all.insert(all.end(), ns.begin(), ns.end());
+  }
+  ::PostThreadMessageA(relayId.load(), WM_QUIT, 0, 0);
+  relay.join();
+  Report(state, all);
+  receiver.DestroyWindow();
+}
+
 BENCHMARK(BM_BarePostMessage)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoBarePosts)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NotificationToItsHandler)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -139,6 +139,27 @@ std::vector<int64_t> Run(int count, Send send)
 
 const int kMessages = 2000;
 
+// Runs the benchmark's iterations of `send` and reports the latencies of all of them.
+template <typename Send>
+void Measure(benchmark::State& state, Send send)
+{
+  std::vector<int64_t> all;
+  for (auto _ : state) {
+    auto ns = Run(kMessages, send);
+    all.insert(all.end(), ns.begin(), ns.end());
+  }
+  Report(state, all);
+}
+
+// The reference posts' window; NULL (and the benchmark skipped) when it cannot be made.
+HWND MakeReceiver(Receiver& receiver, benchmark::State& state)
+{
+  if (receiver.CreateEx(0, AfxRegisterWndClass(0), "receiver", WS_POPUP, 0, 0, 1, 1, NULL, NULL))
+    return receiver.GetSafeHwnd();
+  state.SkipWithError("no window");
+  return NULL;
+}
+
 void BM_NotificationToItsHandler(benchmark::State& state)
 {
   App();
@@ -157,25 +178,20 @@ void BM_NotificationToItsHandler(benchmark::State& state)
   while (GetCommThread()->GetTargetWnd() != frame->GetSafeHwnd())
     std::this_thread::yield();
   int id = int(App().m_connection.GetId());
-  std::vector<int64_t> all;
-  for (auto _ : state) {
-    auto ns = Run(kMessages, [&] {
-      // What the reader thread posts for one decoded message.
-      auto* route = new OskRoute{};
-      route->nConnectionId = id;
-      auto* message = new OskMessage{};
-      message->nHeader[1] = GN_TABLE_EVENT;
-      message->nDataLength = 40;
-      message->pData = static_cast<BYTE*>(calloc(1, 40));
-      if (!::PostThreadMessage(comm, WM_GAME_SERVER_NOTIFY, WPARAM(route), LPARAM(message))) {
-        FreeMessageData(message);
-        delete message;
-        delete route;
-      }
-    });
-    all.insert(all.end(), ns.begin(), ns.end());
-  }
-  Report(state, all);
+  Measure(state, [&] {
+    // What the reader thread posts for one decoded message.
+    auto* route = new OskRoute{};
+    route->nConnectionId = id;
+    auto* message = new OskMessage{};
+    message->nHeader[1] = GN_TABLE_EVENT;
+    message->nDataLength = 40;
+    message->pData = static_cast<BYTE*>(calloc(1, 40));
+    if (!::PostThreadMessage(comm, WM_GAME_SERVER_NOTIFY, WPARAM(route), LPARAM(message))) {
+      FreeMessageData(message);
+      delete message;
+      delete route;
+    }
+  });
   App().m_pMainWnd = nullptr;
   frame->DestroyWindow();
 }
@@ -183,17 +199,10 @@ void BM_NotificationToItsHandler(benchmark::State& state)
 void BM_BarePostMessage(benchmark::State& state)
 {
   Receiver receiver;
-  if (!receiver.CreateEx(0, AfxRegisterWndClass(0), "receiver", WS_POPUP, 0, 0, 1, 1, NULL, NULL)) {
-    state.SkipWithError("no window");
+  HWND hwnd = MakeReceiver(receiver, state);
+  if (!hwnd)
     return;
-  }
-  HWND hwnd = receiver.GetSafeHwnd();
-  std::vector<int64_t> all;
-  for (auto _ : state) {
-    auto ns = Run(kMessages, [&] { ::PostMessageA(hwnd, WM_BENCH_PING, 0, 0); });
-    all.insert(all.end(), ns.begin(), ns.end());
-  }
-  Report(state, all);
+  Measure(state, [&] { ::PostMessageA(hwnd, WM_BENCH_PING, 0, 0); });
   receiver.DestroyWindow();
 }
 
@@ -202,11 +211,9 @@ void BM_BarePostMessage(benchmark::State& state)
 void BM_TwoBarePosts(benchmark::State& state)
 {
   Receiver receiver;
-  if (!receiver.CreateEx(0, AfxRegisterWndClass(0), "receiver", WS_POPUP, 0, 0, 1, 1, NULL, NULL)) {
-    state.SkipWithError("no window");
+  HWND hwnd = MakeReceiver(receiver, state);
+  if (!hwnd)
     return;
-  }
-  HWND hwnd = receiver.GetSafeHwnd();
   std::atomic<DWORD> relayId{0};
   std::thread relay([&] {
     MSG msg;
@@ -219,14 +226,9 @@ void BM_TwoBarePosts(benchmark::State& state)
   });
   while (relayId.load() == 0)
     std::this_thread::yield();
-  std::vector<int64_t> all;
-  for (auto _ : state) {
-    auto ns = Run(kMessages, [&] { ::PostThreadMessageA(relayId.load(), WM_BENCH_PING, 0, 0); });
-    all.insert(all.end(), ns.begin(), ns.end());
-  }
+  Measure(state, [&] { ::PostThreadMessageA(relayId.load(), WM_BENCH_PING, 0, 0); });
   ::PostThreadMessageA(relayId.load(), WM_QUIT, 0, 0);
   relay.join();
-  Report(state, all);
   receiver.DestroyWindow();
 }
 

@@ -386,30 +386,36 @@ void CTableView::OnPlayerStarted(const void* pData, int nLength)
   Invalidate();
 }
 
-void CTableView::OnSeatStates(const void* pData, int nLength)
+// The four chair words from +20 of GN_SEAT_STATES and GN_SEAT_STATUS; FALSE (logged) when short.
+static BOOL ReadChairWords(const char* pszWhat, const void* pData, int nLength, int* pnWords)
 {
   plat::Reader r(pData, nLength);
   r.seek(20);
-  for (int nChair = 0; nChair < 4; nChair++) {
-    int nWord = r.i32();
-    if (!r)
-      break;
-    if (nWord & SEAT_STATE_STARTED)
+  for (int nChair = 0; nChair < 4; nChair++)
+    pnWords[nChair] = r.i32();
+  if (!r)
+    OskLogWrite("%s: %d bytes, too short", pszWhat, nLength);
+  return r.ok();
+}
+
+void CTableView::OnSeatStates(const void* pData, int nLength)
+{
+  int nWords[4];
+  if (!ReadChairWords("seat states", pData, nLength, nWords))
+    return;
+  for (int nChair = 0; nChair < 4; nChair++)
+    if (nWords[nChair] & SEAT_STATE_STARTED)
       m_seatBoard.MarkStarted(nChair);
-  }
   Invalidate();
 }
 
 void CTableView::OnSeatStatus(const void* pData, int nLength)
 {
-  plat::Reader r(pData, nLength);
-  r.seek(20);
-  for (int nChair = 0; nChair < 4; nChair++) {
-    int nWord = r.i32();
-    if (!r)
-      break;
-    m_seatBoard.SetGain(CTableElement::ChairToSeat(nChair), nWord);
-  }
+  int nWords[4];
+  if (!ReadChairWords("seat status", pData, nLength, nWords))
+    return;
+  for (int nChair = 0; nChair < 4; nChair++)
+    m_seatBoard.SetGain(CTableElement::ChairToSeat(nChair), nWords[nChair]);
   Invalidate();
 }
 

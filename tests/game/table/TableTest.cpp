@@ -4,6 +4,7 @@
 // out of range changing nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -140,32 +141,38 @@ TEST_F(Table, TheMainFrameHasItsSplitterCells)
   EXPECT_EQ(CMainFrame::LeftColumnWidth(1024, FALSE), 749);
   EXPECT_EQ(CMainFrame::LeftColumnWidth(800, TRUE), 617);
   ASSERT_NE(table(), nullptr);
-  CRect tableRect;
-  table()->GetWindowRect(&tableRect);
-  // Each pane's one-pixel border spills over its cell, so its window is 2 pixels larger.
-  EXPECT_EQ(tableRect.Width(), CMainFrame::LeftColumnWidth(1366, FALSE) + 2);
+  int cur = 0, min = 0;
+  s_frame->GetOuterSplitter().GetColumnInfo(0, cur, min);
+  EXPECT_EQ(cur, CMainFrame::LeftColumnWidth(1366, FALSE));
   const int heights[3] = {50, 190, 200};
   for (int row = 0; row < 4; row++) {
-    CWnd* pane = s_frame->GetRightPane(row);
-    ASSERT_NE(pane, nullptr) << row;
-    CRect r;
-    pane->GetWindowRect(&r);
+    ASSERT_NE(s_frame->GetRightPane(row), nullptr) << row;
     if (row < 3) {
-      EXPECT_EQ(r.Height(), heights[row] + 2) << row;
+      s_frame->GetRightSplitter().GetRowInfo(row, cur, min);
+      EXPECT_EQ(cur, heights[row]) << row;
     }
   }
   EXPECT_NE(s_frame->GetDialogBar()->GetSafeHwnd(), (HWND)NULL);
 
   // The bar under the operations pane does not drag; the one under the advert pane does.
-  CRect r0, r1, r2;
-  s_frame->GetRightPane(0)->GetWindowRect(&r0);
-  s_frame->GetRightPane(1)->GetWindowRect(&r1);
-  s_frame->GetRightPane(2)->GetWindowRect(&r2);
   CFixedSplitterWnd& right = s_frame->GetRightSplitter();
-  LRESULT fixed = right.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(r0.left + 10, (r0.bottom + r1.top) / 2));
-  EXPECT_EQ(fixed, HTNOWHERE);
-  LRESULT movable = right.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(r1.left + 10, (r1.bottom + r2.top) / 2));
-  EXPECT_NE(movable, HTNOWHERE);
+  CRect inside;
+  right.GetClientRect(&inside);
+  int row0 = 0, row1 = 0;
+  right.GetRowInfo(0, row0, min);
+  right.GetRowInfo(1, row1, min);
+  int gap = 0;
+  {
+    CRect r0, r1;
+    s_frame->GetRightPane(0)->GetWindowRect(&r0);
+    s_frame->GetRightPane(1)->GetWindowRect(&r1);
+    gap = std::max(1, (r1.top - r0.top) - row0);
+  }
+  CPoint bar01(20, row0 + gap / 2), bar12(20, row0 + gap + row1 + gap / 2);
+  right.ClientToScreen(&bar01);
+  right.ClientToScreen(&bar12);
+  EXPECT_EQ(right.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(bar01.x, bar01.y)), HTNOWHERE);
+  EXPECT_NE(right.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(bar12.x, bar12.y)), HTNOWHERE);
 }
 
 TEST_F(Table, ADealFillsTheHandsAndTheTableIsPainted)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "afx/CDocument.h"
@@ -31,6 +32,7 @@ namespace {
 
 class TestCardApp : public CCardApp {
 public:
+  void SetLookOn(BOOL bLookOn) { m_nLookOn = bLookOn; }
   void Seat(int nChair)
   {
     char line[128];
@@ -247,6 +249,35 @@ TEST_F(Table, NotificationsOutsideTheirRangesChangeNothing)
   cards->SetDealTimer(0);
   handler().ReplayQueued();
   EXPECT_EQ(cards->CountThrown(0), 0);
+}
+
+TEST_F(Table, SettingsDefaultToZeroAreWrittenAtExitAndALookerOnGetsNoPlayersPane)
+{
+  std::string ini = s_root + "/vrak.ini";
+  fs::remove(ini);
+  app().GetGameSettings() = GameSettings{1, 1, 1, 1, 1};
+  app().LoadGameSettings();
+  EXPECT_EQ(app().GetGameSettings().nSortFlag, 0);
+  EXPECT_EQ(app().GetGameSettings().nSilence, 0);
+  app().GetGameSettings().nSortFlag = 2;
+  app().SaveGameSettings();
+  std::ifstream in(ini, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  for (const char* key : {"Silence=0", "SilenceForCard=0", "RejectKanPaiAsk=0", "SortFlag=2", "ForbidChat=0"})
+    EXPECT_NE(text.find(key), std::string::npos) << key;
+  app().LoadGameSettings();
+  EXPECT_EQ(app().GetGameSettings().nSortFlag, 2);
+
+  CWnd* start = table()->GetDlgItem(IDC_START);
+  ASSERT_NE(start, nullptr);
+  app().SetLookOn(TRUE);
+  app().ShowPaneForPlayer(start, TRUE);
+  EXPECT_FALSE(start->IsWindowVisible());
+  EXPECT_FALSE(start->IsWindowEnabled());
+  app().SetLookOn(FALSE);
+  app().ShowPaneForPlayer(start, TRUE);
+  EXPECT_TRUE(start->IsWindowVisible());
+  EXPECT_TRUE(start->IsWindowEnabled());
 }
 
 }  // namespace

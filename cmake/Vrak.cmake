@@ -5,6 +5,16 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-finput-charset=UTF-8 -fexec-charset=GBK)
 endif()
 add_compile_options(-Wall -Wextra)
+# GCC builds (debug and release) are kept free of warnings: any new one stops the build.
+option(VRAK_WERROR "Treat compiler warnings as errors under GCC" ON)
+if(VRAK_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Werror)
+  # GCC 12's optimiser reports these three in inlined std::string code that is correct
+  # (assigning a literal, "x" + std::to_string(n)); with optimisation they stay warnings.
+  add_compile_options($<$<NOT:$<CONFIG:Debug>>:-Wno-error=restrict>
+                      $<$<NOT:$<CONFIG:Debug>>:-Wno-error=stringop-overflow>
+                      $<$<NOT:$<CONFIG:Debug>>:-Wno-error=maybe-uninitialized>)
+endif()
 
 if(VRAK_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -g -O1)

@@ -10,6 +10,7 @@
 #include "engine/EngineHooks.h"
 #include "engine/EngineUtil.h"
 #include "engine/Pps.h"
+#include "plat/reader.h"
 #include "win/crt.h"
 
 namespace {
@@ -82,15 +83,14 @@ DWORD KindPps()
 BOOL PaletteRecord::Parse(const BYTE* pBytes, DWORD nLength)
 {
   std::memset(this, 0, sizeof(*this));
-  if (!pBytes || nLength < 34)
+  if (!pBytes)
     return FALSE;
-  std::memcpy(szName, pBytes, 32);
+  plat::Reader r(pBytes, size_t(nLength));
+  r.bytes(szName, 32);
   szName[31] = 0;
-  const DWORD nStored = (DWORD)pBytes[32] | (DWORD)pBytes[33] << 8;
-  const DWORD nKept = std::min<DWORD>(nStored, 256);
-  if (nLength - 34 < nKept * 3)
+  const DWORD nKept = std::min<DWORD>(r.u16(), 256);
+  if (!r.bytes(aColours, nKept * 3))
     return FALSE;
-  std::memcpy(aColours, pBytes + 34, nKept * 3);
   nCount = nKept;
   return TRUE;
 }

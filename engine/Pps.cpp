@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "plat/reader.h"
+
 namespace {
 
 enum class PixelSize { Index = 1, IndexAlpha = 2, Colour = 4 };
@@ -53,8 +55,6 @@ DWORD UnpackRle(const BYTE* pData, DWORD nDataSize, BYTE* pDest, DWORD nDestSize
   }
   return o;
 }
-
-DWORD ReadLe32(const BYTE* p) { return (DWORD)p[0] | (DWORD)p[1] << 8 | (DWORD)p[2] << 16 | (DWORD)p[3] << 24; }
 
 }  // namespace
 
@@ -155,11 +155,11 @@ BOOL DecodePpsFrame(const BYTE* pFrameData, const BYTE* /*pPrevious*/, BYTE* pDe
 DWORD DecodePps(const BYTE* pData, DWORD nLength, EngineImage* pImage)
 {
   // 1. The header.
-  if (!pData || !pImage || nLength < sizeof(PpsHeader))
+  if (!pData || !pImage)
     return 0;
+  plat::Reader r(pData, size_t(nLength));
   PpsHeader header;
-  std::memcpy(&header, pData, sizeof(header));
-  if (std::memcmp(header.szMagic, "pps", 3) != 0)
+  if (!r.record(header) || std::memcmp(header.szMagic, "pps", 3) != 0)
     return 0;
   if (header.nFrames == 0 || header.nPixelBytes <= 0 || (DWORD)header.nPixelBytes > kMaxPpsPixelBytes)
     return 0;
@@ -188,22 +188,22 @@ DWORD DecodePps(const BYTE* pData, DWORD nLength, EngineImage* pImage)
     image.pDelays = new int[header.nFrames]();
 
   // 3. The palette: a name that the loader resolves later, or the triples.
-  DWORD nOffset = sizeof(PpsHeader);
   if (image.nFlags & ENGINE_IMAGE_NAMED_PALETTE) {
-    if (nLength - nOffset < 32)
+    const BYTE* pName = r.take(32);
+    if (!pName)
       return fail();
     image.pPalette = new BYTE[33]();
-    std::memcpy(image.pPalette, pData + nOffset, 32);
+    std::memcpy(image.pPalette, pName, 32);
     image.bPaletteOwned = TRUE;
-    nOffset += 32;
   } else if (image.nFlags & ENGINE_IMAGE_OWN_PALETTE) {
     const DWORD nBytes = (DWORD)header.nPaletteCount * 3;
-    if (nLength - nOffset < nBytes)
+    const BYTE* pTriples = r.take(nBytes);
+    if (!pTriples)
       return fail();
     image.pPalette = new BYTE[nBytes + 1]();
-    std::memcpy(image.pPalette, pData + nOffset, nBytes);
+    if (nBytes)
+      std::memcpy(image.pPalette, pTriples, nBytes);
     image.bPaletteOwned = TRUE;
-    nOffset += nBytes;
   }
 
   // 4. A palette by name without transparency has no transparent index.
@@ -214,29 +214,27 @@ DWORD DecodePps(const BYTE* pData, DWORD nLength, EngineImage* pImage)
   image.pPixels = new BYTE[image.nPixelBytes]();
   DWORD nOut = 0, nPreviousOut = 0;
   for (WORD f = 0; f < header.nFrames; ++f) {
-    if (nLength - nOffset < sizeof(PpsFrameHeader))
-      return fail();
     PpsFrameHeader frame;
-    std::memcpy(&frame, pData + nOffset, sizeof(frame));
+    if (!r.record(frame))
+      return fail();
     const uint64_t nParts = (uint64_t)frame.nFirstPart + frame.nSecondPart;
-    if (nParts > nLength - nOffset - sizeof(PpsFrameHeader) || frame.nDecodedBytes > image.nPixelBytes - nOut)
+    const BYTE* pParts = nParts <= r.remaining() ? r.take(size_t(nParts)) : nullptr;
+    if (!pParts || frame.nDecodedBytes > image.nPixelBytes - nOut)
       return fail();
     const BYTE* pPrevious = f > 0 ? image.pPixels + nPreviousOut : nullptr;
-    if (!DecodePpsFrame(pData + nOffset + sizeof(PpsFrameHeader), pPrevious, image.pPixels + nOut, header, frame,
-                        header.nMethod))
+    if (!DecodePpsFrame(pParts, pPrevious, image.pPixels + nOut, header, frame, header.nMethod))
       return fail();
     if (image.nFlags & ENGINE_IMAGE_FRAMES)
       image.pDelays[f] = (int)frame.nDelay;
     nPreviousOut = nOut;
     nOut += frame.nDecodedBytes;
-    nOffset += sizeof(PpsFrameHeader) + (DWORD)nParts;
   }
 
   // 6. The trailer: its high half is the first value.
   if (image.nFlags & ENGINE_IMAGE_TRAILER) {
-    if (nLength - nOffset < 4)
+    const DWORD nTrailer = r.u32();
+    if (!r)
       return fail();
-    const DWORD nTrailer = ReadLe32(pData + nOffset);
     image.nTrailer1 = (SHORT)(nTrailer >> 16);
     image.nTrailer2 = (SHORT)(nTrailer & 0xFFFF);
   }

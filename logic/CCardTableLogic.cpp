@@ -96,11 +96,11 @@ int CCardTableLogic::FillSnapshot(BYTE* pRecord, int nSize, int nChair, int bLoo
   for (int i = 0; i < BOTTOM_CARDS_MAX; i++)
     PutInt(pRecord, nSize, 568 + 4 * i, nChair == m_nFirstChair ? m_nBottom[i] : -1);
   for (int c = 0; c < MAX_CHAIRS; c++) {
-    int hand[64];
-    FillEmpty(hand, 64);
+    int hand[CARD_LIST_SIZE];
+    FillEmpty(hand, CARD_LIST_SIZE);
     if (c == nChair && !bLookOn)
-      GetHandCards(c, hand, 64);
-    PutInts(pRecord, nSize, 696 + 256 * c, hand, 64);
+      GetHandCards(c, hand, CARD_LIST_SIZE);
+    PutInts(pRecord, nSize, 696 + 256 * c, hand, CARD_LIST_SIZE);
   }
   PutInt(pRecord, nSize, 2744, m_nBidCount);
   PutBytes(pRecord, nSize, 2748, m_bids, sizeof(m_bids));
@@ -244,12 +244,12 @@ void CCardTableLogic::DealCards()
 
 int CCardTableLogic::IsDeckComplete()
 {
-  int kinds[64] = {0};
+  int kinds[CARD_COUNTS_SIZE] = {0};
   for (const CardRecord& r : m_cards) {
     int id = r.nCardID;
     ::CardsToKinds(&id, 1, kinds);
   }
-  for (int k = 0; k < m_nKindSlots && k < 64; k++) {
+  for (int k = 0; k < m_nKindSlots && k < CARD_COUNTS_SIZE; k++) {
     if (k % m_nKindsPerSuit == 0)
       continue;
     if (k / 14 == 4 && k % 14 > 2)  // only two joker kinds exist
@@ -280,7 +280,7 @@ int CCardTableLogic::CardsInHand(int nChair)
 {
   if (nChair < 0 || nChair >= MAX_CHAIRS)
     return 0;
-  return SumInts(m_nChairKinds[nChair], 64);
+  return SumInts(m_nChairKinds[nChair], CARD_COUNTS_SIZE);
 }
 
 int CCardTableLogic::IsCardInHand(int nChair, int nCardID)
@@ -292,7 +292,7 @@ int CCardTableLogic::IsCardInHand(int nChair, int nCardID)
   return 0;
 }
 
-int CCardTableLogic::HasAllCards(int nChair, const int* pIDs) { return HasCards(nChair, pIDs, 64); }
+int CCardTableLogic::HasAllCards(int nChair, const int* pIDs) { return HasCards(nChair, pIDs, CARD_LIST_SIZE); }
 
 int CCardTableLogic::HasCards(int nChair, const int* pIDs, int n)
 {
@@ -379,7 +379,7 @@ int CCardTableLogic::MoveCard(int nCardID, int nChair)
 
 void CCardTableLogic::RemoveFromHand(int nChair, const int* pIDs)
 {
-  for (int i = 0; i < 64; i++) {
+  for (int i = 0; i < CARD_LIST_SIZE; i++) {
     int id = pIDs[i];
     if (id < 0 || id >= CARD_DECK_SIZE)
       continue;
@@ -403,7 +403,7 @@ void CCardTableLogic::IncKindOfCard(int nChair, int nCardID)
 
 void CCardTableLogic::DecKind(int nChair, int nKind)
 {
-  if (nChair < 0 || nChair >= MAX_CHAIRS || nKind < 0 || nKind >= 64)
+  if (nChair < 0 || nChair >= MAX_CHAIRS || nKind < 0 || nKind >= CARD_COUNTS_SIZE)
     return;
   if (m_nChairKinds[nChair][nKind] > 0)
     m_nChairKinds[nChair][nKind]--;
@@ -411,7 +411,7 @@ void CCardTableLogic::DecKind(int nChair, int nKind)
 
 void CCardTableLogic::IncKind(int nChair, int nKind)
 {
-  if (nChair < 0 || nChair >= MAX_CHAIRS || nKind < 0 || nKind >= 64)
+  if (nChair < 0 || nChair >= MAX_CHAIRS || nKind < 0 || nKind >= CARD_COUNTS_SIZE)
     return;
   m_nChairKinds[nChair][nKind]++;
 }
@@ -430,7 +430,7 @@ int CCardTableLogic::CardsToKinds(const int* pCards, int n, int* pKinds)
     if (id < 0 || id >= CARD_DECK_SIZE)
       continue;
     int kind = KindOfCard(id);
-    if (kind < 0 || kind >= 64)
+    if (kind < 0 || kind >= CARD_COUNTS_SIZE)
       continue;
     pKinds[kind]++;
     nAdded++;
@@ -442,7 +442,7 @@ int CCardTableLogic::SelectCardsOfKinds(const int* pKinds, const int* pIDs, int 
 {
   FillEmpty(pOut, n);
   int k = 0;
-  for (int kind = 0; kind < m_nKindSlots && kind < 64; kind++) {
+  for (int kind = 0; kind < m_nKindSlots && kind < CARD_COUNTS_SIZE; kind++) {
     if (pKinds[kind] == 0)
       continue;
     for (int i = 0; i < n && k < n; i++) {
@@ -455,11 +455,11 @@ int CCardTableLogic::SelectCardsOfKinds(const int* pKinds, const int* pIDs, int 
 
 int CCardTableLogic::PickCardsForKinds(const int* pKinds, int* pOut, int nChair)
 {
-  FillEmpty(pOut, 64);
+  FillEmpty(pOut, CARD_LIST_SIZE);
   std::vector<CardRecord> copy = m_cards;
   int k = 0;
-  for (int kind = 0; kind < m_nKindSlots && kind < 64; kind++) {
-    for (int j = 0; j < pKinds[kind] && k < 64; j++) {
+  for (int kind = 0; kind < m_nKindSlots && kind < CARD_COUNTS_SIZE; kind++) {
+    for (int j = 0; j < pKinds[kind] && k < CARD_LIST_SIZE; j++) {
       int id = TakeCardOfKind(copy, nChair, kind);
       if (id < 0)
         break;
@@ -494,7 +494,7 @@ int CCardTableLogic::KindOfCard(int nCardID) { return CardSuit(nCardID) * m_nKin
 int CCardTableLogic::CountKinds(const int* pKinds)
 {
   int n = 0;
-  for (int i = 0; i < m_nKindSlots && i < 64; i++)
+  for (int i = 0; i < m_nKindSlots && i < CARD_COUNTS_SIZE; i++)
     n += pKinds[i] != 0;
   return n;
 }
@@ -502,17 +502,23 @@ int CCardTableLogic::CountKinds(const int* pKinds)
 int CCardTableLogic::CountRanks(const int* pRanks)
 {
   int n = 0;
-  for (int i = 0; i < m_nRankSlots && i < 64; i++)
+  for (int i = 0; i < m_nRankSlots && i < CARD_COUNTS_SIZE; i++)
     n += pRanks[i] != 0;
   return n;
 }
 
-int CCardTableLogic::SumKinds(const int* pKinds) { return SumInts(pKinds, m_nKindSlots < 64 ? m_nKindSlots : 64); }
-int CCardTableLogic::SumRanks(const int* pRanks) { return SumInts(pRanks, m_nRankSlots < 64 ? m_nRankSlots : 64); }
+int CCardTableLogic::SumKinds(const int* pKinds)
+{
+  return SumInts(pKinds, m_nKindSlots < CARD_COUNTS_SIZE ? m_nKindSlots : CARD_COUNTS_SIZE);
+}
+int CCardTableLogic::SumRanks(const int* pRanks)
+{
+  return SumInts(pRanks, m_nRankSlots < CARD_COUNTS_SIZE ? m_nRankSlots : CARD_COUNTS_SIZE);
+}
 
 int CCardTableLogic::FirstKind(const int* pKinds)
 {
-  for (int i = 0; i < m_nKindSlots && i < 64; i++) {
+  for (int i = 0; i < m_nKindSlots && i < CARD_COUNTS_SIZE; i++) {
     if (pKinds[i])
       return i;
   }
@@ -521,7 +527,7 @@ int CCardTableLogic::FirstKind(const int* pKinds)
 
 int CCardTableLogic::FirstRank(const int* pRanks)
 {
-  for (int i = 0; i < m_nRankSlots && i < 64; i++) {
+  for (int i = 0; i < m_nRankSlots && i < CARD_COUNTS_SIZE; i++) {
     if (pRanks[i])
       return i;
   }
@@ -555,7 +561,7 @@ int CCardTableLogic::AdvanceTurn()
 int CCardTableLogic::CountPoints(const int* pIDs)
 {
   int n = 0;
-  for (int i = 0; i < 64; i++) {
+  for (int i = 0; i < CARD_LIST_SIZE; i++) {
     if (pIDs[i] >= 0)
       n += CardPoints(pIDs[i]);
   }
@@ -596,7 +602,7 @@ int CCardTableLogic::HandleBid(const BidRecord* pBid, int* pbOver)
   if (!pBid || m_nBidCount >= MAX_BIDS)
     return 0;
   m_bids[m_nBidCount++] = *pBid;
-  bool bLowestWins = (m_nOptions & 0x200000) != 0;
+  bool bLowestWins = (m_nOptions & TABLE_OPTION_LOWEST_BID_WINS) != 0;
   if (!pBid->nPass && (bLowestWins ? pBid->nValue <= m_nMostBid : pBid->nValue >= m_nLeastWinningBid)) {
     m_nBidValue = pBid->nValue;
     m_nFirstChair = pBid->nChair;
@@ -604,7 +610,7 @@ int CCardTableLogic::HandleBid(const BidRecord* pBid, int* pbOver)
       *pbOver = 1;
     return 1;
   }
-  if ((m_nOptions & 0x100000) && m_nBidCount >= m_nChairCount) {
+  if ((m_nOptions & TABLE_OPTION_BIDS_END_AFTER_ROUND) && m_nBidCount >= m_nChairCount) {
     bool bAllPassed = true;
     for (int i = 0; i < m_nChairCount; i++) {
       const BidRecord& b = m_bids[i];
@@ -640,6 +646,6 @@ int CCardTableLogic::IsTurnOverdue()
 
 int CCardTableLogic::ValidateThrow(int, const int* pCards, int, int, int* pOut)
 {
-  memcpy(pOut, pCards, sizeof(int) * 64);
+  memcpy(pOut, pCards, sizeof(int) * CARD_LIST_SIZE);
   return 1;
 }

@@ -127,7 +127,7 @@ protected:
   int m_nDealStartChair;
   int m_nFirstLeadChair;
   std::vector<CardRecord> m_cards;
-  int m_nChairKinds[MAX_CHAIRS][64];
+  int m_nChairKinds[MAX_CHAIRS][CARD_COUNTS_SIZE];
   int m_nBottom[BOTTOM_CARDS_MAX];
   int m_nBidCount;
   BidRecord m_bids[MAX_BIDS];

@@ -12,8 +12,8 @@ using namespace recordio;
 const int g_nPartnerMinRun[16] = {0, 5, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0, 0, 0, 0, 0};
 
 CPartnerTableLogic::CPartnerTableLogic()
-    : CPartnerTableLogic(nullptr, -1, -1, 1, 4, 8, 0, 3, 108, 2, 27, 0, 59, 14, 17, g_nPartnerMinRun, 30, 99999, 2, 400,
-                         0, 100)
+    : CPartnerTableLogic(nullptr, -1, -1, 1, 4, TABLE_OPTION_NO_2_IN_RUNS, 0, 3, 108, 2, 27, 0, 59, 14, 17,
+                         g_nPartnerMinRun, 30, 99999, 2, 400, 0, 100)
 {
 }
 
@@ -225,7 +225,7 @@ int CPartnerTableLogic::FillTableInfo(BYTE* pRecord, int nSize, int nChair, int 
   PutInt(pRecord, nSize, offsetof(GameTableInfo, nLastType), m_nLastType);
   int last[27];
   FillEmpty(last, 27);
-  for (int i = 0, k = 0; i < 64 && k < 27; i++) {
+  for (int i = 0, k = 0; i < CARD_LIST_SIZE && k < CARD_HAND_SIZE; i++) {
     if (m_nLastCards[i] >= 0)
       last[k++] = m_nLastCards[i];
   }

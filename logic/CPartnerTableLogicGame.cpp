@@ -172,7 +172,7 @@ int CPartnerTableLogic::RecordThrow(int nChair, const int* pIDs, int nType)
   CThrowTableLogic::RecordThrow(nChair, pIDs, nType);
   if (nChair < 0 || nChair >= 4)
     return 1;
-  int n = CountValid(pIDs, 64);
+  int n = CountValid(pIDs, CARD_LIST_SIZE);
   if (nType == CG_JOKER_BOMB)
     m_nBombCounters[nChair][0]++;
   else if (nType == CG_BOMB_STRAIGHT)
@@ -196,7 +196,7 @@ int CPartnerTableLogic::ApplyBombBonus(int nChair, const int* pCards, int nType)
   if (nChair < 0 || nChair >= 4)
     return 0;
   if (IsWildOn()) {
-    int s = BombStrength(nType, CountValid(pCards, 64));
+    int s = BombStrength(nType, CountValid(pCards, CARD_LIST_SIZE));
     int d = 0, m = 0;
     if (s >= 8) {
       d = 6;
@@ -260,11 +260,11 @@ void CPartnerTableLogic::LogCardArray(const char* pszLabel, const int* pIDs, int
 
 int CPartnerTableLogic::ValidateThrow(int nChair, const int* pCards, int nCount, int nClaimedType, int* pOut)
 {
-  FillEmpty(pOut, 64);
+  FillEmpty(pOut, CARD_LIST_SIZE);
   CardGroup group;
-  int nType = ClassifyGroup(64, pCards, &group);
+  int nType = ClassifyGroup(CARD_LIST_SIZE, pCards, &group);
   if (nType != nClaimedType) {
-    LogCardArray("ValidatThrow失败", pCards, 64);
+    LogCardArray("ValidatThrow失败", pCards, CARD_LIST_SIZE);
     CTableUser* u = GetChairUser(nChair);
     if (IsValidChair(nChair) && u)
       OskLogWrite("m_nRoomID=%d, %s", m_nRoomID, (u->m_nFlags & USER_FLAG_MOBILE) ? "手机端" : "PC客户端");
@@ -273,15 +273,15 @@ int CPartnerTableLogic::ValidateThrow(int nChair, const int* pCards, int nCount,
   }
   // No group, or one card listed twice (which would count as two), is never a throw.
   (void)nCount;
-  if (nType == 0 || !HasNoDuplicates(pCards, 64))
+  if (nType == 0 || !HasNoDuplicates(pCards, CARD_LIST_SIZE))
     return 0;
   if (m_dwStatus & TS_WAITING) {
     CardGroup last;
-    ClassifyGroup(64, m_nLastCards, &last);
-    if (CompareGroups(64, pCards, &group, m_nLastCards, &last) <= 0)
+    ClassifyGroup(CARD_LIST_SIZE, m_nLastCards, &last);
+    if (CompareGroups(CARD_LIST_SIZE, pCards, &group, m_nLastCards, &last) <= 0)
       return 0;
   }
-  memcpy(pOut, pCards, sizeof(int) * 64);
+  memcpy(pOut, pCards, sizeof(int) * CARD_LIST_SIZE);
   return 1;
 }
 
@@ -349,11 +349,11 @@ int CPartnerTableLogic::ComputeGameEndScores(BYTE* pRecord, int, int* pScores, i
 
 int CPartnerTableLogic::AutoPlayChoice(int nChair, int* pOut)
 {
-  int hand[64];
-  GetHandCards(nChair, hand, 64);
-  FillEmpty(pOut, 64);
-  int ranks[64] = {0};
-  for (int i = 0; i < 64; i++) {
+  int hand[CARD_LIST_SIZE];
+  GetHandCards(nChair, hand, CARD_LIST_SIZE);
+  FillEmpty(pOut, CARD_LIST_SIZE);
+  int ranks[CARD_COUNTS_SIZE] = {0};
+  for (int i = 0; i < CARD_LIST_SIZE; i++) {
     if (hand[i] >= 0)
       ranks[GetRankIndex(hand[i])]++;
   }
@@ -367,7 +367,7 @@ int CPartnerTableLogic::AutoPlayChoice(int nChair, int* pOut)
       nRank = r;
   }
   int k = 0;
-  for (int i = 0; i < 64; i++) {
+  for (int i = 0; i < CARD_LIST_SIZE; i++) {
     if (hand[i] >= 0 && GetRankIndex(hand[i]) == nRank)
       pOut[k++] = hand[i];
   }
@@ -381,11 +381,11 @@ int CPartnerTableLogic::RobotPlay(int nChair, const int* pHand, int* pOut)
   FillEmpty(in.nToBeat, 27);
   FillEmpty(in.nHand, 27);
   in.nPass = 0;
-  for (int i = 0, k = 0; i < 64 && k < 27; i++) {
+  for (int i = 0, k = 0; i < CARD_LIST_SIZE && k < CARD_HAND_SIZE; i++) {
     if (m_nLastCards[i] >= 0)
       in.nToBeat[k++] = m_nLastCards[i];
   }
-  for (int i = 0, k = 0; i < 64 && k < 27; i++) {
+  for (int i = 0, k = 0; i < CARD_LIST_SIZE && k < CARD_HAND_SIZE; i++) {
     if (pHand[i] >= 0)
       in.nHand[k++] = pHand[i];
   }
@@ -400,7 +400,7 @@ int CPartnerTableLogic::RobotPlay(int nChair, const int* pHand, int* pOut)
   robot.Setup(&in);
   int out[27];
   int n = robot.Play(out);
-  FillEmpty(pOut, 64);
+  FillEmpty(pOut, CARD_LIST_SIZE);
   memcpy(pOut, out, sizeof(out));
   return n;
 }
@@ -428,49 +428,50 @@ int CPartnerTableLogic::OnGameTimer(int* pnCode, int* pnSize, BYTE* pBody)
   SetTrustee(nChair, 1);
   if (!(m_dwStatus & TS_THROWING))
     return 0;
-  int hand[64];
-  GetHandCards(nChair, hand, 64);
-  int nHand = CountValid(hand, 64);
-  int chosen[64], out[64];
-  FillEmpty(chosen, 64);
+  int hand[CARD_LIST_SIZE];
+  GetHandCards(nChair, hand, CARD_LIST_SIZE);
+  int nHand = CountValid(hand, CARD_LIST_SIZE);
+  int chosen[CARD_LIST_SIZE], out[CARD_LIST_SIZE];
+  FillEmpty(chosen, CARD_LIST_SIZE);
   bool bLeading = !(m_dwStatus & TS_WAITING) || nChair == m_nLastThrower;
   int nType = 0;
   CardGroup g;
   // 1. The whole hand, when it is a valid throw.
-  if (nHand > 0 && ClassifyGroup(64, hand, &g) && ValidatThrow(nChair, hand, nHand, g.nType, out)) {
+  if (nHand > 0 && ClassifyGroup(CARD_LIST_SIZE, hand, &g) && ValidatThrow(nChair, hand, nHand, g.nType, out)) {
     memcpy(chosen, hand, sizeof(chosen));
     nType = g.nType;
   } else if (!bLeading) {
     // 2. An answer from the robot, only when the rules accept it.
-    int pick[64];
-    if (RobotPlay(nChair, hand, pick) > 0 && ClassifyGroup(64, pick, &g) &&
-        ValidatThrow(nChair, pick, CountValid(pick, 64), g.nType, out)) {
+    int pick[CARD_LIST_SIZE];
+    if (RobotPlay(nChair, hand, pick) > 0 && ClassifyGroup(CARD_LIST_SIZE, pick, &g) &&
+        ValidatThrow(nChair, pick, CountValid(pick, CARD_LIST_SIZE), g.nType, out)) {
       memcpy(chosen, pick, sizeof(chosen));
       nType = g.nType;
     }
   } else if (nHand > 0) {
     // 3. A lead: the lowest rank held one to three times, else the first card alone.
-    int pick[64];
+    int pick[CARD_LIST_SIZE];
     AutoPlayChoice(nChair, pick);
-    if (ClassifyGroup(64, pick, &g) && ValidatThrow(nChair, pick, CountValid(pick, 64), g.nType, out)) {
+    if (ClassifyGroup(CARD_LIST_SIZE, pick, &g) &&
+        ValidatThrow(nChair, pick, CountValid(pick, CARD_LIST_SIZE), g.nType, out)) {
       memcpy(chosen, pick, sizeof(chosen));
       nType = g.nType;
     } else {
-      chosen[0] = FirstValid(hand, 64);
+      chosen[0] = FirstValid(hand, CARD_LIST_SIZE);
       nType = CG_SINGLE;
     }
   }
-  int nChosen = CountValid(chosen, 64);
-  if (nChosen > 0 && !HasCards(nChair, chosen, 64)) {
+  int nChosen = CountValid(chosen, CARD_LIST_SIZE);
+  if (nChosen > 0 && !HasCards(nChair, chosen, CARD_LIST_SIZE)) {
     OskLogWrite("bFirsHand=%d, waitingChair=%d, waitingType=%x", bLeading ? 1 : 0, m_nLastThrower,
                 (unsigned)m_nLastType);
-    OskLogWrite("waitingCards=%s", CardListText(m_nLastCards, 64).c_str());
-    OskLogWrite("nCardsIn=%s", CardListText(hand, 64).c_str());
-    OskLogWrite("nCardsOut=%s", CardListText(chosen, 64).c_str());
-    FillEmpty(chosen, 64);
+    OskLogWrite("waitingCards=%s", CardListText(m_nLastCards, CARD_LIST_SIZE).c_str());
+    OskLogWrite("nCardsIn=%s", CardListText(hand, CARD_LIST_SIZE).c_str());
+    OskLogWrite("nCardsOut=%s", CardListText(chosen, CARD_LIST_SIZE).c_str());
+    FillEmpty(chosen, CARD_LIST_SIZE);
     nChosen = 0;
     if (bLeading && nHand > 0) {
-      chosen[0] = FirstValid(hand, 64);
+      chosen[0] = FirstValid(hand, CARD_LIST_SIZE);
       nChosen = 1;
       nType = CG_SINGLE;
     }
@@ -499,7 +500,7 @@ int CPartnerTableLogic::OnGameTimer(int* pnCode, int* pnSize, BYTE* pBody)
   PutInt(pBody, THROW_BODY_MAX, 24, -1);
   PutInt(pBody, THROW_BODY_MAX, 80, nType);
   PutInt(pBody, THROW_BODY_MAX, 100, nChosen);
-  for (int i = 0, k = 0; i < 64 && k < nChosen; i++) {
+  for (int i = 0, k = 0; i < CARD_LIST_SIZE && k < nChosen; i++) {
     if (chosen[i] >= 0)
       PutInt(pBody, THROW_BODY_MAX, THROW_BODY_HEAD + 4 * k++, chosen[i]);
   }

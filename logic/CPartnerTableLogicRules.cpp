@@ -177,7 +177,7 @@ int CPartnerTableLogic::IsConsecutive(const int* pRanks, int nLength, int k, int
 {
   if (!IsWildOn())
     return CThrowTableLogic::IsConsecutive(pRanks, nLength, k, pnStart);
-  int copy[64];
+  int copy[CARD_COUNTS_SIZE];
   memcpy(copy, pRanks, sizeof(copy));
   return CheckRunFromLowRanks(copy, nLength, k, pnStart);
 }
@@ -274,7 +274,7 @@ int CPartnerTableLogic::GroupKeyRank(int nType, const int* pRanks)
 
 int CPartnerTableLogic::TryThreeJokers(const int* pKinds, CardGroup* pGroup)
 {
-  int ranks[64] = {0};
+  int ranks[CARD_COUNTS_SIZE] = {0};
   KindsToRanks(pKinds, ranks);
   if (TotalOf(ranks) != 3 || ranks[CARD_RANK_SMALL_JOKER] + ranks[CARD_RANK_BIG_JOKER] != 3)
     return 0;
@@ -291,7 +291,7 @@ int CPartnerTableLogic::WildBombStraightOnRanks(const int* pRanks, CardGroup* pG
   int n = TotalOf(pRanks);
   if (n < nLeastRanks * nPerRank || n % nPerRank != 0)
     return 0;
-  int rest[64];
+  int rest[CARD_COUNTS_SIZE];
   memcpy(rest, pRanks, sizeof(rest));
   int w = 0;
   for (int r = 1; r < CARD_RANK_SLOTS; r++) {
@@ -313,7 +313,7 @@ int CPartnerTableLogic::WildBombStraightOnRanks(const int* pRanks, CardGroup* pG
   // A combination can form a run only when some window of n / b ranks (ending at the A at the
   // highest) holds every other card and lacks exactly the wild cards; without such a window
   // the search, which may try thousands of combinations, cannot succeed.
-  if (!(m_nOptions & 4)) {
+  if (!(m_nOptions & TABLE_OPTION_LOW_RUNS)) {
     int L = n / nPerRank;
     int nRest = n - w;
     bool bWindow = false;
@@ -338,7 +338,7 @@ int CPartnerTableLogic::WildBombStraightOnRanks(const int* pRanks, CardGroup* pG
 
 int CPartnerTableLogic::TryWildBombStraight(const int* pKinds, CardGroup* pGroup, int nLeastRanks, int nPerRank)
 {
-  int ranks[64] = {0};
+  int ranks[CARD_COUNTS_SIZE] = {0};
   KindsToRanks(pKinds, ranks);
   return WildBombStraightOnRanks(ranks, pGroup, nLeastRanks, nPerRank);
 }
@@ -359,7 +359,7 @@ int CPartnerTableLogic::ClassifyRanks(const int* pRanks, CardGroup* pGroup)
     nMost = std::max(nMost, pRanks[r]);
   }
   const bool bWild = IsWildOn() != 0;
-  const bool bMayBomb = nDistinct <= 1 || (!bWild && (m_nOptions & 2));  // option 2: one card more
+  const bool bMayBomb = nDistinct <= 1 || (!bWild && (m_nOptions & TABLE_OPTION_BOMB_PLUS_ONE));
   const bool bMayBombRun = nDistinct >= 2 && n >= 12;
   auto found = [&](int nType) { return SetGroup(pGroup, nType, pRanks, 0); };
   // 1. The wild bombs, strongest shapes first.
@@ -415,7 +415,7 @@ int CPartnerTableLogic::ClassifyGroup(int n, const int* pCards, CardGroup* pGrou
 {
   // The game's suits and ranks are the card model's, so the rank counts come straight from the
   // ids (the same fold as kind counts, without the detour).
-  int ranks[64] = {0};
+  int ranks[CARD_COUNTS_SIZE] = {0};
   for (int i = 0; i < n; i++) {
     int id = pCards[i];
     if (id >= 0 && id < CARD_DECK_SIZE)

@@ -64,8 +64,8 @@ protected:
   int m_nToBeatType;
   int m_nToBeatKey;
   int m_nHand[27];
-  int m_nKinds[64];
-  int m_nRanks[64];
+  int m_nKinds[CARD_COUNTS_SIZE];
+  int m_nRanks[CARD_COUNTS_SIZE];
   int m_nCardCount;
   int m_nOutput[27];
   CPartnerTableLogic m_rules;

@@ -274,7 +274,7 @@ int CTableLogic::StartGame(int* pnChair, const GameStartSettings* pSettings)
   int bAll4 = AllHaveFlag4(m_dwPlayerFlags, m_nChairCount);
   int bAll4000 = AllHaveFlag4000(m_dwPlayerFlags, m_nChairCount);
   int nSilverStake = 0;
-  if (bAll4 && !(m_nOptions & 0x400000)) {
+  if (bAll4 && !(m_nOptions & TABLE_OPTION_NO_SILVER_BASE)) {
     int saved[GS_COUNT];
     memcpy(saved, m_nGameSettings, sizeof(saved));
     int s2 = m_bAllFlag2, s4 = m_bAllFlag4;
@@ -609,14 +609,14 @@ int CTableLogic::FillSeatList(int* pList, int nListSize, const CIdNameMap* pName
 
 int CTableLogic::NeedsDepositCheck()
 {
-  return (m_nOptions & 0x1000000) || AnyHasFlags(m_dwPlayerFlags, m_nChairCount, 0x100000);
+  return (m_nOptions & TABLE_OPTION_DEPOSIT_CHECK) || AnyHasFlags(m_dwPlayerFlags, m_nChairCount, 0x100000);
 }
 
 int CTableLogic::NotAllFlag4() { return !AllHaveFlag4(m_dwPlayerFlags, m_nChairCount); }
 
 int CTableLogic::AnyAboveLimit(const BYTE* pEndRecord, int nSize)
 {
-  if (!(m_nOptions & 0x2000000) || m_nGameSettings[GS_LIMIT] == 0)
+  if (!(m_nOptions & TABLE_OPTION_RESULT_LIMIT) || m_nGameSettings[GS_LIMIT] == 0)
     return 0;
   for (int c = 0; c < m_nChairCount; c++) {
     if (GetInt(pEndRecord, nSize, 320 + 4 * c) >= m_nGameSettings[GS_LIMIT])

@@ -20,6 +20,20 @@
 
 enum { MAX_CHAIRS = 8 };
 
+// Option bits of a table (the construction value `nOptions`). The game passes
+// TABLE_OPTION_NO_2_IN_RUNS only; the others are variants of the same engine.
+enum {
+  TABLE_OPTION_BOMB_PLUS_ONE = 0x2,              // a bomb may carry one card more
+  TABLE_OPTION_LOW_RUNS = 0x4,                   // an A and a 2 may stand below the 3 at a run's start
+  TABLE_OPTION_NO_2_IN_RUNS = 0x8,               // a 2 never stands in a run
+  TABLE_OPTION_BIDS_END_AFTER_ROUND = 0x100000,  // one bid from every chair ends the bidding
+  TABLE_OPTION_LOWEST_BID_WINS = 0x200000,
+  TABLE_OPTION_NO_SILVER_BASE = 0x400000,  // a silver game stakes no base
+  TABLE_OPTION_DEPOSIT_CHECK = 0x1000000,
+  TABLE_OPTION_RESULT_LIMIT = 0x2000000,        // a silver result at or above the limit setting is reported
+  TABLE_OPTION_CAP_AT_OWN_HOLDING = 0x4000000,  // a loser loses at most what it holds
+};
+
 // Status word bits.
 enum {
   TS_PLAYING = 0x1,

@@ -127,7 +127,7 @@ int CTableLogic::CapLosses(const int* pHoldings, int* pResults)
   for (int c = 1; c < m_nChairCount; c++)
     nSmallest = std::min(nSmallest, pHoldings[c]);
   for (int c = 0; c < m_nChairCount; c++) {
-    int nLimit = (m_nOptions & 0x4000000) ? pHoldings[c] : nSmallest;
+    int nLimit = (m_nOptions & TABLE_OPTION_CAP_AT_OWN_HOLDING) ? pHoldings[c] : nSmallest;
     nLimit = std::max(nLimit, 0);
     if (pResults[c] >= 0 || -(LONGLONG)pResults[c] <= nLimit)
       continue;

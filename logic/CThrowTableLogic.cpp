@@ -31,7 +31,7 @@ int CThrowTableLogic::Reset(int bFull)
   m_nWildCount = 0;
   m_nLastThrower = -1;
   m_nLastType = 0;
-  FillEmpty(m_nLastCards, 64);
+  FillEmpty(m_nLastCards, CARD_LIST_SIZE);
   for (int& c : m_nFinishOrder)
     c = -1;
   m_nFinishedCount = 0;
@@ -46,7 +46,7 @@ int CThrowTableLogic::FillSnapshot(BYTE* pRecord, int nSize, int nChair, int bLo
     return 0;
   PutInt(pRecord, nSize, 5764, m_nLastThrower);
   PutInt(pRecord, nSize, 5768, m_nLastType);
-  PutInts(pRecord, nSize, 5772, m_nLastCards, 64);
+  PutInts(pRecord, nSize, 5772, m_nLastCards, CARD_LIST_SIZE);
   PutInts(pRecord, nSize, 6028, m_nFinishOrder, MAX_CHAIRS);
   PutInt(pRecord, nSize, 6060, m_nFinishedCount);
   return 1;
@@ -99,7 +99,7 @@ int CThrowTableLogic::PrepareAutoThrow(int nChair, BYTE* pBody, int nSize)
 
 int CThrowTableLogic::IsSequenceCards(const int* pIDs, int n, int nLength, int k)
 {
-  int kinds[64] = {0}, ranks[64] = {0};
+  int kinds[CARD_COUNTS_SIZE] = {0}, ranks[CARD_COUNTS_SIZE] = {0};
   CardsToKinds(pIDs, n, kinds);
   KindsToRanks(kinds, ranks);
   int nStart;
@@ -123,7 +123,7 @@ int CThrowTableLogic::ClearLastThrow()
 {
   m_nLastThrower = -1;
   m_nLastType = 0;
-  FillEmpty(m_nLastCards, 64);
+  FillEmpty(m_nLastCards, CARD_LIST_SIZE);
   return 1;
 }
 
@@ -149,19 +149,19 @@ int CThrowTableLogic::IsTurnOverdue2() { return IsTurnOverdue(); }
 
 int CThrowTableLogic::ValidateThrow(int, const int* pCards, int nCount, int nClaimedType, int* pOut)
 {
-  FillEmpty(pOut, 64);
+  FillEmpty(pOut, CARD_LIST_SIZE);
   CardGroup group;
-  if (ClassifyGroup(64, pCards, &group) != nClaimedType || nClaimedType == 0)
+  if (ClassifyGroup(CARD_LIST_SIZE, pCards, &group) != nClaimedType || nClaimedType == 0)
     return 0;
-  if (nCount < 0 || nCount > 64 || !HasNoDuplicates(pCards, nCount))
+  if (nCount < 0 || nCount > CARD_LIST_SIZE || !HasNoDuplicates(pCards, nCount))
     return 0;
   if (m_dwStatus & TS_WAITING) {
     CardGroup last;
-    ClassifyGroup(64, m_nLastCards, &last);
-    if (CompareGroups(64, pCards, &group, m_nLastCards, &last) <= 0)
+    ClassifyGroup(CARD_LIST_SIZE, m_nLastCards, &last);
+    if (CompareGroups(CARD_LIST_SIZE, pCards, &group, m_nLastCards, &last) <= 0)
       return 0;
   }
-  memcpy(pOut, pCards, sizeof(int) * 64);
+  memcpy(pOut, pCards, sizeof(int) * CARD_LIST_SIZE);
   return 1;
 }
 
@@ -240,7 +240,7 @@ int CThrowTableLogic::CompareCards(int a, int b)
 int CThrowTableLogic::CompareGroups(int n, const int* pCards1, const CardGroup* pGroup1, const int* pCards2,
                                     const CardGroup* pGroup2)
 {
-  int k1[64] = {0}, k2[64] = {0}, r1[64] = {0}, r2[64] = {0};
+  int k1[CARD_COUNTS_SIZE] = {0}, k2[CARD_COUNTS_SIZE] = {0}, r1[CARD_COUNTS_SIZE] = {0}, r2[CARD_COUNTS_SIZE] = {0};
   CardsToKinds(pCards1, n, k1);
   CardsToKinds(pCards2, n, k2);
   int c1 = KindsToRanks(k1, r1);
@@ -267,7 +267,7 @@ int CThrowTableLogic::CompareGroups(int n, const int* pCards1, const CardGroup* 
 
 int CThrowTableLogic::PrepareCompare(int n, const int* pCards1, const int* pCards2)
 {
-  int k1[64] = {0}, k2[64] = {0}, r1[64] = {0}, r2[64] = {0};
+  int k1[CARD_COUNTS_SIZE] = {0}, k2[CARD_COUNTS_SIZE] = {0}, r1[CARD_COUNTS_SIZE] = {0}, r2[CARD_COUNTS_SIZE] = {0};
   CardsToKinds(pCards1, n, k1);
   CardsToKinds(pCards2, n, k2);
   KindsToRanks(k1, r1);
@@ -278,7 +278,7 @@ int CThrowTableLogic::PrepareCompare(int n, const int* pCards1, const int* pCard
 int CThrowTableLogic::SetWildKinds(const int* pKinds, int nCount)
 {
   memset(m_nWildKinds, 0, sizeof(m_nWildKinds));
-  m_nWildCount = nCount < 0 ? 0 : (nCount > 64 ? 64 : nCount);
+  m_nWildCount = nCount < 0 ? 0 : (nCount > CARD_COUNTS_SIZE ? CARD_COUNTS_SIZE : nCount);
   if (pKinds)
     memcpy(m_nWildKinds, pKinds, sizeof(int) * m_nWildCount);
   return 1;

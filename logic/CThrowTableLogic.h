@@ -5,8 +5,8 @@
 // the generic wild-card search. The game's rules class replaces the classification, the
 // comparison, the validation and several predicates.
 //
-// Rank-count arrays have 64 entries indexed by rank index (1..13, 15 small joker, 16 big joker);
-// kind-count arrays 64 entries indexed by kind. Predicates answer their type value or 0.
+// Rank-count arrays have CARD_COUNTS_SIZE entries indexed by rank index (1..13, 15 small joker,
+// 16 big joker); kind-count arrays as many entries indexed by kind. Predicates answer their type value or 0.
 #pragma once
 
 #include "logic/CCardTableLogic.h"
@@ -123,17 +123,19 @@ public:
 protected:
   // Total cards of a rank-count array (rank indices 0..16).
   static int TotalOf(const int* pRanks);
+  // The rank counts of a kind-count array, folded by KindsToRanks.
+  CardCounts FoldRanks(const int* pKinds);
   // Fills a group from a type and the rank counts it was found in.
   int SetGroup(CardGroup* pGroup, int nType, const int* pRanks, int nWild);
   // Combination search shared by FillWild1..4: every set of w distinct positions of the missing
   // list. bAnyFits: answer whether any combination fit (else the last combination's result).
   int SearchWild(int w, int k, int* pRanks, const int* pMissing, int nMissing, int* pnKey, bool bAnyFits);
 
-  int m_nWildKinds[64];
+  int m_nWildKinds[CARD_COUNTS_SIZE];
   int m_nWildCount;
   int m_nLastThrower;
   int m_nLastType;
-  int m_nLastCards[64];
+  int m_nLastCards[CARD_LIST_SIZE];
   int m_nFinishOrder[MAX_CHAIRS];
   int m_nFinishedCount;
 };

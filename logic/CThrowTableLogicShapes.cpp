@@ -36,24 +36,24 @@ int CThrowTableLogic::OnlyRanksWithCount(const int* pRanks, int n, int k)
 
 int CThrowTableLogic::IsConsecutive(const int* pRanks, int nLength, int k, int* pnStart)
 {
-  int copy[64];
+  int copy[CARD_COUNTS_SIZE];
   memcpy(copy, pRanks, sizeof(copy));
   if (!OnlyRanksWithCount(copy, nLength, k))
     return 0;
   return CheckRunFromLowRanks(copy, nLength, k, pnStart);
 }
 
-// With option 4 the 2 and then the A may stand below the 3: they leave the rank counts and the
+// With TABLE_OPTION_LOW_RUNS the 2 and then the A may stand below the 3: they leave the rank counts and the
 // run is checked as starting at -1 or -2.
 int CThrowTableLogic::CheckRunFromLowRanks(int* copy, int nLength, int k, int* pnStart)
 {
   int nLow = 0;
-  if ((m_nOptions & 4) && copy[CARD_RANK_2] > 0) {
+  if ((m_nOptions & TABLE_OPTION_LOW_RUNS) && copy[CARD_RANK_2] > 0) {
     copy[CARD_RANK_2] = 0;
     nLow = -1;
     nLength -= 1;
-    if (copy[12] > 0) {
-      copy[12] = 0;
+    if (copy[CARD_RANK_A] > 0) {
+      copy[CARD_RANK_A] = 0;
       nLow = -2;
       nLength -= 1;
     }
@@ -68,7 +68,7 @@ int CThrowTableLogic::CheckRunFromLowRanks(int* copy, int nLength, int k, int* p
 
 int CThrowTableLogic::CheckRun(const int* pRanks, int nLength, int k, int nLow, int* pnStart)
 {
-  if ((m_nOptions & 8) && pRanks[CARD_RANK_2] > 0)
+  if ((m_nOptions & TABLE_OPTION_NO_2_IN_RUNS) && pRanks[CARD_RANK_2] > 0)
     return 0;
   if (nLow && pRanks[1] != k)
     return 0;
@@ -146,7 +146,7 @@ int CThrowTableLogic::IsBomb(const int* pRanks, int nLeastCount, int* pnRank)
     if (pRanks[r] < nLeastCount)
       continue;
     int nRest = n - pRanks[r];
-    if (nRest == 0 || ((m_nOptions & 2) && nRest == 1)) {
+    if (nRest == 0 || ((m_nOptions & TABLE_OPTION_BOMB_PLUS_ONE) && nRest == 1)) {
       if (pnRank)
         *pnRank = r;
       return CG_BOMB;
@@ -202,8 +202,8 @@ int CThrowTableLogic::IsJokerBomb(const int* pRanks)
 // Splits counts into the ranks holding 2 and those holding 3; false for any other count.
 static bool SplitPairsAndTriples(const int* pRanks, int* pPairs, int* pTriples)
 {
-  memset(pPairs, 0, sizeof(int) * 64);
-  memset(pTriples, 0, sizeof(int) * 64);
+  memset(pPairs, 0, sizeof(int) * CARD_COUNTS_SIZE);
+  memset(pTriples, 0, sizeof(int) * CARD_COUNTS_SIZE);
   for (int r = 1; r < CARD_RANK_SLOTS; r++) {
     if (pRanks[r] == 0)
       continue;
@@ -221,7 +221,7 @@ int CThrowTableLogic::IsFullHouse(const int* pRanks)
 {
   if (TotalOf(pRanks) != 5)
     return 0;
-  int pairs[64], triples[64];
+  int pairs[CARD_COUNTS_SIZE], triples[CARD_COUNTS_SIZE];
   if (!SplitPairsAndTriples(pRanks, pairs, triples))
     return 0;
   return CThrowTableLogic::IsPair(pairs) && CThrowTableLogic::IsTriple(triples) ? CG_FULL_HOUSE : 0;
@@ -232,80 +232,85 @@ int CThrowTableLogic::IsFullHouseStraight(const int* pRanks, int nLeastLength)
   int n = TotalOf(pRanks);
   if (n == 0 || n % 5 != 0 || n < 5 * nLeastLength)
     return 0;
-  int pairs[64], triples[64];
+  int pairs[CARD_COUNTS_SIZE], triples[CARD_COUNTS_SIZE];
   if (!SplitPairsAndTriples(pRanks, pairs, triples))
     return 0;
   return IsPairStraight(pairs, nLeastLength) && IsTripleStraight(triples, nLeastLength) ? CG_FULL_HOUSE_STRAIGHT : 0;
 }
 
-#define FOLD_RANKS(kinds, ranks)                                                                                       \
-  int ranks[64] = {0};                                                                                                 \
-  KindsToRanks(kinds, ranks)
+CardCounts CThrowTableLogic::FoldRanks(const int* pKinds)
+{
+  CardCounts ranks{};
+  KindsToRanks(pKinds, ranks.data());
+  return ranks;
+}
 
 int CThrowTableLogic::TrySingle(const int* pKinds, CardGroup* pGroup, int)
 {
-  FOLD_RANKS(pKinds, ranks);
-  return IsSingle(ranks) ? SetGroup(pGroup, CG_SINGLE, ranks, 0) : 0;
+  const CardCounts ranks = FoldRanks(pKinds);
+  return IsSingle(ranks.data()) ? SetGroup(pGroup, CG_SINGLE, ranks.data(), 0) : 0;
 }
 
 int CThrowTableLogic::TryPair(const int* pKinds, CardGroup* pGroup, int)
 {
-  FOLD_RANKS(pKinds, ranks);
-  return IsPair(ranks) ? SetGroup(pGroup, CG_PAIR, ranks, 0) : 0;
+  const CardCounts ranks = FoldRanks(pKinds);
+  return IsPair(ranks.data()) ? SetGroup(pGroup, CG_PAIR, ranks.data(), 0) : 0;
 }
 
 int CThrowTableLogic::TryTriple(const int* pKinds, CardGroup* pGroup, int)
 {
-  FOLD_RANKS(pKinds, ranks);
-  return IsTriple(ranks) ? SetGroup(pGroup, CG_TRIPLE, ranks, 0) : 0;
+  const CardCounts ranks = FoldRanks(pKinds);
+  return IsTriple(ranks.data()) ? SetGroup(pGroup, CG_TRIPLE, ranks.data(), 0) : 0;
 }
 
 int CThrowTableLogic::TryStraight(const int* pKinds, CardGroup* pGroup, int nLeastLength)
 {
-  FOLD_RANKS(pKinds, ranks);
-  return IsStraight(ranks, nLeastLength) ? SetGroup(pGroup, CG_STRAIGHT, ranks, 0) : 0;
+  const CardCounts ranks = FoldRanks(pKinds);
+  return IsStraight(ranks.data(), nLeastLength) ? SetGroup(pGroup, CG_STRAIGHT, ranks.data(), 0) : 0;
 }
 
 int CThrowTableLogic::TryPairStraight(const int* pKinds, CardGroup* pGroup, int nLeastLength)
 {
-  FOLD_RANKS(pKinds, ranks);
-  return IsPairStraight(ranks, nLeastLength) ? SetGroup(pGroup, CG_PAIR_STRAIGHT, ranks, 0) : 0;
+  const CardCounts ranks = FoldRanks(pKinds);
+  return IsPairStraight(ranks.data(), nLeastLength) ? SetGroup(pGroup, CG_PAIR_STRAIGHT, ranks.data(), 0) : 0;
 }
 
 int CThrowTableLogic::TryTripleStraight(const int* pKinds, CardGroup* pGroup, int nLeastLength)
 {
-  FOLD_RANKS(pKinds, ranks);
-  return IsTripleStraight(ranks, nLeastLength) ? SetGroup(pGroup, CG_TRIPLE_STRAIGHT, ranks, 0) : 0;
+  const CardCounts ranks = FoldRanks(pKinds);
+  return IsTripleStraight(ranks.data(), nLeastLength) ? SetGroup(pGroup, CG_TRIPLE_STRAIGHT, ranks.data(), 0) : 0;
 }
 
 int CThrowTableLogic::TryBomb(const int* pKinds, CardGroup* pGroup, int nLeastCount)
 {
-  FOLD_RANKS(pKinds, ranks);
-  return IsBomb(ranks, nLeastCount, nullptr) ? SetGroup(pGroup, CG_BOMB, ranks, 0) : 0;
+  const CardCounts ranks = FoldRanks(pKinds);
+  return IsBomb(ranks.data(), nLeastCount, nullptr) ? SetGroup(pGroup, CG_BOMB, ranks.data(), 0) : 0;
 }
 
 int CThrowTableLogic::TryBombStraight(const int* pKinds, CardGroup* pGroup, int nLeastRanks, int nLeastPerRank)
 {
-  FOLD_RANKS(pKinds, ranks);
-  return IsBombStraight(ranks, nLeastRanks, nLeastPerRank) ? SetGroup(pGroup, CG_BOMB_STRAIGHT, ranks, 0) : 0;
+  const CardCounts ranks = FoldRanks(pKinds);
+  return IsBombStraight(ranks.data(), nLeastRanks, nLeastPerRank) ? SetGroup(pGroup, CG_BOMB_STRAIGHT, ranks.data(), 0)
+                                                                  : 0;
 }
 
 int CThrowTableLogic::TryJokerBomb(const int* pKinds, CardGroup* pGroup, int)
 {
-  FOLD_RANKS(pKinds, ranks);
-  return IsJokerBomb(ranks) ? SetGroup(pGroup, CG_JOKER_BOMB, ranks, 0) : 0;
+  const CardCounts ranks = FoldRanks(pKinds);
+  return IsJokerBomb(ranks.data()) ? SetGroup(pGroup, CG_JOKER_BOMB, ranks.data(), 0) : 0;
 }
 
 int CThrowTableLogic::TryFullHouse(const int* pKinds, CardGroup* pGroup, int)
 {
-  FOLD_RANKS(pKinds, ranks);
-  return IsFullHouse(ranks) ? SetGroup(pGroup, CG_FULL_HOUSE, ranks, 0) : 0;
+  const CardCounts ranks = FoldRanks(pKinds);
+  return IsFullHouse(ranks.data()) ? SetGroup(pGroup, CG_FULL_HOUSE, ranks.data(), 0) : 0;
 }
 
 int CThrowTableLogic::TryFullHouseStraight(const int* pKinds, CardGroup* pGroup, int nLeastLength)
 {
-  FOLD_RANKS(pKinds, ranks);
-  return IsFullHouseStraight(ranks, nLeastLength) ? SetGroup(pGroup, CG_FULL_HOUSE_STRAIGHT, ranks, 0) : 0;
+  const CardCounts ranks = FoldRanks(pKinds);
+  return IsFullHouseStraight(ranks.data(), nLeastLength) ? SetGroup(pGroup, CG_FULL_HOUSE_STRAIGHT, ranks.data(), 0)
+                                                         : 0;
 }
 
 int CThrowTableLogic::CardValue(int nCardID)
@@ -318,7 +323,7 @@ int CThrowTableLogic::CardValue(int nCardID)
 int CThrowTableLogic::ClassifyGroup(int n, const int* pCards, CardGroup* pGroup)
 {
   memset(pGroup, 0, sizeof(*pGroup));
-  int kinds[64] = {0};
+  int kinds[CARD_COUNTS_SIZE] = {0};
   CardsToKinds(pCards, n, kinds);
   if (TryJokerBomb(kinds, pGroup, 0) || TryBomb(kinds, pGroup, 4) || TryWildBomb(kinds, pGroup, 4) ||
       TrySingle(kinds, pGroup, 0) || TryPair(kinds, pGroup, 0) || TryWildPair(kinds, pGroup) ||
@@ -333,8 +338,8 @@ int CThrowTableLogic::ClassifyGroup(int n, const int* pCards, CardGroup* pGroup)
 
 int CThrowTableLogic::WildGroupKey(const int* pKinds)
 {
-  FOLD_RANKS(pKinds, ranks);
-  return LowestRank(ranks);
+  const CardCounts ranks = FoldRanks(pKinds);
+  return LowestRank(ranks.data());
 }
 
 int CThrowTableLogic::LowestRank(const int* pRanks)

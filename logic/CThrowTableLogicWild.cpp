@@ -17,7 +17,7 @@ int CThrowTableLogic::IsWildKind(int nKind)
 int CThrowTableLogic::CountWild(const int* pKinds)
 {
   int n = 0;
-  for (int k = 0; k < m_nKindSlots && k < 64; k++) {
+  for (int k = 0; k < m_nKindSlots && k < CARD_COUNTS_SIZE; k++) {
     if (pKinds[k] && IsWildKind(k))
       n += pKinds[k];
   }
@@ -27,7 +27,7 @@ int CThrowTableLogic::CountWild(const int* pKinds)
 int CThrowTableLogic::RemoveWild(int* pKinds)
 {
   int n = 0;
-  for (int k = 0; k < m_nKindSlots && k < 64; k++) {
+  for (int k = 0; k < m_nKindSlots && k < CARD_COUNTS_SIZE; k++) {
     if (pKinds[k] && IsWildKind(k)) {
       n += pKinds[k];
       pKinds[k] = 0;
@@ -50,14 +50,14 @@ int CThrowTableLogic::ListMissingRanks(const int* pRanks, int k, int* pOut)
 struct WildSplit {
   int nCards = 0;
   int nWild = 0;
-  int ranks[64] = {0};
+  int ranks[CARD_COUNTS_SIZE] = {0};
 };
 
 static bool SplitWild(CThrowTableLogic* pLogic, const int* pKinds, WildSplit& split)
 {
-  int copy[64];
+  int copy[CARD_COUNTS_SIZE];
   memcpy(copy, pKinds, sizeof(copy));
-  for (int k = 0; k < 64; k++)
+  for (int k = 0; k < CARD_COUNTS_SIZE; k++)
     split.nCards += copy[k];
   split.nWild = pLogic->RemoveWild(copy);
   pLogic->KindsToRanks(copy, split.ranks);

@@ -8,15 +8,19 @@
 // Kind index: suit * 14 + rank value (57 small joker, 58 big joker).
 #pragma once
 
+#include <array>
+
 #include "win/base.h"
 
 enum {
   CARD_DECK_SIZE = 108,
   CARD_HAND_SIZE = 27,
-  CARD_LIST_SIZE = 64,  // the long card list, also the size of kind and rank count arrays
+  CARD_LIST_SIZE = 64,    // entries of a card list (ids, -1 for an empty slot)
+  CARD_COUNTS_SIZE = 64,  // entries of every kind-count and rank-count array
   CARD_KIND_SLOTS = 59,
   CARD_KINDS_PER_SUIT = 14,
   CARD_RANK_SLOTS = 17,
+  CARD_RANK_A = 12,
   CARD_RANK_2 = 13,
   CARD_RANK_SMALL_JOKER = 15,
   CARD_RANK_BIG_JOKER = 16,
@@ -25,6 +29,9 @@ enum {
   CARD_ID_SMALL_JOKER = 104,
   CARD_ID_BIG_JOKER = 105,
 };
+
+// A kind-count or rank-count array as a value.
+using CardCounts = std::array<int, CARD_COUNTS_SIZE>;
 
 // Group types; a classification answers exactly one of them, or 0.
 enum {
@@ -74,7 +81,7 @@ int CardRank(int nCardID);
 int GetRankIndex(int nCardID);
 // Adds the n cards of the list (entries >= 0 of the deck) to kinds[suit * 14 + rank].
 int CardsToKinds(const int* pCards, int n, int* pKinds);
-// Folds 64 kind counts into rank counts by rank index; answers the number of cards folded.
+// Folds CARD_COUNTS_SIZE kind counts into rank counts by rank index; answers the number of cards folded.
 int KindsToRanks(const int* pKinds, int* pRanks);
 // True for CG_BOMB, CG_BOMB_STRAIGHT and CG_JOKER_BOMB (any of their bits).
 inline bool IsBombTypeValue(int nType) { return (nType & (CG_BOMB | CG_BOMB_STRAIGHT | CG_JOKER_BOMB)) != 0; }

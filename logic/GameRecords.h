@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+#include "logic/CardModel.h"
 #include "win/base.h"
 
 struct GameStartInfo {
@@ -187,7 +188,7 @@ struct TableSnapshot {
   int nReservedValues[5];
   int nDealStartChair, nFirstLeadChair;
   int nBottom[32];
-  int nHands[8][64];
+  int nHands[8][CARD_LIST_SIZE];
   int nBidCount;
   int nBids[32][7];
   int nBidValue, nDealOffset, nRevealPos, nRevealCard;
@@ -197,7 +198,7 @@ struct TableSnapshot {
   int nReserved5748[4];
   // throw level
   int nLastThrower, nLastType;
-  int nLastCards[64];
+  int nLastCards[CARD_LIST_SIZE];
   int nFinishOrder[8];
   int nFinishedCount;
   int nReserved6064[4];

@@ -1,25 +1,31 @@
 // Bounded reads and writes of 32-bit fields in a record buffer of a given size: a field that
-// does not fit in the buffer is neither written nor read (reads answer 0).
+// does not fit in the buffer is neither written nor read (reads answer 0). Reads go through the
+// kernel's bounded reader, one field at a time, so a short record gives 0 for the fields it
+// lacks and its own values for the others.
 #pragma once
 
 #include <cstring>
 
+#include "plat/reader.h"
 #include "win/base.h"
 
 namespace recordio {
 
+// Whether n bytes at the offset lie inside a buffer of nSize bytes, without forming a sum
+// that could overflow.
+inline bool Fits(int nSize, int nOffset, int n) { return nOffset >= 0 && n >= 0 && n <= nSize && nOffset <= nSize - n; }
+
 inline void PutInt(BYTE* p, int nSize, int nOffset, int nValue)
 {
-  if (p && nOffset >= 0 && nOffset + 4 <= nSize)
+  if (p && Fits(nSize, nOffset, 4))
     memcpy(p + nOffset, &nValue, 4);
 }
 
 inline int GetInt(const BYTE* p, int nSize, int nOffset)
 {
-  int v = 0;
-  if (p && nOffset >= 0 && nOffset + 4 <= nSize)
-    memcpy(&v, p + nOffset, 4);
-  return v;
+  if (nOffset < 0)
+    return 0;
+  return plat::Reader(p, nSize).i32_at(size_t(nOffset));
 }
 
 inline void PutInts(BYTE* p, int nSize, int nOffset, const int* pValues, int n)
@@ -36,7 +42,7 @@ inline void GetInts(const BYTE* p, int nSize, int nOffset, int* pValues, int n)
 
 inline void PutBytes(BYTE* p, int nSize, int nOffset, const void* pBytes, int n)
 {
-  if (p && nOffset >= 0 && n >= 0 && nOffset + n <= nSize)
+  if (p && Fits(nSize, nOffset, n))
     memcpy(p + nOffset, pBytes, n);
 }
 

@@ -5,6 +5,7 @@
 
 #include "afx/afxcoll.h"
 #include "net/COskBase64.h"
+#include "plat/reader.h"
 
 namespace {
 
@@ -359,10 +360,12 @@ void COskProxySocket::receive_socks4()
     return;
   }
   // A bind: the proxy's listening address, its own when the reply says 0.
+  // Both fields stay in network order.
+  plat::Reader fields(reply, size_t(m_nReceived));
   ULONG address;
   USHORT port;
-  memcpy(&address, reply + 4, 4);
-  memcpy(&port, reply + 2, 2);
+  fields.record_at(4, address);
+  fields.record_at(2, port);
   if (address == 0) {
     sockaddr_in peer = {};
     int size = sizeof peer;
@@ -489,8 +492,9 @@ void COskProxySocket::receive_socks5()
   ULONG address = 0;
   USHORT port = 0;
   if (m_pRecvBuffer[3] == 1) {
-    memcpy(&address, m_pRecvBuffer + 4, 4);
-    memcpy(&port, m_pRecvBuffer + 8, 2);
+    plat::Reader fields(m_pRecvBuffer, size_t(m_nReceived));
+    fields.record_at(4, address);
+    fields.record_at(8, port);
   }
   m_nStep = 4;
   ClearReceiveState();

@@ -1,8 +1,10 @@
 // COskSocket: the reader thread, cutting and checking frames, reassembly and delivery.
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "net/COskSocket.h"
+#include "plat/reader.h"
 #include "win/user.h"
 
 DWORD COskSocket::ThreadProc()
@@ -83,9 +85,11 @@ int COskSocket::ReadAll(CPtrArray& peersWithData, BOOL* failed)
   if (failed)
     *failed = FALSE;
   int chunk = GetReadChunkSize();
-  auto* buffer = new (std::nothrow) BYTE[size_t(chunk)];
-  if (!buffer)
+  // The scratch buffer of one read; each peer keeps what it received in its own buffer.
+  std::unique_ptr<BYTE[]> scratch(new (std::nothrow) BYTE[size_t(chunk)]);
+  if (!scratch)
     return 0;
+  BYTE* buffer = scratch.get();
   int total = 0;
   for (;;) {
     CString host;
@@ -120,7 +124,6 @@ int COskSocket::ReadAll(CPtrArray& peersWithData, BOOL* failed)
     if (!listed)
       peersWithData.Add(peer);
   }
-  delete[] buffer;
   return total;
 }
 
@@ -191,7 +194,7 @@ BOOL COskSocket::HandleFrame(const BYTE* frame, UINT frameBytes, OskPeer* peer)
   if (frameBytes < OSK_FRAME_OVERHEAD + 1)
     return TRUE;  // a frame of length 24 is passed over unread
   OskFrameHeader h;
-  memcpy(&h, frame + 4, sizeof h);
+  plat::Reader(frame, size_t(frameBytes)).record_at(4, h);
 
   if (h.nType == OSK_FRAME_MESSAGE) {
     switch (net::NextMessageStep(peer->nMessageId, peer->nLastFragment, h)) {

@@ -6,6 +6,7 @@
 
 #include "net/COskCodec.h"
 #include "net/OskLog.h"
+#include "plat/reader.h"
 
 void FreeMessageData(OskMessage* message)
 {
@@ -56,21 +57,20 @@ int ChunkCompose(const COskByteBuffer& source, COskByteBuffer& destination, int 
 int ChunkDecompose(const BYTE* source, UINT length, COskByteBuffer& destination, int maxChunk)
 {
   int pieces = 0;
-  for (UINT at = 0; at < length;) {
-    int32_t n = -1;
-    if (length - at >= 4)
-      memcpy(&n, source + at, 4);
+  plat::Reader r(source, size_t(length));
+  while (r.remaining() > 0) {
+    const int32_t n = r.remaining() >= 4 ? r.i32() : -1;
     if (n > maxChunk) {
       OskLogWrite("packet length error! len = %ld", long(n));
       return 0;
     }
-    if (n < 0 || UINT(n) > length - at - 4) {
+    if (n < 0 || UINT(n) > r.remaining()) {
       OskLogWrite("packet decompose error! len = %ld", long(n));
       return 0;
     }
-    if (n > 0 && destination.Append(source + at + 4, UINT(n)) != UINT(n))
+    const BYTE* piece = r.take(size_t(n));
+    if (n > 0 && destination.Append(piece, UINT(n)) != UINT(n))
       return 0;
-    at += 4 + UINT(n);
     ++pieces;
   }
   return pieces;
@@ -101,20 +101,21 @@ BOOL BuildPlainMessage(const OskMessage& message, COskByteBuffer& plain)
 BOOL ParsePlainMessage(const BYTE* bytes, UINT length, OskMessage& message)
 {
   memset(&message, 0, sizeof message);
-  if (length < OSK_PLAIN_HEADER_SIZE)
-    return FALSE;
-  int32_t n;
-  memcpy(&n, bytes + 24, 4);
-  if (n < 0 || UINT(n) > length - OSK_PLAIN_HEADER_SIZE)
+  plat::Reader r(bytes, size_t(length));
+  BYTE header[24];
+  r.bytes(header, sizeof header);
+  const int32_t n = r.i32();
+  const BYTE* body = r && n >= 0 ? r.take(size_t(n)) : nullptr;
+  if (!body)
     return FALSE;
   BYTE* data = nullptr;
   if (n > 0) {
     data = static_cast<BYTE*>(malloc(size_t(n)));
     if (!data)
       return FALSE;
-    memcpy(data, bytes + OSK_PLAIN_HEADER_SIZE, size_t(n));
+    memcpy(data, body, size_t(n));
   }
-  memcpy(message.nHeader, bytes, 24);
+  memcpy(message.nHeader, header, sizeof header);
   message.nDataLength = n;
   message.pData = data;
   return TRUE;
@@ -133,17 +134,18 @@ BOOL DecodeReceivedMessage(const BYTE* bytes, UINT length, OskRoute** route, Osk
     return FALSE;
 
   // 1. The route of the first fragment.
+  plat::Reader r(bytes, size_t(length));
   auto* newRoute = new (std::nothrow) OskRoute;
   if (!newRoute)
     return FALSE;
-  memcpy(newRoute, bytes, sizeof(OskRoute));
+  r.record(*newRoute);
 
   // 2. Join the pieces; 3. decode.
   COskByteBuffer joined;
   joined.Clear();
   COskCodec codec(key, keyBits, cipherFlags, compressionFlags);
   auto* newMessage = new (std::nothrow) OskMessage;
-  if (newMessage && ChunkDecompose(bytes + sizeof(OskRoute), length - UINT(sizeof(OskRoute)), joined, maxChunk) > 0 &&
+  if (newMessage && ChunkDecompose(r.data() + r.position(), UINT(r.remaining()), joined, maxChunk) > 0 &&
       codec.Run(joined, OSK_CODEC_DECODE) && net::ParsePlainMessage(joined.GetData(), joined.GetSize(), *newMessage)) {
     *route = newRoute;
     *message = newMessage;

@@ -4,6 +4,7 @@
 
 #include "net/COskCodec.h"
 #include "net/COskCrc32.h"
+#include "plat/reader.h"
 
 namespace net {
 
@@ -101,15 +102,15 @@ int BuildMessageFrames(COskByteBuffer& out, const COskByteBuffer& encoded, int t
 
 FrameScan ScanFrame(const BYTE* data, UINT size, int maxChunk, UINT* frameBytes)
 {
-  if (size < 4)
+  plat::Reader r(data, size_t(size));
+  int32_t length = r.i32();
+  if (!r)
     return FrameScan::NeedMore;
-  int32_t length;
-  memcpy(&length, data, 4);
   // The length is judged before anything more is buffered for it.
   UINT l = UINT(length);
   if (length <= 0 || (l != OSK_FRAME_SHORT_LENGTH && (l < OSK_FRAME_MIN_LENGTH || l > UINT(maxChunk) + 56)))
     return FrameScan::Error;
-  if (size - 4 < l)
+  if (r.remaining() < l)
     return FrameScan::NeedMore;
   *frameBytes = l + 4;
   return FrameScan::Whole;
@@ -119,12 +120,12 @@ FrameCheck CheckFrame(const BYTE* frame, UINT frameBytes, OskFrameHeader* header
 {
   if (frameBytes < OSK_FRAME_OVERHEAD + 1)
     return FrameCheck::Skip;
+  plat::Reader r(frame, size_t(frameBytes));
   OskFrameHeader h;
-  memcpy(&h, frame + 4, sizeof h);
+  r.record_at(4, h);
+  const int32_t n = r.i32_at(kPayloadLength);
   if (h.nCrcFlag != 0 && FrameCrc(frame, frameBytes) != h.dwCrc)
     return FrameCheck::Error;
-  int32_t n;
-  memcpy(&n, frame + kPayloadLength, 4);
   if (n < 1 || UINT(n) != frameBytes - OSK_FRAME_OVERHEAD)
     return FrameCheck::Error;
   if ((h.nType != OSK_FRAME_MESSAGE && h.nType != OSK_FRAME_REPLY) || h.nMessageId <= 0 || h.nFragment <= 0)
@@ -157,8 +158,8 @@ ReplyStep NextReplyStep(int awaitedId, int received, const OskFrameHeader& heade
 
 BOOL AppendFragment(COskByteBuffer& buffer, const BYTE* frame, const OskFrameHeader& header, const OskRoute& route)
 {
-  int32_t n;
-  memcpy(&n, frame + kPayloadLength, 4);
+  // The frame has passed CheckFrame, so its payload length word is there.
+  const int32_t n = plat::Reader(frame, size_t(kPayloadLength + 4)).i32_at(kPayloadLength);
   if (header.nFragment == 1) {
     buffer.Clear();
     if (buffer.Append(&route, sizeof route) != sizeof route)

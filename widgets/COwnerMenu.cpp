@@ -3,57 +3,27 @@
 #include <algorithm>
 #include <cstring>
 
+#include "plat/reader.h"
 #include "widgets/COffscreenDC.h"
 
 namespace {
 
-// Bounded reader over a menu template: words and NUL-terminated UTF-16 strings.
-class TemplateReader {
-public:
-  TemplateReader(const BYTE* bytes, size_t size) : m_bytes(bytes), m_size(size) {}
-  bool ok() const { return m_ok; }
-  WORD word()
-  {
-    if (m_pos + 2 > m_size) {
-      m_ok = false;
-      return 0;
-    }
-    WORD value = (WORD)(m_bytes[m_pos] | (m_bytes[m_pos + 1] << 8));
-    m_pos += 2;
-    return value;
-  }
-  void skip(size_t count)
-  {
-    if (m_pos + count > m_size)
-      m_ok = false;
-    else
-      m_pos += count;
-  }
-  std::wstring wide_string()
-  {
-    std::wstring text;
-    for (;;) {
-      WORD unit = word();
-      if (!m_ok || unit == 0)
-        break;
-      // Pairs of surrogates make one character; a lone one is dropped.
-      if (unit >= 0xD800 && unit < 0xDC00) {
-        WORD low = word();
-        if (m_ok && low >= 0xDC00 && low < 0xE000)
-          text.push_back((wchar_t)(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
-        continue;
-      }
+// A menu template's UTF-16 text as wide characters: pairs of surrogates make one character; a
+// lone one is dropped.
+std::wstring WideFromUtf16(const std::u16string& units)
+{
+  std::wstring text;
+  for (size_t i = 0; i < units.size(); ++i) {
+    char16_t unit = units[i];
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+      text.push_back((wchar_t)(0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00)));
+      ++i;
+    } else if (unit < 0xD800 || unit >= 0xE000) {
       text.push_back((wchar_t)unit);
     }
-    return text;
   }
-
-private:
-  const BYTE* m_bytes;
-  size_t m_size;
-  size_t m_pos = 0;
-  bool m_ok = true;
-};
+  return text;
+}
 
 COLORREF lighten(COLORREF color, double factor)
 {
@@ -310,9 +280,9 @@ BOOL COwnerMenu::LoadMenu(LPCTSTR lpszResourceName)
   DestroyOwnerMenu();
   if (!CreateMenu())
     return FALSE;
-  TemplateReader reader(bytes, size);
-  WORD version = reader.word();
-  WORD offset = reader.word();
+  plat::Reader reader(bytes, size_t(size));
+  WORD version = reader.u16();
+  WORD offset = reader.u16();
   reader.skip(offset);
   if (!reader.ok() || version != 0) {
     DestroyOwnerMenu();
@@ -326,9 +296,9 @@ BOOL COwnerMenu::LoadMenu(LPCTSTR lpszResourceName)
   };
   std::vector<Open> stack{{this, false}};
   while (!stack.empty()) {
-    WORD flags = reader.word();
-    WORD id = (flags & MF_POPUP) ? 0 : reader.word();
-    std::wstring text = reader.wide_string();
+    WORD flags = reader.u16();
+    WORD id = (flags & MF_POPUP) ? 0 : reader.u16();
+    std::wstring text = WideFromUtf16(reader.wide_text());
     if (!reader.ok() || stack.size() > 32) {
       DestroyOwnerMenu();
       return FALSE;

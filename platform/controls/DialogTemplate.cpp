@@ -21,82 +21,16 @@ std::string utf16_to_gbk(const std::u16string& text)
   return utf32_to_gbk(wide);
 }
 
-WORD TemplateReader::word()
-{
-  BYTE b[2] = {};
-  if (!bytes(b, 2))
-    return 0;
-  return WORD(b[0] | (b[1] << 8));
-}
-
-DWORD TemplateReader::dword()
-{
-  BYTE b[4] = {};
-  if (!bytes(b, 4))
-    return 0;
-  return DWORD(b[0]) | (DWORD(b[1]) << 8) | (DWORD(b[2]) << 16) | (DWORD(b[3]) << 24);
-}
-
-bool TemplateReader::bytes(void* out, size_t count)
-{
-  if (!m_ok || count > m_size - m_offset) {
-    m_ok = false;
-    return false;
-  }
-  if (count)
-    memcpy(out, m_bytes + m_offset, count);
-  m_offset += count;
-  return true;
-}
-
-std::u16string TemplateReader::wide_string()
-{
-  std::u16string text;
-  while (m_ok) {
-    WORD c = word();
-    if (!m_ok || c == 0)
-      break;
-    text.push_back(char16_t(c));
-  }
-  return text;
-}
-
-NameOrOrdinal TemplateReader::name_or_ordinal()
+NameOrOrdinal read_name_or_ordinal(plat::Reader& r)
 {
   NameOrOrdinal name;
-  if (!m_ok || m_size - m_offset < 2) {
-    m_ok = false;
+  if (r.u16_at(r.position()) == 0xFFFF) {  // fails the reader when no word is left
+    r.skip(2);
+    name.ordinal = r.u16();
     return name;
   }
-  WORD first = WORD(m_bytes[m_offset] | (m_bytes[m_offset + 1] << 8));
-  if (first == 0xFFFF) {
-    skip(2);
-    name.ordinal = word();
-    return name;
-  }
-  name.text = utf16_to_gbk(wide_string());
+  name.text = utf16_to_gbk(r.wide_text());
   return name;
-}
-
-void TemplateReader::align(size_t to)
-{
-  // Alignment is relative to the template's start, which resources keep DWORD-aligned.
-  size_t pad = (to - m_offset % to) % to;
-  if (pad > m_size - m_offset) {
-    // Padding at the very end of the last item may be missing; that is not an error.
-    m_offset = m_size;
-    return;
-  }
-  m_offset += pad;
-}
-
-void TemplateReader::skip(size_t count)
-{
-  if (!m_ok || count > m_size - m_offset) {
-    m_ok = false;
-    return;
-  }
-  m_offset += count;
 }
 
 const char* predefined_class_name(WORD ordinal)
@@ -124,39 +58,39 @@ bool parse_dialog_template(const void* bytes, size_t size, DialogTemplate* out)
   if (!bytes || !out)
     return false;
   DialogTemplate t;
-  TemplateReader r(bytes, size);
-  WORD version = r.word();
-  WORD signature = r.word();
+  plat::Reader r(bytes, size);
+  WORD version = r.u16();
+  WORD signature = r.u16();
   t.extended = version == 1 && signature == 0xFFFF;
   WORD count = 0;
   if (t.extended) {
-    r.dword();  // help id
-    t.ex_style = r.dword();
-    t.style = r.dword();
+    r.u32();  // help id
+    t.ex_style = r.u32();
+    t.style = r.u32();
   } else {
-    r = TemplateReader(bytes, size);
-    t.style = r.dword();
-    t.ex_style = r.dword();
+    r.seek(0);
+    t.style = r.u32();
+    t.ex_style = r.u32();
   }
-  count = r.word();
-  t.x = short(r.word());
-  t.y = short(r.word());
-  t.cx = short(r.word());
-  t.cy = short(r.word());
-  t.menu = r.name_or_ordinal();
-  t.window_class = r.name_or_ordinal();
-  t.title = utf16_to_gbk(r.wide_string());
+  count = r.u16();
+  t.x = short(r.u16());
+  t.y = short(r.u16());
+  t.cx = short(r.u16());
+  t.cy = short(r.u16());
+  t.menu = read_name_or_ordinal(r);
+  t.window_class = read_name_or_ordinal(r);
+  t.title = utf16_to_gbk(r.wide_text());
   if (t.style & (DS_SETFONT | DS_FIXEDSYS)) {
     t.has_font = true;
-    t.point_size = r.word();
+    t.point_size = r.u16();
     if (t.extended) {
-      t.weight = r.word();
+      t.weight = r.u16();
       BYTE italic_charset[2] = {};
       r.bytes(italic_charset, 2);
       t.italic = italic_charset[0];
       t.charset = italic_charset[1];
     }
-    t.face = utf16_to_gbk(r.wide_string());
+    t.face = utf16_to_gbk(r.wide_text());
   }
   if (!r.ok())
     return false;
@@ -169,24 +103,24 @@ bool parse_dialog_template(const void* bytes, size_t size, DialogTemplate* out)
     r.align(4);
     DialogItem item;
     if (t.extended) {
-      item.help_id = r.dword();
-      item.ex_style = r.dword();
-      item.style = r.dword();
+      item.help_id = r.u32();
+      item.ex_style = r.u32();
+      item.style = r.u32();
     } else {
-      item.style = r.dword();
-      item.ex_style = r.dword();
+      item.style = r.u32();
+      item.ex_style = r.u32();
     }
-    item.x = short(r.word());
-    item.y = short(r.word());
-    item.cx = short(r.word());
-    item.cy = short(r.word());
+    item.x = short(r.u16());
+    item.y = short(r.u16());
+    item.cx = short(r.u16());
+    item.cy = short(r.u16());
     if (t.extended)
-      item.id = r.dword();
+      item.id = r.u32();
     else
-      item.id = r.word();
-    item.window_class = r.name_or_ordinal();
-    item.title = r.name_or_ordinal();
-    WORD extra = r.word();
+      item.id = r.u16();
+    item.window_class = read_name_or_ordinal(r);
+    item.title = read_name_or_ordinal(r);
+    WORD extra = r.u16();
     if (!r.ok())
       return false;
     if (extra) {

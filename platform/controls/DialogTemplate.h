@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/reader.h"
 #include "win/controls.h"
 
 namespace plat::controls {
@@ -55,27 +56,7 @@ const char* predefined_class_name(WORD ordinal);
 // UTF-16 to GBK (unconvertible characters become '?').
 std::string utf16_to_gbk(const std::u16string& text);
 
-// Reads little-endian words, dwords and zero-terminated UTF-16 strings from (bytes, size); every
-// read past the end fails and leaves the reader failed.
-class TemplateReader {
-public:
-  TemplateReader(const void* bytes, size_t size) : m_bytes(static_cast<const BYTE*>(bytes)), m_size(size) {}
-  bool ok() const { return m_ok; }
-  size_t offset() const { return m_offset; }
-  size_t remaining() const { return m_ok ? m_size - m_offset : 0; }
-  WORD word();
-  DWORD dword();
-  bool bytes(void* out, size_t count);
-  std::u16string wide_string();
-  NameOrOrdinal name_or_ordinal();
-  void align(size_t to);
-  void skip(size_t count);
-
-private:
-  const BYTE* m_bytes;
-  size_t m_size;
-  size_t m_offset = 0;
-  bool m_ok = true;
-};
+// A name or an ordinal of a template: 0xFFFF and an ordinal word, or a zero-ended UTF-16 text.
+NameOrOrdinal read_name_or_ordinal(plat::Reader& r);
 
 }  // namespace plat::controls

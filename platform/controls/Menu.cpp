@@ -164,9 +164,9 @@ HMENU build_system_menu(DWORD style)
 
 HMENU load_menu_template(const void* bytes, size_t size)
 {
-  TemplateReader r(bytes, size);
-  WORD version = r.word();
-  WORD header = r.word();
+  plat::Reader r(bytes, size);
+  WORD version = r.u16();
+  WORD header = r.u16();
   if (!r.ok() || version != 0)
     return nullptr;
   r.skip(header);
@@ -174,11 +174,11 @@ HMENU load_menu_template(const void* bytes, size_t size)
   // Each entry of the stack is an open menu; MF_END on an item closes the innermost one.
   std::vector<HMENU> stack{bar};
   while (!stack.empty()) {
-    WORD flags = r.word();
+    WORD flags = r.u16();
     WORD id = 0;
     if (!(flags & MF_POPUP))
-      id = r.word();
-    std::string text = utf16_to_gbk(r.wide_string());
+      id = r.u16();
+    std::string text = utf16_to_gbk(r.wide_text());
     if (!r.ok()) {
       DestroyMenu(bar);
       return nullptr;

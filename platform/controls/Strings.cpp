@@ -20,17 +20,17 @@ bool find_string_resource(HINSTANCE instance, UINT id, std::string* out)
   DWORD size = SizeofResource(instance, found);
   if (!bytes)
     return false;
-  TemplateReader r(bytes, size);
+  plat::Reader r(bytes, size_t(size));
   for (UINT i = 0; i < (id & 15); ++i) {
-    WORD length = r.word();
+    WORD length = r.u16();
     r.skip(size_t(length) * 2);
   }
-  WORD length = r.word();
+  WORD length = r.u16();
   if (!r.ok() || length == 0)
     return false;
   std::u16string text;
   for (WORD i = 0; i < length && r.ok(); ++i)
-    text.push_back(char16_t(r.word()));
+    text.push_back(char16_t(r.u16()));
   if (!r.ok())
     return false;
   *out = utf16_to_gbk(text);

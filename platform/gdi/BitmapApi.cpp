@@ -99,29 +99,25 @@ HBITMAP WINAPI CreateBitmap(int w, int h, UINT planes, UINT bpp, CONST VOID* bit
 {
   if (w == 0 || h == 0)
     return static_cast<HBITMAP>(stock_mono_bitmap()->handle);
-  if (w < 0 || h < 0 || planes != 1 || (bpp != 1 && bpp != 32 && bpp != 24)) {
+  // Depths round up to the next one a bitmap can have.
+  int depth = 0;
+  for (int candidate : {1, 4, 8, 16, 24, 32})
+    if (bpp <= UINT(candidate)) {
+      depth = candidate;
+      break;
+    }
+  if (w < 0 || h < 0 || planes != 1 || !depth) {
     set_error(kErrorInvalidParameter);
     return nullptr;
   }
-  auto b = make_ddb(w, h, int(bpp));
+  auto b = make_ddb(w, h, depth);
   if (!b)
     return nullptr;
-  if (bits) {
-    if (bpp == 24) {  // rows of BGR triples, word aligned
-      int src_stride = ((w * 24 + 15) / 16) * 2;
-      const BYTE* p = static_cast<const BYTE*>(bits);
-      for (int y = 0; y < h; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(b->row(y));
-        for (int x = 0; x < w; ++x) {
-          const BYTE* q = p + size_t(y) * src_stride + size_t(x) * 3;
-          row[x] = (uint32_t(q[2]) << 16) | (uint32_t(q[1]) << 8) | q[0];
-        }
-      }
-    } else {
-      std::memcpy(b->storage.data(), bits, b->storage.size());
-    }
-  }
-  return add_bitmap(b);
+  if (bits)
+    SetBitmapBits(static_cast<HBITMAP>(add_object(b)), DWORD(b->reported_stride()) * DWORD(h), bits);
+  else
+    add_object(b);
+  return static_cast<HBITMAP>(b->handle);
 }
 
 HBITMAP WINAPI CreateBitmapIndirect(CONST BITMAP* bm)
@@ -293,18 +289,76 @@ int WINAPI GetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBI
   return n;
 }
 
+namespace {
+
+// One row of a DDB in its created format: 1 and 32 bits as held, 24 bits as BGR triples and
+// 16 bits as 5-5-5 words. Answers false for the palette depths (4 and 8), which hold no bits here.
+bool pack_row(const Bitmap& b, int y, BYTE* out)
+{
+  int depth = b.reported_bpp();
+  if (b.dib || depth == 1 || depth == 32) {
+    std::memcpy(out, b.row(y), size_t(b.stride));
+    return true;
+  }
+  const auto* px = reinterpret_cast<const uint32_t*>(b.row(y));
+  for (int x = 0; x < b.width; ++x) {
+    uint32_t v = px[x];
+    if (depth == 24) {
+      out[x * 3] = BYTE(v);
+      out[x * 3 + 1] = BYTE(v >> 8);
+      out[x * 3 + 2] = BYTE(v >> 16);
+    } else if (depth == 16) {
+      uint16_t w = uint16_t(((v >> 19) & 0x1F) << 10 | ((v >> 11) & 0x1F) << 5 | ((v >> 3) & 0x1F));
+      std::memcpy(out + x * 2, &w, 2);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool unpack_row(Bitmap& b, int y, const BYTE* in)
+{
+  int depth = b.reported_bpp();
+  if (b.dib || depth == 1 || depth == 32) {
+    std::memcpy(b.row(y), in, size_t(b.stride));
+    return true;
+  }
+  auto* px = reinterpret_cast<uint32_t*>(b.row(y));
+  for (int x = 0; x < b.width; ++x) {
+    if (depth == 24) {
+      px[x] = uint32_t(in[x * 3 + 2]) << 16 | uint32_t(in[x * 3 + 1]) << 8 | in[x * 3];
+    } else if (depth == 16) {
+      uint16_t w;
+      std::memcpy(&w, in + x * 2, 2);
+      auto widen = [](uint32_t five) { return (five << 3) | (five >> 2); };
+      px[x] = widen((w >> 10) & 0x1F) << 16 | widen((w >> 5) & 0x1F) << 8 | widen(w & 0x1F);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 LONG WINAPI GetBitmapBits(HBITMAP hbm, LONG cb, LPVOID out)
 {
   auto b = find_bitmap(hbm);
   if (!b || cb < 0)
     return 0;
-  LONG total = LONG(b->stride) * b->height;
+  LONG stride = b->reported_stride();
+  LONG total = stride * b->height;
   if (!out)
     return total;
   LONG n = std::min(cb, total);
   BYTE* dst = static_cast<BYTE*>(out);
-  for (LONG off = 0, y = 0; off < n; off += b->stride, ++y)
-    std::memcpy(dst + off, b->row(int(y)), size_t(std::min<LONG>(b->stride, n - off)));
+  std::vector<BYTE> row(static_cast<size_t>(stride));
+  for (LONG off = 0, y = 0; off < n; off += stride, ++y) {
+    if (!pack_row(*b, int(y), row.data()))
+      return 0;
+    std::memcpy(dst + off, row.data(), size_t(std::min<LONG>(stride, n - off)));
+  }
   return n;
 }
 
@@ -313,11 +367,18 @@ LONG WINAPI SetBitmapBits(HBITMAP hbm, DWORD cb, CONST VOID* in)
   auto b = find_bitmap(hbm);
   if (!b || !in)
     return 0;
-  LONG total = LONG(b->stride) * b->height;
-  LONG n = std::min<LONG>(LONG(cb), total);
+  LONG stride = b->reported_stride();
+  LONG total = stride * b->height;
+  LONG n = std::min<LONG>(LONG(std::min<DWORD>(cb, DWORD(INT32_MAX))), total);
   const BYTE* src = static_cast<const BYTE*>(in);
-  for (LONG off = 0, y = 0; off < n; off += b->stride, ++y)
-    std::memcpy(b->row(int(y)), src + off, size_t(std::min<LONG>(b->stride, n - off)));
+  std::vector<BYTE> row(static_cast<size_t>(stride));
+  for (LONG off = 0, y = 0; off < n; off += stride, ++y) {
+    // A partial last row keeps the rest of its pixels.
+    pack_row(*b, int(y), row.data());
+    std::memcpy(row.data(), src + off, size_t(std::min<LONG>(stride, n - off)));
+    if (!unpack_row(*b, int(y), row.data()))
+      return 0;
+  }
   return n;
 }
 
@@ -351,9 +412,9 @@ int draw_dib(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws, in
   src.mirror_x = (wd < 0) != (ws < 0);
   src.mirror_y = (hd < 0) != (hs < 0);
   src.halftone = dc->state.stretch_mode == HALFTONE;
-  int x0 = ws < 0 ? xs + ws : xs;
-  src.rect = RECT{x0, src_top - view_first, x0 + (ws < 0 ? -ws : ws), src_top - view_first + ahs};
-  RECT dst = rect_normalized(dc->sx(xd), dc->sy(yd), dc->sx(xd + wd), dc->sy(yd + hd));
+  RECT across = extent_rect(xs, 0, ws, 1);
+  src.rect = RECT{across.left, src_top - view_first, across.right, src_top - view_first + ahs};
+  RECT dst = extent_rect(dc->sx(xd), dc->sy(yd), wd, hd);
   uint8_t rop = uint8_t(code >> 16);
   std::vector<uint32_t> p;
   SpanWalker walker(*dc, dst, &src);

@@ -41,6 +41,20 @@ void run_rop(Dc& dc, const RECT& dst, const BlitSource* src, uint8_t rop)
   });
 }
 
+}  // namespace
+
+RECT plat::gdi::extent_rect(int x, int y, int w, int h)
+{
+  RECT r{x, y, x + w, y + h};
+  if (w < 0)
+    r = {x + w + 1, r.top, x + 1, r.bottom};
+  if (h < 0)
+    r = {r.left, y + h + 1, r.right, y + 1};
+  return r;
+}
+
+namespace {
+
 // Source rectangle in the source bitmap's pixels with mirroring from negative extents.
 bool make_source(const Dc& dst, int& wd, int& hd, const Dc& src, int xs, int ys, int ws, int hs, BlitSource& out)
 {
@@ -49,7 +63,7 @@ bool make_source(const Dc& dst, int& wd, int& hd, const Dc& src, int xs, int ys,
   out.mirror_x = (wd < 0) != (ws < 0);
   out.mirror_y = (hd < 0) != (hs < 0);
   out.halftone = dst.state.stretch_mode == HALFTONE;
-  out.rect = rect_normalized(src.sx(xs), src.sy(ys), src.sx(xs + ws), src.sy(ys + hs));
+  out.rect = extent_rect(src.sx(xs), src.sy(ys), ws, hs);
   return out.bitmap != nullptr;
 }
 
@@ -65,7 +79,7 @@ BOOL WINAPI StretchBlt(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs
     return FALSE;
   }
   uint8_t rop = uint8_t(code >> 16);
-  RECT dst = rect_normalized(dc->sx(xd), dc->sy(yd), dc->sx(xd + wd), dc->sy(yd + hd));
+  RECT dst = extent_rect(dc->sx(xd), dc->sy(yd), wd, hd);
   if (!rop_uses_source(rop)) {
     run_rop(*dc, dst, nullptr, rop);
     return TRUE;

@@ -140,13 +140,25 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h)
     old = dc->state.font->handle;
     dc->state.font = std::static_pointer_cast<Font>(o);
     return old;
-  case Kind::Bitmap:
+  case Kind::Bitmap: {
     if (dc->type != Dc::Type::Memory)
       return nullptr;
+    // Monochrome bitmaps and DIB sections fit every memory DC; a colour DDB only one of the
+    // screen's depth.
+    auto* b = static_cast<Bitmap*>(o.get());
+    if (!b->dib && !b->is_mono() && b->ddb_bpp != GetDeviceCaps(hdc, BITSPIXEL))
+      return nullptr;
+    if (!b->stock && b->selected_into && b->selected_into != hdc) {
+      auto other = find_dc(b->selected_into);
+      if (other && other->state.bitmap.get() == b)
+        return nullptr;
+    }
+    b->selected_into = hdc;
     old = dc->state.bitmap->handle;
     dc->state.bitmap = std::static_pointer_cast<Bitmap>(o);
     dc->clip_changed();
     return old;
+  }
   case Kind::Region:
     return reinterpret_cast<HGDIOBJ>(intptr_t(SelectClipRgn(hdc, static_cast<HRGN>(h))));
   default:
@@ -224,9 +236,9 @@ int WINAPI GetObject(HANDLE h, int c, LPVOID pv)
     ds.dsBm.bmType = 0;
     ds.dsBm.bmWidth = b->width;
     ds.dsBm.bmHeight = b->height;
-    ds.dsBm.bmWidthBytes = b->stride;
+    ds.dsBm.bmWidthBytes = b->reported_stride();
     ds.dsBm.bmPlanes = 1;
-    ds.dsBm.bmBitsPixel = WORD(b->bpp);
+    ds.dsBm.bmBitsPixel = WORD(b->reported_bpp());
     if (b->dib) {
       ds.dsBm.bmBits = b->storage.data();
       ds.dsBmih = b->header;

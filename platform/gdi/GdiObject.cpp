@@ -6,10 +6,7 @@
 #include "DeviceContext.h"
 #include "plat/handles.h"
 
-#if VRAK_GDI_HAS_KERNEL && __has_include("win/kernel.h")
 #include "win/kernel.h"
-#define VRAK_GDI_USE_SET_LAST_ERROR 1
-#endif
 
 namespace plat::gdi {
 
@@ -29,20 +26,9 @@ plat::HandleTable<Object>& table()
   return *t;
 }
 
-#if !VRAK_GDI_USE_SET_LAST_ERROR
-thread_local DWORD g_last_error = 0;
-#endif
-
 }  // namespace
 
-void set_error(DWORD code)
-{
-#if VRAK_GDI_USE_SET_LAST_ERROR
-  SetLastError(code);
-#else
-  g_last_error = code;
-#endif
-}
+void set_error(DWORD code) { SetLastError(code); }
 
 HGDIOBJ add_object(std::shared_ptr<Object> object)
 {
@@ -84,6 +70,7 @@ std::shared_ptr<Bitmap> make_ddb(int width, int height, int bpp)
   b->width = width;
   b->height = height;
   b->bpp = bpp == 1 ? 1 : 32;
+  b->ddb_bpp = bpp == 1 ? 1 : bpp;
   b->stride = b->bpp == 1 ? ((width + 15) / 16) * 2 : width * 4;
   b->pitch = b->stride;
   b->storage.assign(size_t(b->stride) * size_t(height), 0);

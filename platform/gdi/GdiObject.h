@@ -54,7 +54,15 @@ struct Bitmap : Object {
   std::vector<RGBQUAD> colors;  // DIB sections of 8 bits or less
   BITMAPINFOHEADER header{};    // DIB sections: as created
 
+  // A DDB's depth as created (1, 4, 8, 16, 24 or 32); colour DDBs are held as 32-bit pixels.
+  int ddb_bpp = 0;
+  // The memory DC that last took it as its bitmap; a bitmap is in one DC at a time.
+  HDC selected_into = nullptr;
+
   bool is_mono() const { return bpp == 1 && !dib; }
+  // What GetObject reports: the created depth and its word-aligned row width.
+  int reported_bpp() const { return dib || !ddb_bpp ? bpp : ddb_bpp; }
+  int reported_stride() const { return dib || !ddb_bpp ? stride : ((width * ddb_bpp + 15) / 16) * 2; }
   BYTE* row(int y) const { return top + ptrdiff_t(y) * pitch; }
 };
 

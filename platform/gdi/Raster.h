@@ -26,6 +26,10 @@ inline uint32_t* direct_row(Bitmap& b, int x, int y)
 }
 
 // Ternary raster operation on n words; rop is the truth-table byte (bits 16..23 of the code).
+// The pixels a blit extent covers: a negative one reaches back from its origin, which it
+// includes (x + w + 1 .. x), so that a mirrored copy lands on the pixels the plain one would.
+RECT extent_rect(int x, int y, int w, int h);
+
 void apply_rop3(uint8_t rop, uint32_t* d, const uint32_t* s, const uint32_t* p, int n);
 inline bool rop_uses_source(uint8_t rop) { return ((rop >> 2) & 0x33) != (rop & 0x33); }
 inline bool rop_uses_pattern(uint8_t rop) { return ((rop >> 4) & 0x0F) != (rop & 0x0F); }

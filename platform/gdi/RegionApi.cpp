@@ -68,29 +68,38 @@ HRGN WINAPI CreatePolyPolygonRgn(CONST POINT* pts, CONST INT* counts, int polys,
   return add_region(Region::polygon(pts, counts, polys, mode));
 }
 
+// No data is an invalid parameter; a header of another kind, or a size too small for the
+// rectangles the header counts, fails without a last error. No rectangles is an empty region.
 HRGN WINAPI ExtCreateRegion(CONST VOID*, DWORD n, CONST RGNDATA* data)
 {
-  if (!data || n < sizeof(RGNDATAHEADER) || data->rdh.iType != RDH_RECTANGLES ||
-      data->rdh.dwSize < sizeof(RGNDATAHEADER) || (n - data->rdh.dwSize) / sizeof(RECT) < data->rdh.nCount) {
+  if (!data) {
     set_error(kErrorInvalidParameter);
     return nullptr;
   }
+  if (n < sizeof(RGNDATAHEADER) || data->rdh.iType != RDH_RECTANGLES || data->rdh.dwSize < sizeof(RGNDATAHEADER) ||
+      data->rdh.dwSize > n || (n - data->rdh.dwSize) / sizeof(RECT) < data->rdh.nCount)
+    return nullptr;
   std::vector<RECT> rects(data->rdh.nCount);
-  std::memcpy(rects.data(), reinterpret_cast<const BYTE*>(data) + data->rdh.dwSize, rects.size() * sizeof(RECT));
+  if (!rects.empty())
+    std::memcpy(rects.data(), reinterpret_cast<const BYTE*>(data) + data->rdh.dwSize, rects.size() * sizeof(RECT));
   return add_region(Region::from_rects(rects.data(), rects.size()));
 }
 
 DWORD WINAPI GetRegionData(HRGN h, DWORD n, LPRGNDATA out)
 {
   auto r = find_region(h);
-  if (!r)
+  if (!r) {
+    set_error(kErrorInvalidHandle);
     return 0;
+  }
   const auto& rects = r->region.rects();
   DWORD need = DWORD(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
   if (!out)
     return need;
-  if (n < need)
+  if (n < need) {
+    set_error(kErrorInvalidParameter);
     return 0;
+  }
   RGNDATAHEADER hdr{sizeof(RGNDATAHEADER), RDH_RECTANGLES, DWORD(rects.size()), DWORD(rects.size() * sizeof(RECT)),
                     r->region.bounds()};
   std::memcpy(out, &hdr, sizeof hdr);

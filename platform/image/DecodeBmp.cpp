@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ByteReader.h"
+#include "plat/reader.h"
 #include "ImageAccess.h"
 
 namespace plat {
@@ -24,43 +24,42 @@ struct DibHeader {
   bool core = false;    // 12-byte header: 3-byte colour table entries
 };
 
-bool read_dib_header(ByteReader& r, DibHeader& h)
+bool read_dib_header(plat::Reader& r, DibHeader& h)
 {
-  if (!r.read_u32le(h.header_size))
+  h.header_size = r.u32();
+  if (!r)
     return false;
   if (h.header_size == 12) {
-    WORD w, ht, planes;
-    if (!r.read_u16le(w) || !r.read_u16le(ht) || !r.read_u16le(planes) || !r.read_u16le(h.bit_count))
-      return false;
-    h.width = w;
-    h.height = ht;
+    h.width = r.u16();
+    h.height = r.u16();
+    r.u16();  // planes
+    h.bit_count = r.u16();
     h.core = true;
-    return true;
+    return r.ok();
   }
   if (h.header_size < 40 || h.header_size > r.size())
     return false;
-  WORD planes;
-  DWORD image_size, xppm, yppm, important;
-  if (!r.read_i32le(h.width) || !r.read_i32le(h.height) || !r.read_u16le(planes) || !r.read_u16le(h.bit_count) ||
-      !r.read_u32le(h.compression) || !r.read_u32le(image_size) || !r.read_u32le(xppm) || !r.read_u32le(yppm) ||
-      !r.read_u32le(h.colours_used) || !r.read_u32le(important))
-    return false;
+  h.width = r.i32();
+  h.height = r.i32();
+  r.u16();  // planes
+  h.bit_count = r.u16();
+  h.compression = r.u32();
+  r.skip(12);  // image size, pixels per metre
+  h.colours_used = r.u32();
+  r.u32();  // important colours
   bool with_masks = h.compression == kBiBitfields || h.compression == kBiAlphaBitfields;
   if (h.header_size >= 52) {
     for (int i = 0; i < (h.header_size >= 56 ? 4 : 3); ++i)
-      if (!r.read_u32le(h.masks[i]))
-        return false;
-    if (!r.seek(h.header_size))
-      return false;
+      h.masks[i] = r.u32();
+    r.seek(h.header_size);
   } else if (with_masks) {
     // A 40-byte header keeps its masks right after it.
     for (int i = 0; i < (h.compression == kBiAlphaBitfields ? 4 : 3); ++i)
-      if (!r.read_u32le(h.masks[i]))
-        return false;
+      h.masks[i] = r.u32();
   }
   if (!with_masks)
     std::memset(h.masks, 0, sizeof(h.masks));
-  return true;
+  return r.ok();
 }
 
 // One channel of a bit-field pixel, scaled to 8 bits.
@@ -87,7 +86,7 @@ struct Channel {
 // RLE8 and RLE4: counted runs and absolute stretches with escapes for end of line, end of
 // bitmap and delta moves. Rows go bottom first, as the storage does. The stream must end with
 // its end-of-bitmap escape or fill every row; anything else is a truncated file.
-bool decode_rle(ByteReader& r, bool four_bit, CxImage& img)
+bool decode_rle(plat::Reader& r, bool four_bit, CxImage& img)
 {
   const DWORD w = img.GetWidth(), h = img.GetHeight();
   std::memset(ImageAccess::row(img, 0), 0, size_t(w) * h);
@@ -98,8 +97,8 @@ bool decode_rle(ByteReader& r, bool four_bit, CxImage& img)
     ++x;
   };
   while (y < h) {
-    BYTE count, value;
-    if (!r.read_u8(count) || !r.read_u8(value))
+    BYTE count = r.u8(), value = r.u8();
+    if (!r)
       return false;
     if (count > 0) {
       for (int i = 0; i < count; ++i)
@@ -112,8 +111,8 @@ bool decode_rle(ByteReader& r, bool four_bit, CxImage& img)
     } else if (value == 1) {  // end of bitmap
       return true;
     } else if (value == 2) {  // delta
-      BYTE dx, dy;
-      if (!r.read_u8(dx) || !r.read_u8(dy))
+      BYTE dx = r.u8(), dy = r.u8();
+      if (!r)
         return false;
       x += dx;
       y += dy;
@@ -157,7 +156,7 @@ void settle_alpha(CxImage& img)
 
 bool decode_dib(const BYTE* data, size_t size, size_t bits_offset, bool icon, CxImage& img)
 {
-  ByteReader r(data, size);
+  plat::Reader r(data, size);
   DibHeader h;
   if (!read_dib_header(r, h))
     return false;
@@ -307,11 +306,11 @@ bool decode_dib(const BYTE* data, size_t size, size_t bits_offset, bool icon, Cx
 
 bool decode_bmp(const BYTE* data, size_t size, CxImage& img)
 {
-  ByteReader r(data, size);
-  BYTE b, m;
-  DWORD file_size, reserved, offset;
-  if (!r.read_u8(b) || !r.read_u8(m) || b != 'B' || m != 'M' || !r.read_u32le(file_size) || !r.read_u32le(reserved) ||
-      !r.read_u32le(offset))
+  plat::Reader r(data, size);
+  BYTE b = r.u8(), m = r.u8();
+  r.skip(8);  // file size, reserved
+  DWORD offset = r.u32();
+  if (!r || b != 'B' || m != 'M')
     return false;
   const size_t kFileHeader = 14;
   size_t bits_offset = 0;
@@ -325,18 +324,18 @@ bool decode_bmp(const BYTE* data, size_t size, CxImage& img)
 
 bool decode_ico(const BYTE* data, size_t size, CxImage& img)
 {
-  ByteReader r(data, size);
-  WORD reserved, type, count;
-  if (!r.read_u16le(reserved) || !r.read_u16le(type) || !r.read_u16le(count) || reserved != 0 ||
-      (type != 1 && type != 2) || count == 0)
+  plat::Reader r(data, size);
+  WORD reserved = r.u16(), type = r.u16(), count = r.u16();
+  if (!r || reserved != 0 || (type != 1 && type != 2) || count == 0)
     return false;
   int wanted = ImageAccess::selected_frame(img);
   if (wanted >= count)
     wanted = 0;
   if (!r.skip(size_t(wanted) * 16))
     return false;
-  DWORD bytes, offset;
-  if (!r.skip(8) || !r.read_u32le(bytes) || !r.read_u32le(offset))
+  r.skip(8);  // size, colours, reserved, planes, bits
+  DWORD bytes = r.u32(), offset = r.u32();
+  if (!r)
     return false;
   if (offset < 6 + size_t(count) * 16 || offset >= size)
     return false;

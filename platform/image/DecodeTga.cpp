@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "ByteReader.h"
+#include "plat/reader.h"
 #include "ImageAccess.h"
 
 namespace plat {
@@ -33,12 +33,14 @@ void unpack_colour(const BYTE* p, int bits, BYTE out[4])
 
 bool decode_tga(const BYTE* data, size_t size, CxImage& img)
 {
-  ByteReader r(data, size);
-  BYTE id_length, map_type, type, map_bits, pixel_bits, descriptor;
-  WORD map_first, map_length, x0, y0, width, height;
-  if (!r.read_u8(id_length) || !r.read_u8(map_type) || !r.read_u8(type) || !r.read_u16le(map_first) ||
-      !r.read_u16le(map_length) || !r.read_u8(map_bits) || !r.read_u16le(x0) || !r.read_u16le(y0) ||
-      !r.read_u16le(width) || !r.read_u16le(height) || !r.read_u8(pixel_bits) || !r.read_u8(descriptor))
+  plat::Reader r(data, size);
+  const BYTE id_length = r.u8(), map_type = r.u8(), type = r.u8();
+  const WORD map_first = r.u16(), map_length = r.u16();
+  const BYTE map_bits = r.u8();
+  r.skip(4);  // origin
+  const WORD width = r.u16(), height = r.u16();
+  const BYTE pixel_bits = r.u8(), descriptor = r.u8();
+  if (!r)
     return false;
   const bool rle = type >= 9;
   const int base_type = rle ? type - 8 : type;
@@ -90,8 +92,8 @@ bool decode_tga(const BYTE* data, size_t size, CxImage& img)
     owned = std::make_unique_for_overwrite<BYTE[]>(pixels * bytes);
     size_t done = 0;
     while (done < pixels) {
-      BYTE head;
-      if (!r.read_u8(head))
+      BYTE head = r.u8();
+      if (!r)
         return false;
       size_t n = (head & 0x7F) + 1;
       if (n > pixels - done)
@@ -102,7 +104,7 @@ bool decode_tga(const BYTE* data, size_t size, CxImage& img)
           return false;
         for (size_t i = 0; i < n; ++i)
           std::memcpy(&owned[(done + i) * bytes], v, bytes);
-      } else if (!r.read_bytes(&owned[done * bytes], n * bytes)) {
+      } else if (!r.bytes(&owned[done * bytes], n * bytes)) {
         return false;
       }
       done += n;
@@ -147,11 +149,11 @@ bool decode_tga(const BYTE* data, size_t size, CxImage& img)
 
 bool decode_wbmp(const BYTE* data, size_t size, CxImage& img)
 {
-  ByteReader r(data, size);
-  DWORD type, width, height;
-  BYTE fixed;
-  if (!r.read_uintvar(type) || type != 0 || !r.read_u8(fixed) || fixed != 0 || !r.read_uintvar(width) ||
-      !r.read_uintvar(height) || width == 0 || height == 0)
+  plat::Reader r(data, size);
+  const DWORD type = r.uintvar();
+  const BYTE fixed = r.u8();
+  const DWORD width = r.uintvar(), height = r.uintvar();
+  if (!r || type != 0 || fixed != 0 || width == 0 || height == 0)
     return false;
   if (!image_size_allowed(width, height, 1))
     return false;

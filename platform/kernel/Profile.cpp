@@ -98,31 +98,28 @@ Line classify(std::string text)
   size_t equals = line.text.find('=');
   if (equals == std::string::npos)
     return line;
+  // A key without a name ("=value") is a key all the same: a section lists it.
   std::string_view name = trim(std::string_view(line.text).substr(0, equals));
-  if (name.empty())
-    return line;
   line.kind = Line::Kind::Key;
   line.name = std::string(name);
   line.value_at = equals + 1;
   return line;
 }
 
+// Lines end in CR LF, LF or a lone CR; a file whose first line ends in LF alone keeps LF.
 std::shared_ptr<IniFile> parse(const std::string& bytes)
 {
   auto file = std::make_shared<IniFile>();
-  size_t first_newline = bytes.find('\n');
-  if (first_newline != std::string::npos && (first_newline == 0 || bytes[first_newline - 1] != '\r'))
+  size_t first_break = bytes.find_first_of("\r\n");
+  if (first_break != std::string::npos && bytes[first_break] == '\n')
     file->eol = "\n";
   size_t start = 0;
   while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    std::string text = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!text.empty() && text.back() == '\r')
-      text.pop_back();
-    file->lines.push_back(classify(std::move(text)));
+    size_t end = bytes.find_first_of("\r\n", start);
+    file->lines.push_back(classify(bytes.substr(start, end == std::string::npos ? std::string::npos : end - start)));
     if (end == std::string::npos)
       break;
-    start = end + 1;
+    start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
   }
   return file;
 }
@@ -219,7 +216,7 @@ size_t find_key(const IniFile& file, std::pair<size_t, size_t> section, std::str
     return std::string::npos;
   for (size_t i = section.first; i < section.second; ++i) {
     const Line& line = file.lines[i];
-    if (line.kind == Line::Kind::Key && gbk_equal_ignoring_case(line.name, trim(key)))
+    if (line.kind == Line::Kind::Key && !line.name.empty() && gbk_equal_ignoring_case(line.name, trim(key)))
       return i;
   }
   return std::string::npos;
@@ -361,13 +358,15 @@ DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR
         }
       } else {
         auto section = find_section(*file, lpAppName);
+        if (section.first == std::string::npos)
+          error = ERROR_FILE_NOT_FOUND;
         for (size_t i = section.first; section.first != std::string::npos && i < section.second; ++i) {
-          if (file->lines[i].kind == Line::Kind::Key)
+          if (file->lines[i].kind == Line::Kind::Key && !file->lines[i].name.empty())
             items.push_back(file->lines[i].name);
         }
       }
     }
-    SetLastError(file ? NO_ERROR : error);
+    SetLastError(error);
     return copy_list(items, lpReturnedString, nSize);
   }
 
@@ -395,20 +394,19 @@ UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefau
   if (n == 0)
     return UINT(nDefault);
   // Decimal with an optional sign; the digits end at the first other character; no digits is 0.
+  // The number is taken in 32 bits and wraps, as Windows reads it.
   const char* p = value;
   while (is_blank(*p))
     ++p;
   bool negative = *p == '-';
   if (*p == '-' || *p == '+')
     ++p;
-  long long result = 0;
+  uint32_t result = 0;
   while (*p >= '0' && *p <= '9') {
-    result = result * 10 + (*p - '0');
-    if (result > (long long)UINT_MAX)
-      result = (long long)UINT_MAX;
+    result = result * 10u + uint32_t(*p - '0');
     ++p;
   }
-  return UINT(negative ? -result : result);
+  return negative ? 0u - result : result;
 }
 
 BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName)
@@ -426,6 +424,14 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCST
   auto file = current ? std::make_shared<IniFile>(*current) : std::make_shared<IniFile>();
   auto section = find_section(*file, lpAppName);
 
+  bool deleting = !lpKeyName || !lpString;
+  if (deleting && !current) {
+    // Deleting from a file that is not there leaves an empty file.
+    if (!store(host, *file))
+      return FALSE;
+    remember(host, file);
+    return TRUE;
+  }
   if (!lpKeyName) {
     if (section.first == std::string::npos)
       return TRUE;  // nothing to delete
@@ -436,8 +442,7 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCST
       return TRUE;
     file->lines.erase(file->lines.begin() + long(key));
   } else if (section.first == std::string::npos) {
-    if (!file->lines.empty() && !trim(file->lines.back().text).empty())
-      file->lines.push_back(Line{});
+    // A new section follows the last line directly, with no blank line before it.
     file->lines.push_back(classify(std::string("[") + lpAppName + "]"));
     file->lines.push_back(classify(std::string(lpKeyName) + "=" + lpString));
   } else {
@@ -474,11 +479,13 @@ DWORD WINAPI GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString,
   std::vector<std::string_view> items;
   if (file) {
     auto section = find_section(*file, lpAppName);
+    if (section.first == std::string::npos)
+      error = ERROR_FILE_NOT_FOUND;
     for (size_t i = section.first; section.first != std::string::npos && i < section.second; ++i) {
       if (file->lines[i].kind == Line::Kind::Key)
         items.push_back(trim(file->lines[i].text));
     }
   }
-  SetLastError(file ? NO_ERROR : error);
+  SetLastError(error);
   return copy_list(items, lpReturnedString, nSize);
 }

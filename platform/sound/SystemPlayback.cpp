@@ -11,6 +11,7 @@
 #include "SoundDevice.h"
 #include "SoundFiles.h"
 #include "SoundRecord.h"
+#include "plat/reader.h"
 #include "plat/sound.h"
 #include "win/mmsystem.h"
 
@@ -78,7 +79,8 @@ bool copy_memory_wave(const void* p, std::vector<unsigned char>& out)
   const unsigned char* b = (const unsigned char*)p;
   if (std::memcmp(b, "RIFF", 4) != 0)
     return false;
-  const uint32_t n = (uint32_t)b[4] | (uint32_t)b[5] << 8 | (uint32_t)b[6] << 16 | (uint32_t)b[7] << 24;
+  // The call carries no length: the RIFF header's own eight bytes are all that can be trusted.
+  const uint32_t n = plat::Reader(b, size_t(8)).u32_at(4);
   if (n > (64u << 20))
     return false;
   out.assign(b, b + 8 + n);

@@ -95,7 +95,39 @@ struct PosChange {
   bool shown = false;
   bool hidden = false;
   bool top_level = false;
+  bool first_size = false;  // the overlapped window's WM_SIZE and WM_MOVE, due since its creation
 };
+
+// A new window's rectangles for a position and size asked for, its client area within its
+// default frame until WM_NCCALCSIZE says otherwise.
+void set_created_rect_locked(Window& window, int x, int y, int cx, int cy)
+{
+  cx = std::clamp(cx, 0, kMaxExtent);
+  cy = std::clamp(cy, 0, kMaxExtent);
+  window.window_rect = {x, y, x + cx, y + cy};
+  RECT edges = frame_edges(window.style, window.ex_style, window.parent != nullptr);
+  window.client_rect = {x + edges.left, y + edges.top, std::max(x + edges.left, x + cx - edges.right),
+                        std::max(y + edges.top, y + cy - edges.bottom)};
+}
+
+// The limits DefWindowProc starts from, as the window answers them.
+MINMAXINFO min_max_info(HWND hwnd)
+{
+  MINMAXINFO info{};
+  RECT area;
+  HWND parent = GetAncestor(hwnd, GA_PARENT);
+  if (parent && parent != GetDesktopWindow()) {
+    GetClientRect(parent, &area);
+  } else {
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  }
+  info.ptMaxSize = {area.right - area.left, area.bottom - area.top};
+  info.ptMaxPosition = {area.left, area.top};
+  info.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  info.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+  SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  return info;
+}
 
 }  // namespace
 
@@ -259,19 +291,30 @@ void screen_window_created(const std::shared_ptr<Window>& window, int x, int y, 
     if (cx == CW_USEDEFAULT)
       cx = cy = 0;
   }
-  cx = std::clamp(cx, 0, kMaxExtent);
-  cy = std::clamp(cy, 0, kMaxExtent);
-  window->window_rect = {x, y, x + cx, y + cy};
-  RECT edges = frame_edges(window->style, window->ex_style, window->parent != nullptr);
-  window->client_rect = {x + edges.left, y + edges.top, std::max(x + edges.left, x + cx - edges.right),
-                         std::max(y + edges.top, y + cy - edges.bottom)};
+  set_created_rect_locked(*window, x, y, cx, cy);
   if (top_level) {
     place_in_z_order_locked(*window, HWND_TOP);
     resize_back_buffer_locked(*window);
   }
 }
 
-void screen_window_ready(HWND hwnd, bool visible)
+SIZE screen_window_limit_size(HWND hwnd)
+{
+  MINMAXINFO info = min_max_info(hwnd);
+  std::lock_guard lock(windows_mutex());
+  auto window = find_window_locked(hwnd);
+  if (!window)
+    return {0, 0};
+  RECT r = window->window_rect;
+  int cx = std::max(std::min(int(r.right - r.left), int(info.ptMaxTrackSize.x)), int(info.ptMinTrackSize.x));
+  int cy = std::max(std::min(int(r.bottom - r.top), int(info.ptMaxTrackSize.y)), int(info.ptMinTrackSize.y));
+  set_created_rect_locked(*window, r.left, r.top, cx, cy);
+  if (!window->parent)
+    resize_back_buffer_locked(*window);
+  return {window->window_rect.right - r.left, window->window_rect.bottom - r.top};
+}
+
+void screen_window_ready(HWND hwnd)
 {
   auto window = find_window(hwnd);
   if (!window || window->message_only)
@@ -294,14 +337,24 @@ void screen_window_ready(HWND hwnd, bool visible)
     origin = {rect.left, rect.top};
     size = {rect.right - rect.left, rect.bottom - rect.top};
   }
-  SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(size.cx, size.cy));
-  SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+  bool overlapped;
+  {
+    std::lock_guard lock(windows_mutex());
+    overlapped = !(window->style & (WS_CHILD | WS_POPUP));
+    window->need_size = overlapped;
+  }
+  if (!overlapped) {
+    SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(size.cx, size.cy));
+    SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+  }
   if (!window->parent)
     update_display_window(hwnd);
-  if (visible && find_window(hwnd)) {
-    DWORD style = DWORD(GetWindowLongA(hwnd, GWL_STYLE));
-    ShowWindow(hwnd, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : SW_SHOW);
-  }
+}
+
+void screen_window_show_created(HWND hwnd)
+{
+  DWORD style = DWORD(GetWindowLongA(hwnd, GWL_STYLE));
+  ShowWindow(hwnd, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : SW_SHOW);
 }
 
 void screen_window_gone(const std::shared_ptr<Window>& window)
@@ -476,8 +529,9 @@ HWND WINAPI GetDesktopWindow() { return desktop_handle(); }
 
 HWND WINAPI GetTopWindow(HWND hWnd)
 {
+  bool desktop = !hWnd || is_desktop(hWnd);  // the desktop is made without the lock
   std::lock_guard lock(windows_mutex());
-  if (!hWnd || is_desktop(hWnd)) {
+  if (desktop) {
     auto& list = top_level_z_order_locked();
     return list.empty() ? nullptr : list.front();
   }
@@ -528,13 +582,14 @@ HWND WINAPI GetWindow(HWND hWnd, UINT uCmd)
 
 HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags)
 {
+  HWND desktop = desktop_handle();  // made without the lock
   std::lock_guard lock(windows_mutex());
   auto window = find_window_locked(hwnd);
   if (!window)
     return nullptr;
   switch (gaFlags) {
   case GA_PARENT:
-    return window->parent ? window->parent : desktop_handle();
+    return window->parent ? window->parent : desktop;
   case GA_ROOT:
     return top_level_of_locked(window)->handle;
   case GA_ROOTOWNER: {
@@ -588,12 +643,13 @@ HWND WINAPI SetParent(HWND hWndChild, HWND hWndNewParent)
   if (visible)
     ShowWindow(hWndChild, SW_HIDE);
   bool was_top = false;
+  HWND desktop = desktop_handle();
   {
     std::lock_guard lock(windows_mutex());
     auto window = find_window_locked(hWndChild);
     if (!window)
       return nullptr;
-    old_parent = window->parent ? window->parent : desktop_handle();
+    old_parent = window->parent ? window->parent : desktop;
     was_top = !window->parent;
     auto& old_list = siblings_locked(*window);
     std::erase(old_list, hWndChild);
@@ -961,6 +1017,10 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
     change.sized = sized;
     change.shown = now_visible && !was_visible;
     change.hidden = was_visible && !now_visible;
+    if (window->need_size && (now_visible || moved || sized)) {
+      window->need_size = false;
+      change.first_size = true;
+    }
     if (change.top_level && (sized || !window->back_buffer))
       resize_back_buffer_locked(*window);
     if (!(flags & SWP_NOREDRAW)) {
@@ -986,6 +1046,8 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
     flags |= SWP_NOMOVE;
   if (!sized && !client_sized)
     flags |= SWP_NOSIZE;
+  if (change.first_size)
+    flags &= ~UINT(SWP_NOMOVE | SWP_NOSIZE);
   WINDOWPOS done{hWnd,
                  pos.hwndInsertAfter,
                  new_window.left,
@@ -1091,19 +1153,7 @@ namespace {
 
 RECT maximized_rect(HWND hwnd)
 {
-  MINMAXINFO info{};
-  RECT area;
-  HWND parent = GetAncestor(hwnd, GA_PARENT);
-  if (parent && parent != desktop_handle()) {
-    GetClientRect(parent, &area);
-  } else {
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-  }
-  info.ptMaxSize = {area.right - area.left, area.bottom - area.top};
-  info.ptMaxPosition = {area.left, area.top};
-  info.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-  info.ptMaxTrackSize = {kMaxExtent, kMaxExtent};
-  SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  MINMAXINFO info = min_max_info(hwnd);
   return {info.ptMaxPosition.x, info.ptMaxPosition.y, info.ptMaxPosition.x + info.ptMaxSize.x,
           info.ptMaxPosition.y + info.ptMaxSize.y};
 }
@@ -1329,6 +1379,15 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable)
     was_disabled = (window->style & WS_DISABLED) != 0;
     if (was_disabled == !bEnable)
       return was_disabled;
+  }
+  // A window being disabled first ends what it was doing with the mouse.
+  if (!bEnable)
+    SendMessageA(hWnd, WM_CANCELMODE, 0, 0);
+  {
+    std::lock_guard lock(windows_mutex());
+    auto window = find_window_locked(hWnd);
+    if (!window)
+      return was_disabled;
     if (bEnable)
       window->style &= ~DWORD(WS_DISABLED);
     else
@@ -1338,7 +1397,8 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable)
     HWND focus = GetFocus();
     if (focus == hWnd || IsChild(hWnd, focus))
       SetFocus(nullptr);
-    if (GetCapture() == hWnd)
+    HWND capture = GetCapture();
+    if (capture && (capture == hWnd || IsChild(hWnd, capture)))
       ReleaseCapture();
   }
   SendMessageA(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);

@@ -12,6 +12,7 @@
 #include "Screen.h"
 #include "plat/gdi_surface.h"
 #include "plat/path.h"
+#include "plat/reader.h"
 #include "win/kernel.h"
 
 namespace plat::user {
@@ -53,25 +54,19 @@ std::shared_ptr<Icon> find_icon(HICON handle)
 
 // ---- Device-independent bitmaps of icons ----------------------------------------------------
 
-uint32_t read_u32(const BYTE* p)
-{
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t read_u16(const BYTE* p) { return uint16_t(p[0] | p[1] << 8); }
-
 // An icon image: BITMAPINFOHEADER (height counts the XOR and AND halves), palette, XOR bits,
 // AND mask. Every read is checked against `size`.
 std::shared_ptr<Icon> icon_from_dib(const BYTE* data, size_t size)
 {
-  if (size < 40)
-    return nullptr;
-  uint32_t header = read_u32(data);
-  int32_t width = int32_t(read_u32(data + 4));
-  int32_t height = int32_t(read_u32(data + 8)) / 2;
-  int bpp = read_u16(data + 14);
-  uint32_t compression = read_u32(data + 16);
-  uint32_t used = read_u32(data + 32);
-  if (header < 40 || header > size || width <= 0 || height <= 0 || width > 512 || height > 512 || compression != 0)
+  plat::Reader r(data, size);
+  uint32_t header = r.u32_at(0);
+  int32_t width = r.i32_at(4);
+  int32_t height = r.i32_at(8) / 2;
+  int bpp = r.u16_at(14);
+  uint32_t compression = r.u32_at(16);
+  uint32_t used = r.u32_at(32);
+  if (!r || header < 40 || header > size || width <= 0 || height <= 0 || width > 512 || height > 512 ||
+      compression != 0)
     return nullptr;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32)
     return nullptr;
@@ -96,7 +91,7 @@ std::shared_ptr<Icon> icon_from_dib(const BYTE* data, size_t size)
     for (int x = 0; x < width; ++x) {
       uint32_t bgra = 0;
       if (bpp == 32) {
-        bgra = read_u32(row + x * 4);
+        bgra = r.u32_at(size_t(row - data) + size_t(x) * 4);
       } else if (bpp == 24) {
         bgra = uint32_t(row[x * 3]) | uint32_t(row[x * 3 + 1]) << 8 | uint32_t(row[x * 3 + 2]) << 16;
       } else {
@@ -104,7 +99,7 @@ std::shared_ptr<Icon> icon_from_dib(const BYTE* data, size_t size)
                        : bpp == 4 ? (row[x / 2] >> ((x & 1) ? 0 : 4)) & 15
                                   : (row[x / 8] >> (7 - x % 8)) & 1;
         if (index < colours)
-          bgra = read_u32(data + palette + index * 4) & 0xFFFFFF;
+          bgra = r.u32_at(palette + index * 4) & 0xFFFFFF;
       }
       if (bpp == 32 && (bgra >> 24))
         any_alpha = true;
@@ -153,20 +148,20 @@ std::shared_ptr<Icon> icon_from_resource(HINSTANCE instance, LPCSTR name, bool c
     return nullptr;
   const BYTE* dir = static_cast<const BYTE*>(LockResource(LoadResource(instance, group)));
   DWORD size = SizeofResource(instance, group);
-  if (!dir || size < 6)
+  if (!dir)
     return nullptr;
-  size_t count = read_u16(dir + 4);
+  plat::Reader d(dir, size_t(size));
+  size_t count = d.u16_at(4);
   std::vector<Entry> entries;
-  for (size_t i = 0; i < count && 6 + (i + 1) * 14 <= size; ++i) {
-    const BYTE* e = dir + 6 + i * 14;
-    int w = cursor ? read_u16(e) : (e[0] ? e[0] : 256);
-    int h = cursor ? read_u16(e + 2) / 2 : (e[1] ? e[1] : 256);
-    entries.push_back({w, h, read_u16(e + 6), i});
+  for (size_t i = 0; i < count && d.has(6 + i * 14, 14); ++i) {
+    const size_t e = 6 + i * 14;
+    int w = cursor ? d.u16_at(e) : (d.u8_at(e) ? d.u8_at(e) : 256);
+    int h = cursor ? d.u16_at(e + 2) / 2 : (d.u8_at(e + 1) ? d.u8_at(e + 1) : 256);
+    entries.push_back({w, h, d.u16_at(e + 6), i});
   }
-  if (entries.empty())
+  if (!d || entries.empty())
     return nullptr;
-  const BYTE* chosen = dir + 6 + entries[best_entry(entries, cx, cy)].index * 14;
-  WORD id = read_u16(chosen + 12);
+  WORD id = d.u16_at(6 + entries[best_entry(entries, cx, cy)].index * 14 + 12);
   HRSRC image = FindResourceA(instance, MAKEINTRESOURCE(id), cursor ? MAKEINTRESOURCE(1) : MAKEINTRESOURCE(3));
   if (!image)
     return nullptr;
@@ -176,11 +171,13 @@ std::shared_ptr<Icon> icon_from_resource(HINSTANCE instance, LPCSTR name, bool c
     return nullptr;
   std::shared_ptr<Icon> icon;
   if (cursor) {
-    if (bytes < 4)
+    plat::Reader b(bits, size_t(bytes));
+    POINT hotspot = {b.u16_at(0), b.u16_at(2)};
+    if (!b)
       return nullptr;
     icon = icon_from_dib(bits + 4, bytes - 4);
     if (icon)
-      icon->hotspot = {read_u16(bits), read_u16(bits + 2)};
+      icon->hotspot = hotspot;
   } else {
     icon = icon_from_dib(bits, bytes);
   }
@@ -213,23 +210,22 @@ std::vector<BYTE> read_file(LPCSTR windows_path, size_t limit)
 std::shared_ptr<Icon> icon_from_file(LPCSTR path, bool cursor, int cx, int cy)
 {
   std::vector<BYTE> data = read_file(path, 4u << 20);
-  if (data.size() < 6)
-    return nullptr;
-  size_t count = read_u16(data.data() + 4);
+  plat::Reader d(data.data(), data.size());
+  size_t count = d.u16_at(4);
   std::vector<Entry> entries;
-  for (size_t i = 0; i < count && 6 + (i + 1) * 16 <= data.size(); ++i) {
-    const BYTE* e = data.data() + 6 + i * 16;
-    entries.push_back({e[0] ? e[0] : 256, e[1] ? e[1] : 256, read_u16(e + 6), i});
+  for (size_t i = 0; i < count && d.has(6 + i * 16, 16); ++i) {
+    const size_t e = 6 + i * 16;
+    entries.push_back({d.u8_at(e) ? d.u8_at(e) : 256, d.u8_at(e + 1) ? d.u8_at(e + 1) : 256, d.u16_at(e + 6), i});
   }
-  if (entries.empty())
+  if (!d || entries.empty())
     return nullptr;
-  const BYTE* e = data.data() + 6 + entries[best_entry(entries, cx, cy)].index * 16;
-  size_t bytes = read_u32(e + 8), offset = read_u32(e + 12);
+  const size_t e = 6 + entries[best_entry(entries, cx, cy)].index * 16;
+  size_t bytes = d.u32_at(e + 8), offset = d.u32_at(e + 12);
   if (offset > data.size() || bytes > data.size() - offset)
     return nullptr;
   auto icon = icon_from_dib(data.data() + offset, bytes);
   if (icon && cursor)
-    icon->hotspot = {read_u16(e + 4), read_u16(e + 6)};
+    icon->hotspot = {d.u16_at(e + 4), d.u16_at(e + 6)};
   if (icon)
     icon->is_icon = !cursor;
   return icon;
@@ -471,7 +467,7 @@ HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
       }
-      uint32_t offset = read_u32(data.data() + 10);
+      uint32_t offset = plat::Reader(data.data(), data.size()).u32_at(10);
       if (offset < 14 + 40 || offset > data.size()) {
         SetLastError(ERROR_INVALID_DATA);
         return nullptr;

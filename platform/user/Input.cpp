@@ -240,6 +240,25 @@ bool own_window(HWND hwnd, DWORD thread_id)
   return window && window->thread_id == thread_id && !window->destroying;
 }
 
+// A click in a child tells each ancestor in turn, up to the first window that is not a child
+// or has WS_EX_NOPARENTNOTIFY; each gets the point in its own client coordinates.
+void notify_parents_of_click(HWND hwnd, UINT message, POINT screen)
+{
+  for (int depth = 0; hwnd && depth < 100; ++depth) {
+    DWORD style = DWORD(GetWindowLongA(hwnd, GWL_STYLE));
+    DWORD ex_style = DWORD(GetWindowLongA(hwnd, GWL_EXSTYLE));
+    if (!(style & WS_CHILD) || (style & WS_POPUP) || (ex_style & WS_EX_NOPARENTNOTIFY))
+      return;
+    HWND parent = GetParent(hwnd);
+    if (!parent)
+      return;
+    POINT local = screen;
+    ScreenToClient(parent, &local);
+    SendMessageA(parent, WM_PARENTNOTIFY, MAKEWPARAM(message, 0), MAKELPARAM(local.x, local.y));
+    hwnd = parent;
+  }
+}
+
 void cook_mouse(const std::shared_ptr<Queue>& queue, const Queue::RawInput& raw)
 {
   const InputEvent& event = raw.event;
@@ -355,6 +374,11 @@ void cook_mouse(const std::shared_ptr<Queue>& queue, const Queue::RawInput& raw)
   }
   if (!own_window(target, tid))
     return;
+  if (client && (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN)) {
+    notify_parents_of_click(target, message, pt);
+    if (!own_window(target, tid))
+      return;
+  }
   if (client) {
     POINT local = pt;
     ScreenToClient(target, &local);
@@ -598,8 +622,6 @@ void screen_window_destroying(HWND hwnd)
     InputState& input = state();
     if (input.capture && is_descendant_or_self_locked(hwnd, input.capture))
       capture = input.capture;
-    if (input.focus && is_descendant_or_self_locked(hwnd, input.focus))
-      focus = input.focus;
     auto window = find_window_locked(hwnd);
     if (window) {
       top_level = !window->parent;
@@ -609,14 +631,20 @@ void screen_window_destroying(HWND hwnd)
   }
   if (capture)
     ReleaseCapture();
-  if (focus) {
-    {
-      std::lock_guard lock(windows_mutex());
-      state().focus = nullptr;
+  // A visible child is hidden as ShowWindow hides it: WM_SHOWWINDOW, and the focus to its parent.
+  if (visible && !top_level)
+    ShowWindow(hwnd, SW_HIDE);
+  {
+    std::lock_guard lock(windows_mutex());
+    InputState& input = state();
+    if (input.focus && is_descendant_or_self_locked(hwnd, input.focus)) {
+      focus = input.focus;
+      input.focus = nullptr;
     }
-    SendMessageA(focus, WM_KILLFOCUS, 0, 0);
   }
-  if (visible)
+  if (focus)
+    SendMessageA(focus, WM_KILLFOCUS, 0, 0);
+  if (visible && top_level)
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (top_level)
     activate_next(hwnd);

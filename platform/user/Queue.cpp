@@ -752,57 +752,66 @@ UINT WINAPI RegisterWindowMessageA(LPCSTR lpString)
   return port::register_message(lpString);
 }
 
+namespace {
+
+// A window's timer lives in its own thread's queue, whichever thread of the process sets or
+// kills it; thread timers live in the caller's queue.
+std::shared_ptr<Queue> timer_queue(HWND hwnd)
+{
+  if (!hwnd)
+    return current_queue();
+  auto window = find_window(hwnd);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  return window->queue;
+}
+
+}  // namespace
+
 UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc)
 {
-  auto queue = current_queue();
-  if (hWnd) {
-    auto window = find_window(hWnd);
-    if (!window) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
-    if (window->thread_id != queue->thread_id) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return 0;
-    }
-  }
+  auto queue = timer_queue(hWnd);
+  if (!queue)
+    return 0;
   UINT elapse = std::clamp<UINT>(uElapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
-  std::lock_guard lock(queue->mutex);
-  Ticks due = clock_ticks() + elapse;
-  auto existing = std::find_if(queue->timers.begin(), queue->timers.end(), [&](const Timer& t) {
-    return t.hwnd == hWnd && t.id == nIDEvent && (hWnd || nIDEvent);
-  });
-  if (existing != queue->timers.end()) {
-    existing->elapse = elapse;
-    existing->proc = lpTimerFunc;
-    existing->due = due;
-    return hWnd ? (nIDEvent ? nIDEvent : 1) : nIDEvent;
-  }
   UINT_PTR id = nIDEvent;
-  if (!hWnd) {
-    auto taken = [&](UINT_PTR candidate) {
-      return std::any_of(queue->timers.begin(), queue->timers.end(),
-                         [&](const Timer& t) { return !t.hwnd && t.id == candidate; });
-    };
-    do {
-      id = queue->next_thread_timer;
-      queue->next_thread_timer = queue->next_thread_timer >= 0x7FFF ? 1 : queue->next_thread_timer + 1;
-    } while (taken(id));
+  {
+    std::lock_guard lock(queue->mutex);
+    Ticks due = clock_ticks() + elapse;
+    auto existing = std::find_if(queue->timers.begin(), queue->timers.end(), [&](const Timer& t) {
+      return t.hwnd == hWnd && t.id == nIDEvent && (hWnd || nIDEvent);
+    });
+    if (existing != queue->timers.end()) {
+      existing->elapse = elapse;
+      existing->proc = lpTimerFunc;
+      existing->due = due;
+    } else {
+      if (!hWnd) {
+        auto taken = [&](UINT_PTR candidate) {
+          return std::any_of(queue->timers.begin(), queue->timers.end(),
+                             [&](const Timer& t) { return !t.hwnd && t.id == candidate; });
+        };
+        do {
+          id = queue->next_thread_timer;
+          queue->next_thread_timer = queue->next_thread_timer >= 0x7FFF ? 1 : queue->next_thread_timer + 1;
+        } while (taken(id));
+      }
+      queue->timers.push_back({hWnd, id, elapse, lpTimerFunc, due});
+    }
   }
-  queue->timers.push_back({hWnd, id, elapse, lpTimerFunc, due});
+  // The owning thread may be waiting with a later deadline.
+  if (queue->thread_id != GetCurrentThreadId())
+    queue->wake_up(0);
   return hWnd ? (id ? id : 1) : id;
 }
 
 BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent)
 {
-  auto queue = current_queue();
-  if (hWnd) {
-    auto window = find_window(hWnd);
-    if (!window || window->thread_id != queue->thread_id) {
-      SetLastError(window ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
-  }
+  auto queue = timer_queue(hWnd);
+  if (!queue)
+    return FALSE;
   std::lock_guard lock(queue->mutex);
   auto before = queue->timers.size();
   std::erase_if(queue->timers, [&](const Timer& t) { return t.hwnd == hWnd && t.id == uIDEvent; });

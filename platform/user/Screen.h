@@ -20,8 +20,14 @@ void screen_init();
 // ---- Creation and destruction (called by Windows.cpp) ---------------------------------------
 // Before WM_NCCREATE: rectangles, z-order place, back buffer.
 void screen_window_created(const std::shared_ptr<Window>& window, int x, int y, int cx, int cy);
-// After WM_CREATE: WM_NCCALCSIZE, WM_SIZE and WM_MOVE, then showing for WS_VISIBLE.
-void screen_window_ready(HWND hwnd, bool visible);
+// Before WM_NCCREATE of overlapped and sizable windows: WM_GETMINMAXINFO, and the window kept
+// within the tracking limits it answers; the size it has then.
+SIZE screen_window_limit_size(HWND hwnd);
+// After WM_CREATE: WM_NCCALCSIZE, then WM_SIZE and WM_MOVE (an overlapped window gets them at its
+// first show, from WM_WINDOWPOSCHANGED).
+void screen_window_ready(HWND hwnd);
+// The first show of a window created with WS_VISIBLE.
+void screen_window_show_created(HWND hwnd);
 // Before WM_DESTROY: hidden, capture, focus and activation move on.
 void screen_window_destroying(HWND hwnd);
 // After the window left the table: buffers, regions, z-order and the display.

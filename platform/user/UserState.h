@@ -78,6 +78,7 @@ struct Window {
   bool was_maximized = false;  // restore from minimized goes back to maximized
   RECT normal_rect{};          // the restored position while minimized or maximized
   bool has_normal_rect = false;
+  bool need_size = false;  // an overlapped window's first WM_SIZE and WM_MOVE wait for its first show
   std::vector<std::pair<std::string, HANDLE>> props;
   HICON icons[2] = {nullptr, nullptr};
   // Top-level windows only.

@@ -81,6 +81,32 @@ void copy_text(const std::string& text, LPSTR out, int size, int* copied)
   *copied = int(i);
 }
 
+// A child without WS_EX_NOPARENTNOTIFY tells its parent that it was made or is going away.
+void notify_parent(HWND hwnd, UINT event)
+{
+  HWND parent = nullptr;
+  UINT_PTR id = 0;
+  {
+    std::lock_guard lock(windows_mutex());
+    auto window = find_locked(hwnd);
+    if (!window || !window->parent || !(window->style & WS_CHILD) || (window->style & WS_POPUP) ||
+        (window->ex_style & WS_EX_NOPARENTNOTIFY))
+      return;
+    parent = window->parent;
+    id = window->id;
+  }
+  SendMessageA(parent, WM_PARENTNOTIFY, MAKEWPARAM(event, WORD(id)), reinterpret_cast<LPARAM>(hwnd));
+}
+
+// WS_EX_WINDOWEDGE follows the other styles: on for a modal frame, or for a dialog or sizing
+// frame that has no static edge; off otherwise.
+DWORD fixed_ex_style(DWORD style, DWORD ex_style)
+{
+  if ((ex_style & WS_EX_DLGMODALFRAME) || (!(ex_style & WS_EX_STATICEDGE) && (style & (WS_DLGFRAME | WS_THICKFRAME))))
+    return ex_style | WS_EX_WINDOWEDGE;
+  return ex_style & ~DWORD(WS_EX_WINDOWEDGE);
+}
+
 // Destroys one window of the calling thread and everything that goes with it.
 void destroy(const std::shared_ptr<Window>& window)
 {
@@ -251,7 +277,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
   // The window is shown once it exists (after WM_CREATE), as on Windows.
   bool visible = (dwStyle & WS_VISIBLE) != 0;
   window->style = dwStyle & ~DWORD(WS_VISIBLE);
-  window->ex_style = dwExStyle;
+  window->ex_style = fixed_ex_style(dwStyle, dwExStyle);
   window->message_only = message_only;
   window->instance = hInstance;
   window->x = X;
@@ -309,6 +335,16 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
       return nullptr;
     }
   }
+  // Overlapped and sizable windows are asked their limits first, and kept within them.
+  if (!message_only && ((dwStyle & WS_THICKFRAME) || !(dwStyle & (WS_CHILD | WS_POPUP)))) {
+    SIZE size = screen_window_limit_size(hwnd);
+    cs.cx = size.cx;
+    cs.cy = size.cy;
+    if (!find_window(hwnd)) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+  }
   if (!call_window(window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
     if (find_window(hwnd))
       destroy(window);
@@ -328,7 +364,10 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
   }
   if (!child && !message_only)
     port::registrations_changed();
-  screen_window_ready(hwnd, visible);
+  screen_window_ready(hwnd);
+  notify_parent(hwnd, WM_CREATE);
+  if (visible && find_window(hwnd))
+    screen_window_show_created(hwnd);
   if (!find_window(hwnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
@@ -347,7 +386,10 @@ BOOL WINAPI DestroyWindow(HWND hWnd)
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  destroy(window);
+  // Only the window asked for tells its parent; its children go with it silently.
+  notify_parent(hWnd, WM_DESTROY);
+  if (auto still = find_window(hWnd))
+    destroy(still);
   return TRUE;
 }
 
@@ -535,6 +577,48 @@ bool window_word(HWND hWnd, int nIndex, size_t size, LONG_PTR* value, const LONG
   return true;
 }
 
+// SetWindowLong of GWL_STYLE or GWL_EXSTYLE: WM_STYLECHANGING may alter the new value, some
+// bits stay as they are, and WM_STYLECHANGED reports what was stored.
+bool set_style(HWND hWnd, int nIndex, LONG_PTR requested, LONG_PTR* old_value)
+{
+  STYLESTRUCT change{};
+  {
+    std::lock_guard lock(windows_mutex());
+    auto window = find_locked(hWnd);
+    if (!window) {
+      SetLastError(port::is_remote(hWnd) ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
+      return false;
+    }
+    change.styleOld = nIndex == GWL_STYLE ? window->style : window->ex_style;
+  }
+  change.styleNew = DWORD(requested);
+  SendMessageA(hWnd, WM_STYLECHANGING, WPARAM(nIndex), reinterpret_cast<LPARAM>(&change));
+  {
+    std::lock_guard lock(windows_mutex());
+    auto window = find_locked(hWnd);
+    if (!window) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return false;
+    }
+    DWORD& field = nIndex == GWL_STYLE ? window->style : window->ex_style;
+    DWORD value = change.styleNew;
+    if (nIndex == GWL_STYLE) {
+      // A minimized window stays minimized until it is restored.
+      value |= window->style & WS_MINIMIZE;
+    } else {
+      // Topmost changes only through SetWindowPos.
+      value = (value & ~DWORD(WS_EX_TOPMOST)) | (window->ex_style & WS_EX_TOPMOST);
+      value = fixed_ex_style(window->style, value);
+    }
+    *old_value = LONG_PTR(field);
+    change.styleOld = field;
+    change.styleNew = value;
+    field = value;
+  }
+  SendMessageA(hWnd, WM_STYLECHANGED, WPARAM(nIndex), reinterpret_cast<LPARAM>(&change));
+  return true;
+}
+
 }  // namespace
 
 LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex)
@@ -545,8 +629,10 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex)
 
 LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
 {
+  // The last error stays as it was on success, so a zero answer needs SetLastError(0) first.
   LONG_PTR value = 0;
-  SetLastError(0);
+  if (nIndex == GWL_STYLE || nIndex == GWL_EXSTYLE)
+    return set_style(hWnd, nIndex, dwNewLong, &value) ? value : 0;
   return window_word(hWnd, nIndex, sizeof(LONG_PTR), &value, &dwNewLong) ? value : 0;
 }
 
@@ -560,7 +646,8 @@ LONG WINAPI SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong)
 {
   LONG_PTR value = 0;
   LONG_PTR wide = dwNewLong;
-  SetLastError(0);
+  if (nIndex == GWL_STYLE || nIndex == GWL_EXSTYLE)
+    return set_style(hWnd, nIndex, wide, &value) ? LONG(value) : 0;
   return window_word(hWnd, nIndex, sizeof(LONG), &value, &wide) ? LONG(value) : 0;
 }
 

@@ -791,7 +791,7 @@ struct hostent* gethostbyname(const char* name)
   Storage& s = storage;
   memset(&s, 0, sizeof s);
   const char* canonical = found->ai_canonname ? found->ai_canonname : name;
-  strncpy(s.name, canonical, sizeof s.name - 1);
+  snprintf(s.name, sizeof s.name, "%s", canonical);
   int count = 0;
   for (addrinfo* a = found; a && count < 16; a = a->ai_next) {
     if (a->ai_family != AF_INET || a->ai_addrlen < sizeof(::sockaddr_in))

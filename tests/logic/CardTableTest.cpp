@@ -10,6 +10,60 @@ using testutil::Cards;
 
 namespace {
 
+// The game's card table with other option bits: least winning bid 400, most bid 0, default 100.
+struct BidTable : CCardTableLogic {
+  explicit BidTable(int nOptions)
+      : CCardTableLogic(-1, -1, 1, 4, nOptions, 0, 3, 108, 2, 27, 0, 59, 14, 17, g_nPartnerMinRun, 30, 99999, 2, 400, 0,
+                        100)
+  {
+  }
+};
+
+TEST(Bidding, EachOptionBitEndsTheBiddingByItsRule)
+{
+  struct Bid {
+    int chair, pass, value;
+  };
+  struct Case {
+    int options;
+    std::vector<Bid> bids;
+    int overAfter;  // bids until the bidding ends, 0 for never
+    int value, firstChair;
+  };
+  const int kGame = TABLE_OPTION_NO_2_IN_RUNS;
+  const int kRound = kGame | TABLE_OPTION_BIDS_END_AFTER_ROUND;
+  const int kLowest = kGame | TABLE_OPTION_LOWEST_BID_WINS;
+  const Case cases[] = {
+      {kGame, {{0, 0, 200}, {3, 1, 0}, {2, 0, 400}}, 3, 400, 2},
+      {kGame, {{0, 0, 200}, {3, 1, 0}, {2, 0, 300}, {1, 1, 0}}, 0, 0, 0},
+      // After a round the highest bid wins, the last of equal bids.
+      {kRound, {{0, 0, 200}, {3, 1, 0}, {2, 0, 300}, {1, 0, 300}}, 4, 300, 1},
+      {kRound, {{0, 1, 0}, {3, 1, 0}, {2, 1, 0}, {1, 1, 0}}, 4, 100, -1},
+      // The lowest bid wins: a bid at or below the most bid ends it at once.
+      {kLowest, {{0, 0, 200}, {3, 0, 0}}, 2, 0, 3},
+      {kGame, {{0, 0, 200}, {3, 0, 0}}, 0, 0, 0},
+      {kLowest | TABLE_OPTION_BIDS_END_AFTER_ROUND, {{0, 0, 200}, {3, 0, 50}, {2, 0, 80}, {1, 1, 0}}, 4, 50, 3},
+  };
+  for (const Case& c : cases) {
+    BidTable t(c.options);
+    int nOverAt = 0;
+    for (size_t i = 0; i < c.bids.size() && !nOverAt; i++) {
+      BidRecord b = {c.bids[i].chair, c.bids[i].pass, c.bids[i].value, {}};
+      int bOver = 0;
+      EXPECT_EQ(t.HandleBid(&b, &bOver), 1);
+      if (bOver)
+        nOverAt = int(i) + 1;
+    }
+    EXPECT_EQ(nOverAt, c.overAfter) << "options " << c.options << ", case " << &c - cases;
+    if (c.overAfter) {
+      EXPECT_EQ(t.GetBidValue(), c.value) << "options " << c.options << ", case " << &c - cases;
+      if (c.firstChair >= 0) {
+        EXPECT_EQ(t.GetFirstChair(), c.firstChair) << "options " << c.options << ", case " << &c - cases;
+      }
+    }
+  }
+}
+
 TEST(CardTable, DealingGivesEveryChairTwentySevenCardsOfACompleteDeck)
 {
   testutil::GameTable table(21);

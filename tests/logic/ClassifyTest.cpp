@@ -80,8 +80,9 @@ TEST(Classify, BigJokersWildGivesTheGroupsAndKeysOfTheRules)
   for (const ClassCase& c : cases) {
     CardGroup g = Classify(rules, c.cards);
     EXPECT_EQ(g.nType, c.type) << c.cards;
-    if (c.type)
+    if (c.type) {
       EXPECT_EQ(g.nKeyRank, c.key) << c.cards;
+    }
   }
 }
 
@@ -94,7 +95,12 @@ TEST(Classify, WithoutWildCardsTheTestsAreExact)
       {"7 7 BJ", 0, 0},
       {"3 4 5 6 BJ", 0, 0},
       {"3 4 5 6 7", CG_STRAIGHT, 1},
+      {"10 J Q K A", CG_STRAIGHT, 8},
+      {"J Q K A 2", 0, 0},
+      {"A 2 3 4 5", 0, 0},
+      {"Q Q K K A A 2 2", 0, 0},
       {"3 3 3 3", CG_BOMB, 1},
+      {"3 3 3 3 5", 0, 0},
       {"3 3 3 BJ", 0, 0},
       {"sj sj BJ", 0, 0},
       {"sj sj BJ BJ", CG_JOKER_BOMB, 17},
@@ -106,8 +112,43 @@ TEST(Classify, WithoutWildCardsTheTestsAreExact)
   for (const ClassCase& c : cases) {
     CardGroup g = Classify(rules, c.cards);
     EXPECT_EQ(g.nType, c.type) << c.cards;
-    if (c.type)
+    if (c.type) {
       EXPECT_EQ(g.nKeyRank, c.key) << c.cards;
+    }
+  }
+}
+
+TEST(Classify, EachOptionBitOfTheEngineAdmitsItsGroupsAndNoOthers)
+{
+  struct OptionCase {
+    int options;
+    const char* cards;
+    int type;
+    int key;
+  };
+  const int kGame = TABLE_OPTION_NO_2_IN_RUNS;
+  const OptionCase cases[] = {
+      // Without the game's bit a 2 may end a run.
+      {0, "J Q K A 2", CG_STRAIGHT, 9},
+      {0, "Q Q K K A A 2 2", CG_PAIR_STRAIGHT, 10},
+      {0, "A 2 3 4 5", 0, 0},
+      // Low runs: the 2, or the A and the 2, stand below the 3.
+      {kGame | TABLE_OPTION_LOW_RUNS, "A 2 3 4 5", CG_STRAIGHT, -2},
+      {kGame | TABLE_OPTION_LOW_RUNS, "2 3 4 5 6", CG_STRAIGHT, -1},
+      {kGame | TABLE_OPTION_LOW_RUNS, "A 2 4 5 6", 0, 0},
+      {kGame | TABLE_OPTION_LOW_RUNS, "J Q K A 2", 0, 0},
+      // A bomb may carry one card more, never two.
+      {kGame | TABLE_OPTION_BOMB_PLUS_ONE, "3 3 3 3 5", CG_BOMB, 1},
+      {kGame | TABLE_OPTION_BOMB_PLUS_ONE, "3 3 3 3 5 6", 0, 0},
+      {kGame | TABLE_OPTION_BOMB_PLUS_ONE, "J Q K A 2", 0, 0},
+  };
+  for (const OptionCase& c : cases) {
+    testutil::PlainRules rules(c.options);
+    CardGroup g = Classify(rules, c.cards);
+    EXPECT_EQ(g.nType, c.type) << c.cards << " with options " << c.options;
+    if (c.type) {
+      EXPECT_EQ(g.nKeyRank, c.key) << c.cards << " with options " << c.options;
+    }
   }
 }
 

@@ -48,8 +48,9 @@ TEST(GameFlow, RandomSeededGamesKeepEveryRule)
     }
     // Silver follows the scores unless a loss reached the loser's holding (then it is capped).
     for (int c = 0; c < 4; c++) {
-      if (!bCapped)
+      if (!bCapped) {
         EXPECT_EQ(g.end.nSilverResults[c], g.end.nSilverStake * g.end.nScoreResults[c]) << "seed " << seed;
+      }
       EXPECT_GE(g.end.nSilverResults[c], -g.end.nSilverBefore[c]) << "seed " << seed;
     }
   }

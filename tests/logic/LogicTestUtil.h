@@ -23,18 +23,19 @@ CMemoryRulesSettings& TestSettings();
 // A rules object as the client builds one: room -1, big jokers wild.
 struct WildRules : CPartnerTableLogic {
   WildRules()
-      : CPartnerTableLogic(nullptr, -1, -1, 1, 4, 8, 0, 3, 108, 2, 27, 0, 59, 14, 17, g_nPartnerMinRun, 30, 99999, 2,
-                           400, 0, 100, &TestSettings())
+      : CPartnerTableLogic(nullptr, -1, -1, 1, 4, TABLE_OPTION_NO_2_IN_RUNS, 0, 3, 108, 2, 27, 0, 59, 14, 17,
+                           g_nPartnerMinRun, 30, 99999, 2, 400, 0, 100, &TestSettings())
   {
     SelectWildRule();
   }
 };
 
-// The same without wild cards (the card board's click-completion object).
+// The same without wild cards (the card board's click-completion object); other option bits
+// than the game's try the engine's variants.
 struct PlainRules : CPartnerTableLogic {
-  PlainRules()
-      : CPartnerTableLogic(nullptr, -1, -1, 1, 4, 8, 0, 3, 108, 2, 27, 0, 59, 14, 17, g_nPartnerMinRun, 30, 99999, 2,
-                           400, 0, 100, &TestSettings())
+  explicit PlainRules(int nOptions = TABLE_OPTION_NO_2_IN_RUNS)
+      : CPartnerTableLogic(nullptr, -1, -1, 1, 4, nOptions, 0, 3, 108, 2, 27, 0, 59, 14, 17, g_nPartnerMinRun, 30,
+                           99999, 2, 400, 0, 100, &TestSettings())
   {
   }
 };

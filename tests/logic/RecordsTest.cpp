@@ -1,12 +1,32 @@
 // The start, table-state and end records as the rules class fills them.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include "GameDriver.h"
 #include "LogicTestUtil.h"
+#include "logic/RecordIO.h"
 
 namespace {
+
+TEST(Records, FieldsOutsideTheBufferAreNeitherWrittenNorReadEvenNearTheIntLimit)
+{
+  BYTE buffer[16];
+  memset(buffer, 0xEE, sizeof buffer);
+  const struct {
+    int offset;
+    bool inside;
+  } cases[] = {{0, true}, {12, true}, {13, false}, {-1, false}, {INT_MAX - 2, false}, {INT_MIN, false}};
+  for (const auto& c : cases) {
+    recordio::PutInt(buffer, 16, c.offset, 0x01020304);
+    EXPECT_EQ(recordio::GetInt(buffer, 16, c.offset), c.inside ? 0x01020304 : 0) << c.offset;
+  }
+  recordio::PutBytes(buffer, 16, 8, "abcdefgh", INT_MAX);
+  recordio::PutBytes(buffer, 16, INT_MAX - 2, "abcd", 4);
+  EXPECT_EQ(buffer[8], 0xEE);  // the two refused copies wrote nothing
+  EXPECT_EQ(recordio::GetInt(nullptr, 16, 0), 0);
+}
 
 TEST(Records, StartAndTableRecordsOfALookerOnHoldNoHand)
 {

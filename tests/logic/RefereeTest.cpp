@@ -18,8 +18,9 @@ void ExpectAgrees(CPartnerTableLogic& rules, const std::vector<int>& counts)
   rules.ClassifyGroup(64, ids.data(), &g);
   testutil::RefereeAnswer want = testutil::ReferenceClassify(counts.data());
   ASSERT_EQ(g.nType, want.nType) << testutil::CountsText(counts.data());
-  if (want.nType)
+  if (want.nType) {
     ASSERT_EQ(g.nKeyRank, want.nKey) << testutil::CountsText(counts.data());
+  }
 }
 
 TEST(Referee, AgreesOnEveryGroupOfUpToSixCards)

@@ -1,6 +1,8 @@
 // Settlement: fees, capped losses, the no-gain guard and loss relief.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "logic/CTableLogic.h"
 
 namespace {
@@ -41,13 +43,18 @@ TEST(Settlement, ZeroIfNoGainClearsResultsThatCreateSilver)
 
 TEST(Settlement, CappedLossIsTakenFromTheWinnersInProportion)
 {
-  SettleTable t(8 | 0x4000000);
+  SettleTable t(TABLE_OPTION_NO_2_IN_RUNS | TABLE_OPTION_CAP_AT_OWN_HOLDING);
   int holdings[8] = {1000, 1000, 30, 1000};
   int results[8] = {30, 20, -50, 0};
   t.CapLosses(holdings, results);
   EXPECT_EQ(results[2], -30);
   EXPECT_EQ(results[0], 18);  // 30 - ceil(20 * 30 / 50)
   EXPECT_EQ(results[1], 12);  // 20 - ceil(20 * 20 / 50)
+  // With the option a loser holding more than the smallest holding at the table loses it all.
+  int rich[8] = {50, 0, 0, -50};
+  t.CapLosses(holdings, rich);
+  EXPECT_EQ(rich[3], -50);
+  EXPECT_EQ(rich[0], 50);
   // Without the option every loser is capped at the smallest holding at the table.
   SettleTable u;
   int h2[8] = {1000, 1000, 30, 1000};
@@ -55,6 +62,20 @@ TEST(Settlement, CappedLossIsTakenFromTheWinnersInProportion)
   u.CapLosses(h2, r2);
   EXPECT_EQ(r2[3], -30);
   EXPECT_EQ(r2[0], 30);
+}
+
+TEST(Settlement, OnlyWithTheLimitOptionASilverResultAtTheLimitIsReported)
+{
+  BYTE end[336] = {};
+  int result = 500;
+  memcpy(end + 320 + 4 * 2, &result, sizeof result);
+  for (int options : {int(TABLE_OPTION_NO_2_IN_RUNS), TABLE_OPTION_NO_2_IN_RUNS | TABLE_OPTION_RESULT_LIMIT}) {
+    SettleTable t(options);
+    t.Set(GS_LIMIT, 500);
+    EXPECT_EQ(t.AnyAboveLimit(end, sizeof end) != 0, (options & TABLE_OPTION_RESULT_LIMIT) != 0) << options;
+    t.Set(GS_LIMIT, 501);
+    EXPECT_EQ(t.AnyAboveLimit(end, sizeof end), 0) << options;
+  }
 }
 
 TEST(Settlement, FeesFromHoldingsByModesSevenToNine)

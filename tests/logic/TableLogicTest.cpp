@@ -87,6 +87,39 @@ TEST(TableLogic, StartGameChecksSilverScoreAndBoutsBeforeChangingAnything)
   }
 }
 
+TEST(TableLogic, WithTheNoSilverBaseOptionASilverGameStakesNoSilverAndChecksNoHoldings)
+{
+  for (int options : {int(TABLE_OPTION_NO_2_IN_RUNS), TABLE_OPTION_NO_2_IN_RUNS | TABLE_OPTION_NO_SILVER_BASE}) {
+    CTableLogic t(-1, -1, 1, 4, options, 0, 3);
+    for (int i = 0; i < 4; i++) {
+      t.SeatPlayer(i, NewUser(i + 1, 100, i == 1 ? 50 : 10000));
+      t.SetPlayerFlags(i, 4);
+    }
+    GameStartSettings s = {};
+    s.nGame[GS_SILVER_BASE] = 10;
+    s.nGame[GS_LEAST_SILVER] = 100;
+    s.nGame[GS_MOST_SCORE] = 1000;
+    int nChair = -5;
+    if (options & TABLE_OPTION_NO_SILVER_BASE) {
+      EXPECT_EQ(t.StartGame(&nChair, &s), 1);
+      EXPECT_EQ(t.GetSilverStake(), 0);
+    } else {
+      EXPECT_EQ(t.StartGame(&nChair, &s), START_ERR_SILVER);
+      EXPECT_EQ(nChair, 1);
+    }
+  }
+}
+
+TEST(TableLogic, TheDepositCheckIsNeededByTheOptionOrByAPlayerFlag)
+{
+  CTableLogic plain(-1, -1, 1, 4, TABLE_OPTION_NO_2_IN_RUNS, 0, 3);
+  EXPECT_FALSE(plain.NeedsDepositCheck());
+  plain.SetPlayerFlags(2, 0x100000);
+  EXPECT_TRUE(plain.NeedsDepositCheck());
+  CTableLogic checked(-1, -1, 1, 4, TABLE_OPTION_NO_2_IN_RUNS | TABLE_OPTION_DEPOSIT_CHECK, 0, 3);
+  EXPECT_TRUE(checked.NeedsDepositCheck());
+}
+
 TEST(TableLogic, DefaultNamesAndPlayerRemovalWithHostHandOver)
 {
   CTableLogic t(-1, -1, 1, 4, 8, 0, 3);

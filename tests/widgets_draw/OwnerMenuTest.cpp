@@ -66,18 +66,6 @@ void register_template()
   plat::register_resource(RT_MENU, MAKEINTRESOURCE(IDR_TEST_MENU), g_template.data(), g_template.size());
 }
 
-void pump(int rounds = 5)
-{
-  for (int i = 0; i < rounds; ++i) {
-    MSG msg;
-    while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
-    }
-    ::Sleep(1);
-  }
-}
-
 std::function<void()> g_tick;
 void CALLBACK on_tick(HWND, UINT, UINT_PTR, DWORD)
 {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "plat/reader.h"
+
 namespace rc {
 
 namespace {
@@ -9,9 +11,6 @@ namespace {
 constexpr uint16_t MF_POPUP = 0x0010;
 constexpr uint16_t MF_END = 0x0080;
 constexpr uint32_t DS_SETFONT = 0x0040;
-
-uint16_t read16(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
-uint32_t read32(const Bytes& b, size_t at) { return uint32_t(read16(b, at)) | uint32_t(read16(b, at + 2)) << 16; }
 
 void write_menu_items(ByteWriter& w, const std::vector<MenuItem>& items)
 {
@@ -152,21 +151,22 @@ Bytes build_string_block(const std::array<std::optional<std::u16string>, 16>& st
 bool split_icon(const Bytes& file, uint16_t first_id, std::vector<IconImage>& images, Bytes& group, std::string& error)
 {
   images.clear();
-  if (file.size() < 6 || read16(file, 0) != 0) {
+  plat::Reader r(file.data(), file.size());
+  if (!r.has(0, 6) || r.u16_at(0) != 0) {
     error = "not an icon file";
     return false;
   }
-  uint16_t type = read16(file, 2);
+  uint16_t type = r.u16_at(2);
   if (type != 1) {
     error = type == 2 ? "a cursor file, not an icon" : "not an icon file";
     return false;
   }
-  uint16_t count = read16(file, 4);
+  uint16_t count = r.u16_at(4);
   if (count == 0) {
     error = "the icon file holds no image";
     return false;
   }
-  if (file.size() < 6 + size_t(count) * 16) {
+  if (!r.has(6, size_t(count) * 16)) {
     error = "the icon directory is cut short";
     return false;
   }
@@ -180,24 +180,25 @@ bool split_icon(const Bytes& file, uint16_t first_id, std::vector<IconImage>& im
   g.u16(count);
   for (uint16_t i = 0; i < count; ++i) {
     size_t entry = 6 + size_t(i) * 16;
-    uint32_t size = read32(file, entry + 8);
-    uint32_t offset = read32(file, entry + 12);
+    uint32_t size = r.u32_at(entry + 8);
+    uint32_t offset = r.u32_at(entry + 12);
     if (size == 0 || offset > file.size() || size > file.size() - offset) {
       error = "icon image " + std::to_string(i) + " lies outside the file";
       return false;
     }
     Bytes image(file.begin() + offset, file.begin() + offset + size);
-    uint16_t planes = read16(file, entry + 4);
-    uint16_t bits = read16(file, entry + 6);
+    uint16_t planes = r.u16_at(entry + 4);
+    uint16_t bits = r.u16_at(entry + 6);
     // Icon editors often leave these 0; the image's own header knows them.
-    bool dib = image.size() >= 40 && read32(image, 0) >= 40;
+    plat::Reader header(image.data(), image.size());
+    bool dib = image.size() >= 40 && header.u32_at(0) >= 40;
     if (dib && planes == 0)
-      planes = read16(image, 12);
+      planes = header.u16_at(12);
     if (dib && bits == 0)
-      bits = read16(image, 14);
+      bits = header.u16_at(14);
     uint16_t id = uint16_t(first_id + i);
     for (int k = 0; k < 4; ++k)
-      g.u8(file[entry + size_t(k)]);  // width, height, colour count, reserved
+      g.u8(r.u8_at(entry + size_t(k)));  // width, height, colour count, reserved
     g.u16(planes);
     g.u16(bits);
     g.u32(size);
@@ -210,11 +211,12 @@ bool split_icon(const Bytes& file, uint16_t first_id, std::vector<IconImage>& im
 
 bool bitmap_from_file(const Bytes& file, Bytes& out, std::string& error)
 {
-  if (file.size() < 14 + 12 || file[0] != 'B' || file[1] != 'M') {
+  plat::Reader r(file.data(), file.size());
+  if (file.size() < 14 + 12 || r.u8_at(0) != 'B' || r.u8_at(1) != 'M') {
     error = "not a BMP file";
     return false;
   }
-  uint32_t header = read32(file, 14);
+  uint32_t header = r.u32_at(14);
   if (header < 12 || header > file.size() - 14) {
     error = "the BMP file's header is damaged";
     return false;

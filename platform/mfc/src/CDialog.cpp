@@ -6,6 +6,7 @@
 #include "AfxState.h"
 #include "afx/afxwin.h"
 #include "plat/controls.h"
+#include "plat/reader.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
@@ -70,13 +71,11 @@ BOOL AfxCreateDlgIndirect(CWnd* pWnd, const void* lpTemplate, size_t nSize, CWnd
     if (nSize < 18)
       return FALSE;
     copy.assign(static_cast<const BYTE*>(lpTemplate), static_cast<const BYTE*>(lpTemplate) + nSize);
-    WORD signature;
-    memcpy(&signature, copy.data() + kExSignatureAt, sizeof signature);
-    size_t at = signature == 0xFFFF ? kExStyleAt : 0;
-    if (at + 4 > copy.size())
+    plat::Reader r(copy.data(), copy.size());
+    size_t at = r.u16_at(kExSignatureAt) == 0xFFFF ? kExStyleAt : 0;
+    DWORD style = r.u32_at(at);
+    if (!r)
       return FALSE;
-    DWORD style;
-    memcpy(&style, copy.data() + at, sizeof style);
     style &=
         ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE | DS_MODALFRAME | DS_CENTER | DS_SYSMODAL);
     style |= WS_CHILD | DS_CONTROL;

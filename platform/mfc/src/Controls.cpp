@@ -91,7 +91,7 @@ namespace {
 // The owner-draw messages of list and combo boxes go to the control's virtual hooks unless a
 // map entry for the reflected message takes them first.
 template <class Control>
-BOOL owner_draw_child_notify(Control* pCtrl, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+BOOL owner_draw_child_notify(Control* pCtrl, UINT message, LPARAM lParam, LRESULT* pResult)
 {
   switch (message) {
   case WM_DRAWITEM:
@@ -121,7 +121,7 @@ BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
 {
   if (ReflectChildNotify(message, wParam, lParam, pResult))
     return TRUE;
-  return owner_draw_child_notify(this, message, wParam, lParam, pResult);
+  return owner_draw_child_notify(this, message, lParam, pResult);
 }
 
 BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
@@ -149,7 +149,7 @@ BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 {
   if (ReflectChildNotify(message, wParam, lParam, pResult))
     return TRUE;
-  return owner_draw_child_notify(this, message, wParam, lParam, pResult);
+  return owner_draw_child_notify(this, message, lParam, pResult);
 }
 
 BOOL CScrollBar::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)

@@ -160,10 +160,35 @@ TEST(GdiBlit, StretchBltTakesNearestPixelsByDefault)
   for (const auto& c : cases) {
     int n = c.dw < 0 ? -c.dw : c.dw;
     Canvas dst(n, 1, RGB(0, 0, 0));
-    int x0 = c.dw < 0 ? n : 0;
+    int x0 = c.dw < 0 ? n - 1 : 0;  // a negative extent includes its origin
     ASSERT_TRUE(StretchBlt(dst.dc, x0, 0, c.dw, 1, src.dc, c.sx, 0, c.sw, 1, SRCCOPY));
     for (int i = 0; i < n; ++i)
       EXPECT_EQ(dst.at(i, 0), cols[c.want[size_t(i)]]) << "dw " << c.dw << " at " << i;
+  }
+}
+
+TEST(GdiBlit, ANegativeExtentMirrorsOntoThePixelsUpToItsOrigin)
+{
+  // x, width: a negative width covers x + width + 1 .. x, its origin included.
+  Canvas src(3, 1);
+  const COLORREF cols[3] = {RGB(10, 0, 0), RGB(20, 0, 0), RGB(30, 0, 0)};
+  for (int x = 0; x < 3; ++x)
+    SetPixel(src.dc, x, 0, cols[x]);
+  struct Case {
+    int xd, wd, xs, ws;
+    std::vector<int> want;  // source column at destination 0..4, -1 untouched
+  } cases[] = {
+      {1, 3, 0, 3, {-1, 0, 1, 2, -1}},    // plain
+      {3, -3, 0, 3, {-1, 2, 1, 0, -1}},   // mirrored onto the same pixels
+      {1, 3, 2, -3, {-1, 2, 1, 0, -1}},   // a negative source extent mirrors too
+      {3, -3, 2, -3, {-1, 0, 1, 2, -1}},  // both negative: no mirror
+  };
+  for (const auto& c : cases) {
+    Canvas dst(5, 1, RGB(0, 0, 0));
+    ASSERT_TRUE(StretchBlt(dst.dc, c.xd, 0, c.wd, 1, src.dc, c.xs, 0, c.ws, 1, SRCCOPY));
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(dst.at(i, 0), c.want[size_t(i)] < 0 ? RGB(0, 0, 0) : cols[c.want[size_t(i)]])
+          << c.xd << "," << c.wd << " from " << c.xs << "," << c.ws << " at " << i;
   }
 }
 

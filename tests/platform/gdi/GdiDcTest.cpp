@@ -1,6 +1,8 @@
 // Device contexts, objects, pens, brushes and shapes.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Canvas.h"
 #include "plat/gdi_surface.h"
 
@@ -253,4 +255,101 @@ TEST(GdiDc, SurfaceDcDrawsAtItsOriginInsideItsVisibleRegion)
   DeleteDC(dc);
   DeleteObject(visible);
   DeleteObject(surface);
+}
+
+TEST(GdiDc, BitmapDepthsRoundUpAndReportTheirOwnRowWidth)
+{
+  struct Case {
+    UINT asked;
+    int depth;         // 0: refused
+    LONG width_bytes;  // for a 5-pixel-wide bitmap, rows word aligned
+  } cases[] = {{0, 1, 2},    {1, 1, 2},    {2, 4, 4},    {4, 4, 4},    {5, 8, 6},    {8, 8, 6}, {9, 16, 10},
+               {16, 16, 10}, {17, 24, 16}, {24, 24, 16}, {25, 32, 20}, {32, 32, 20}, {33, 0, 0}};
+  for (const auto& c : cases) {
+    HBITMAP b = CreateBitmap(5, 3, 1, c.asked, nullptr);
+    EXPECT_EQ(b != nullptr, c.depth != 0) << c.asked;
+    if (!b)
+      continue;
+    BITMAP info{};
+    ASSERT_EQ(GetObject(b, sizeof info, &info), int(sizeof info));
+    EXPECT_EQ(info.bmBitsPixel, c.depth) << c.asked;
+    EXPECT_EQ(info.bmWidthBytes, c.width_bytes) << c.asked;
+    DeleteObject(b);
+  }
+}
+
+TEST(GdiDc, TwentyFourBitBitsGoInAndComeOutAsTriples)
+{
+  // Three pixels of three bytes, and a byte that word-aligns the row.
+  const BYTE rows[2][10] = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 0}, {11, 12, 13, 14, 15, 16, 17, 18, 19, 0}};
+  HBITMAP b = CreateBitmap(3, 2, 1, 24, rows);
+  ASSERT_NE(b, nullptr);
+  BYTE back[20] = {};
+  EXPECT_EQ(GetBitmapBits(b, sizeof back, back), 20);
+  EXPECT_EQ(0, std::memcmp(back, rows, sizeof back));
+  // A partial write keeps the rest of the row.
+  const BYTE first[3] = {0xAA, 0xBB, 0xCC};
+  EXPECT_EQ(SetBitmapBits(b, sizeof first, first), 3);
+  EXPECT_EQ(GetBitmapBits(b, sizeof back, back), 20);
+  EXPECT_EQ(back[0], 0xAA);
+  EXPECT_EQ(back[3], 4);
+  DeleteObject(b);
+}
+
+TEST(GdiDc, OnlyBitmapsThatFitTheDcCanBeSelected)
+{
+  struct Case {
+    const char* what;
+    HBITMAP bitmap;
+    bool fits;
+  };
+  BITMAPINFO dib{};
+  dib.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  Case cases[] = {
+      {"monochrome", CreateBitmap(4, 4, 1, 1, nullptr), true},
+      {"the screen's depth", CreateBitmap(4, 4, 1, 32, nullptr), true},
+      {"compatible with the screen", CreateCompatibleBitmap(nullptr, 4, 4), true},
+      {"a DIB section of another depth", CreateDIBSection(nullptr, &dib, DIB_RGB_COLORS, &bits, nullptr, 0), true},
+      {"24 bits", CreateBitmap(4, 4, 1, 24, nullptr), false},
+      {"8 bits", CreateBitmap(4, 4, 1, 8, nullptr), false},
+      {"16 bits", CreateBitmap(4, 4, 1, 16, nullptr), false},
+  };
+  for (auto& c : cases) {
+    ASSERT_NE(c.bitmap, nullptr) << c.what;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, c.bitmap);
+    EXPECT_EQ(old != nullptr, c.fits) << c.what;
+    if (old)
+      SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(c.bitmap);
+  }
+}
+
+TEST(GdiDc, ABitmapIsInOneDcAtATime)
+{
+  HBITMAP b = CreateCompatibleBitmap(nullptr, 4, 4);
+  HDC first = CreateCompatibleDC(nullptr), second = CreateCompatibleDC(nullptr);
+  HGDIOBJ first_old = SelectObject(first, b);
+  ASSERT_NE(first_old, nullptr);
+  EXPECT_EQ(SelectObject(second, b), nullptr);
+  EXPECT_EQ(SelectObject(first, b), b);  // again into its own DC is fine
+  // Once the first DC lets it go, the second may take it; the stock bitmap is everywhere.
+  EXPECT_EQ(SelectObject(first, first_old), b);
+  HGDIOBJ second_old = SelectObject(second, b);
+  EXPECT_EQ(second_old, first_old);
+  EXPECT_NE(SelectObject(first, second_old), nullptr);
+  SelectObject(second, second_old);
+  DeleteDC(first);
+  DeleteDC(second);
+  // A DC that is gone holds nothing.
+  HDC third = CreateCompatibleDC(nullptr), fourth = CreateCompatibleDC(nullptr);
+  SelectObject(third, b);
+  DeleteDC(third);
+  HGDIOBJ fourth_old = SelectObject(fourth, b);
+  EXPECT_NE(fourth_old, nullptr);
+  SelectObject(fourth, fourth_old);
+  DeleteDC(fourth);
+  DeleteObject(b);
 }

@@ -1,9 +1,11 @@
 // Regions: shapes, hit tests, combination answers, and clipping of drawing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Canvas.h"
+#include "win/kernel.h"
 
 using testutil::Canvas;
 
@@ -186,4 +188,79 @@ TEST(GdiRegion, FillAndFrameRegionsPaintTheirPixels)
   ASSERT_TRUE(FillRgn(c.dc, r.h, red));
   EXPECT_EQ(c.count_not(RGB(255, 255, 255)), 64);
   DeleteObject(red);
+}
+
+namespace {
+
+// A region data block: header and rectangles, laid out as ExtCreateRegion reads it.
+std::vector<BYTE> region_data(std::vector<RECT> rects, DWORD header_size = sizeof(RGNDATAHEADER),
+                              DWORD type = RDH_RECTANGLES)
+{
+  std::vector<BYTE> bytes(header_size + rects.size() * sizeof(RECT));
+  RGNDATAHEADER header{header_size, type, DWORD(rects.size()), DWORD(rects.size() * sizeof(RECT)), {}};
+  std::memcpy(bytes.data(), &header, sizeof header);
+  if (!rects.empty())
+    std::memcpy(bytes.data() + header_size, rects.data(), rects.size() * sizeof(RECT));
+  return bytes;
+}
+
+}  // namespace
+
+TEST(GdiRegion, ExtCreateRegionMakesEmptyRegionsAndRefusesBadDataAsWindowsDoes)
+{
+  struct Case {
+    const char* what;
+    std::vector<BYTE> data;
+    DWORD size;  // 0: the data's own size
+    bool made;
+    int type;     // of the region made
+    DWORD error;  // the last error after a refusal (0xDEAD: left as it was)
+  };
+  const std::vector<BYTE> one = region_data({{1, 2, 5, 6}});
+  Case cases[] = {
+      {"no rectangles is an empty region", region_data({}), 0, true, NULLREGION, 0},
+      {"one rectangle is simple", one, 0, true, SIMPLEREGION, 0},
+      {"two apart are complex", region_data({{0, 0, 2, 2}, {5, 5, 8, 8}}), 0, true, COMPLEXREGION, 0},
+      {"a size short of the rectangles is refused", one, DWORD(one.size() - 1), false, 0, 0xDEAD},
+      {"a header of another type is refused", region_data({{1, 2, 5, 6}}, sizeof(RGNDATAHEADER), 2), 0, false, 0,
+       0xDEAD},
+      {"a header larger than the data is refused", region_data({}, sizeof(RGNDATAHEADER)), 8, false, 0, 0xDEAD},
+  };
+  for (auto& c : cases) {
+    SetLastError(0xDEAD);
+    DWORD size = c.size ? c.size : DWORD(c.data.size());
+    HRGN made = ExtCreateRegion(nullptr, size, reinterpret_cast<const RGNDATA*>(c.data.data()));
+    EXPECT_EQ(made != nullptr, c.made) << c.what;
+    if (made) {
+      RECT box;
+      EXPECT_EQ(GetRgnBox(made, &box), c.type) << c.what;
+      DeleteObject(made);
+    } else {
+      EXPECT_EQ(GetLastError(), c.error) << c.what;
+    }
+  }
+  SetLastError(0);
+  EXPECT_EQ(ExtCreateRegion(nullptr, 64, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+TEST(GdiRegion, GetRegionDataAnswersItsSizeAndSaysWhyItFails)
+{
+  Rgn region(CreateRectRgn(0, 0, 4, 4));
+  DWORD need = GetRegionData(region.h, 0, nullptr);
+  ASSERT_EQ(need, sizeof(RGNDATAHEADER) + sizeof(RECT));
+  std::vector<BYTE> buffer(need + 16);
+  EXPECT_EQ(GetRegionData(region.h, DWORD(buffer.size()), reinterpret_cast<RGNDATA*>(buffer.data())), need);
+  SetLastError(0);
+  EXPECT_EQ(GetRegionData(region.h, need - 1, reinterpret_cast<RGNDATA*>(buffer.data())), 0u);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  HRGN gone = CreateRectRgn(0, 0, 1, 1);
+  DeleteObject(gone);
+  SetLastError(0);
+  EXPECT_EQ(GetRegionData(gone, 0, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+  // What it gives back makes the same region again.
+  HRGN again = ExtCreateRegion(nullptr, need, reinterpret_cast<const RGNDATA*>(buffer.data()));
+  EXPECT_TRUE(EqualRgn(again, region.h));
+  DeleteObject(again);
 }

@@ -24,8 +24,9 @@ TEST(Adapters, SizeIsAskedFirstThenEthernetAddressesComeWithoutLoopback)
     EXPECT_STRNE(a->AdapterName, "lo");
     EXPECT_NE(a->Type, UINT(MIB_IF_TYPE_LOOPBACK));
     EXPECT_LE(a->AddressLength, UINT(MAX_ADAPTER_ADDRESS_LENGTH));
-    if (a->Type == MIB_IF_TYPE_ETHERNET)
+    if (a->Type == MIB_IF_TYPE_ETHERNET) {
       EXPECT_EQ(a->AddressLength, 6u);
+    }
     EXPECT_NE(a->IpAddressList.IpAddress.String[0], '\0');
   }
 }
@@ -90,7 +91,7 @@ TEST(Modules, NtdllIsBuiltInAndAnswersTheVersionByName)
   HMODULE ntdll = LoadLibraryA("NTDLL.DLL");
   ASSERT_NE(ntdll, nullptr);
   using RtlGetVersionFn = NTSTATUS(WINAPI*)(PRTL_OSVERSIONINFOW);
-  auto fn = reinterpret_cast<RtlGetVersionFn>(GetProcAddress(ntdll, "RtlGetVersion"));
+  auto fn = reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "RtlGetVersion")));
   ASSERT_NE(fn, nullptr);
   RTL_OSVERSIONINFOW info;
   memset(&info, 0, sizeof info);
@@ -113,7 +114,7 @@ TEST(Modules, OtherModulesRegisterBuiltInsByNameAndOrdinal)
   HMODULE second = LoadLibraryA("skin");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first, second);
-  auto by_name = reinterpret_cast<int(WINAPI*)(int)>(GetProcAddress(first, "SkinAnswer"));
+  auto by_name = reinterpret_cast<int(WINAPI*)(int)>(reinterpret_cast<void (*)()>(GetProcAddress(first, "SkinAnswer")));
   ASSERT_NE(by_name, nullptr);
   EXPECT_EQ(by_name(1), 2);
   EXPECT_NE(GetProcAddress(first, MAKEINTRESOURCEA(3)), nullptr);
@@ -128,7 +129,8 @@ TEST(Modules, ASharedLibraryInTheProgramFolderLoadsByItsWindowsName)
 {
   HMODULE module = LoadLibraryA("kernel_test_module.dll");
   ASSERT_NE(module, nullptr) << GetLastError();
-  auto add = reinterpret_cast<int (*)(int, int)>(GetProcAddress(module, "kernel_test_add"));
+  auto add =
+      reinterpret_cast<int (*)(int, int)>(reinterpret_cast<void (*)()>(GetProcAddress(module, "kernel_test_add")));
   ASSERT_NE(add, nullptr);
   EXPECT_EQ(add(2, 3), 5);
   EXPECT_TRUE(FreeLibrary(module));

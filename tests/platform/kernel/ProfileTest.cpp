@@ -92,15 +92,24 @@ const ProfileCase kCases[] = {
     {"a new key goes after the section's last line, before the blank", kSample, Write{"GAMESET", "New", "v"},
      Read{"GAMESET", "New", "", 8}, 1, "v",
      std::string(kSample).replace(std::string(kSample).find("\r\n\r\n[Other]"), 2, "\r\nNew=v\r\n")},
-    {"a new section goes at the end", kSample, Write{"Third", "K", "3"}, Read{"Third", "K", "", 8}, 1, "3",
-     std::string(kSample) + "\r\n[Third]\r\nK=3\r\n"},
+    {"a new section goes at the end without a blank line before it", kSample, Write{"Third", "K", "3"},
+     Read{"Third", "K", "", 8}, 1, "3", std::string(kSample) + "[Third]\r\nK=3\r\n"},
     {"a null value deletes the key", kSample, Write{"Other", "KEY", nullptr}, Read{"Other", "Key", "gone", 8}, 4,
      "gone", std::string(kSample).replace(std::string(kSample).find("Key=2\r\n"), 7, "")},
     {"a null key deletes the section", kSample, Write{"GAMESET", nullptr, nullptr},
      Read{"GAMESET", "Silence", "gone", 8}, 4, "gone",
      std::string(kSample).substr(0, std::string(kSample).find("[GAMESET]")) +
          std::string(kSample).substr(std::string(kSample).find("[Other]"))},
-    {"deleting from a missing file creates nothing", nullptr, Write{"A", "B", nullptr}, {}, 0, "", std::nullopt},
+    {"deleting a key of a missing file creates it empty", nullptr, Write{"A", "B", nullptr}, {}, 0, "", ""},
+    {"deleting a section of a missing file creates it empty", nullptr, Write{"A", nullptr, nullptr}, {}, 0, "", ""},
+    {"lines ending in a lone CR are read", "[A]\rx=1\ry=2\r", {}, Read{"A", "y", "", 8}, 1, "2", {}},
+    {"a key without a name is not listed among the keys",
+     "[A]\r\n=v\r\nk=1\r\n",
+     {},
+     Read{"A", nullptr, "", 16},
+     2,
+     "k\0\0"s,
+     {}},
     {"a file with LF lines keeps LF lines", "[A]\nx=1\n", Write{"A", "y", "2"}, Read{"a", "Y", "", 8}, 1, "2",
      "[A]\nx=1\ny=2\n"},
 };
@@ -117,12 +126,14 @@ TEST_P(ProfileTable, BehavesAsWindowsDoes)
   std::string windows = dir.windows() + "vrak.ini";
   if (c.initial)
     testutil::write_file(host, c.initial);
-  if (c.write)
+  if (c.write) {
     ASSERT_TRUE(WritePrivateProfileStringA(c.write->section, c.write->key, c.write->value, windows.c_str()));
-  if (c.file)
+  }
+  if (c.file) {
     EXPECT_EQ(testutil::read_file(host), *c.file);
-  else if (!c.initial)
+  } else if (!c.initial) {
     EXPECT_FALSE(testutil::file_exists(host));
+  }
   if (c.read) {
     std::string buffer(c.read->size, '#');
     DWORD n = GetPrivateProfileStringA(c.read->section, c.read->key, c.read->fallback, buffer.data(), c.read->size,
@@ -155,6 +166,62 @@ TEST(Profile, IntegersFollowTheirTextAndFallBackOnlyWhenMissingOrEmpty)
   EXPECT_EQ(GetPrivateProfileIntA("FirstThrowTime", "word", 99, windows.c_str()), 0u);
   EXPECT_EQ(GetPrivateProfileIntA("FirstThrowTime", "none", 31, windows.c_str()), 31u);
   EXPECT_EQ(GetPrivateProfileIntA("S", "K", 4, (dir.windows() + "missing.ini").c_str()), 4u);
+}
+
+TEST(Profile, IntegersWrapToThirtyTwoBits)
+{
+  TempDir dir;
+  std::string windows = dir.windows() + "wrap.ini";
+  testutil::write_file(dir / "wrap.ini", "[N]\nover=4294967297\nbig=99999999999\nminus=-4294967295\nmax=4294967295\n");
+  const std::pair<const char*, UINT> cases[] = {
+      {"over", 1u}, {"big", UINT(99999999999ULL & 0xFFFFFFFFu)}, {"minus", 1u}, {"max", 0xFFFFFFFFu}};
+  for (auto [key, want] : cases)
+    EXPECT_EQ(GetPrivateProfileIntA("N", key, 7, windows.c_str()), want) << key;
+}
+
+TEST(Profile, ASectionListsItsKeysWithAndWithoutNames)
+{
+  TempDir dir;
+  std::string windows = dir.windows() + "sec.ini";
+  testutil::write_file(dir / "sec.ini", "[A]\r\n=nameless\r\nk = 1\r\n; note\r\n[B]\r\n");
+  char buffer[64];
+  DWORD n = GetPrivateProfileSectionA("a", buffer, sizeof buffer, windows.c_str());
+  EXPECT_EQ(std::string(buffer, n + 1), "=nameless\0k = 1\0\0"s);
+}
+
+// What the last error says after a read that found nothing: the default comes back and the
+// error is ERROR_FILE_NOT_FOUND, whether the file, the section or the key is missing.
+TEST(Profile, AReadThatFindsNothingLeavesFileNotFound)
+{
+  TempDir dir;
+  std::string present = dir.windows() + "here.ini", missing = dir.windows() + "gone.ini";
+  testutil::write_file(dir / "here.ini", "[A]\r\nk=1\r\n");
+  struct Case {
+    const char* what;
+    const std::string* file;
+    const char* section;
+    const char* key;
+    bool whole_section;
+    DWORD error;
+  } cases[] = {
+      {"value of a missing file", &missing, "A", "k", false, ERROR_FILE_NOT_FOUND},
+      {"value of a missing section", &present, "B", "k", false, ERROR_FILE_NOT_FOUND},
+      {"value of a missing key", &present, "A", "x", false, ERROR_FILE_NOT_FOUND},
+      {"keys of a missing section", &present, "B", nullptr, false, ERROR_FILE_NOT_FOUND},
+      {"section of a missing file", &missing, "A", nullptr, true, ERROR_FILE_NOT_FOUND},
+      {"missing section", &present, "B", nullptr, true, ERROR_FILE_NOT_FOUND},
+      {"value found", &present, "A", "k", false, NO_ERROR},
+      {"section found", &present, "A", nullptr, true, NO_ERROR},
+  };
+  for (const Case& c : cases) {
+    char buffer[32];
+    SetLastError(0xDEAD);
+    if (c.whole_section)
+      GetPrivateProfileSectionA(c.section, buffer, sizeof buffer, c.file->c_str());
+    else
+      GetPrivateProfileStringA(c.section, c.key, "d", buffer, sizeof buffer, c.file->c_str());
+    EXPECT_EQ(GetLastError(), c.error) << c.what;
+  }
 }
 
 TEST(Profile, AWriteIntoAMissingFolderFailsWithPathNotFound)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <vector>
 
 #include "plat/reader.h"
 
@@ -81,11 +82,9 @@ TEST(Reader, TextsStopAtTheirZeroTheirFieldOrBeforeACutDoubleByteCharacter)
     const char* expected;
   };
   const Case cases[] = {
-      {"abc\0zz", 6, 16, "abc"},
-      {"abcdef", 4, 16, "abcd"},  // no terminator inside the field
+      {"abc\0zz", 6, 16, "abc"},          {"abcdef", 4, 16, "abcd"},  // no terminator inside the field
       {"ab\xC4\xE3", 4, 4, "ab"},  // the character would need bytes 3 and 4 of a 4-byte buffer
-      {"ab\xC4\xE3", 4, 5, "ab\xC4\xE3"},
-      {"a\xC4", 2, 8, "a"},  // a lead byte without its trail
+      {"ab\xC4\xE3", 4, 5, "ab\xC4\xE3"}, {"a\xC4", 2, 8, "a"},  // a lead byte without its trail
   };
   for (const Case& c : cases) {
     plat::Reader r(c.field, c.field_size);
@@ -95,6 +94,48 @@ TEST(Reader, TextsStopAtTheirZeroTheirFieldOrBeforeACutDoubleByteCharacter)
     EXPECT_STREQ(out, c.expected);
     EXPECT_EQ(r.position(), c.field_size);
   }
+}
+
+TEST(Reader, VariableLengthIntegersEndOnAByteWithoutTheHighBitWithinFiveBytes)
+{
+  struct Case {
+    std::vector<uint8_t> bytes;
+    uint32_t value;
+    bool ok;
+  };
+  const Case cases[] = {
+      {{0x00}, 0, true},
+      {{0x7F}, 0x7F, true},
+      {{0x81, 0x00}, 0x80, true},
+      {{0x8F, 0xFF, 0xFF, 0xFF, 0x7F}, 0xFFFFFFFFu, true},
+      {{0x81}, 0, false},                                // ends inside the number
+      {{0x80, 0x80, 0x80, 0x80, 0x80, 0x01}, 0, false},  // longer than five bytes
+  };
+  for (const Case& c : cases) {
+    plat::Reader r(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(r.uintvar(), c.value);
+    EXPECT_EQ(r.ok(), c.ok);
+  }
+}
+
+TEST(Reader, WideTextsEndAtTheirZeroUnitAndAlignmentMayRunIntoTheEnd)
+{
+  const uint8_t bytes[] = {'O', 0, 'K', 0, 0, 0, 0xAA, 0xBB, 'A', 0, 0, 0, 0x01, 0x02};
+  plat::Reader r(bytes, sizeof bytes);
+  EXPECT_EQ(r.wide_text(), u"OK");
+  EXPECT_EQ(r.position(), 6u);
+  r.align(4);
+  EXPECT_EQ(r.position(), 8u);
+  r.align(4);
+  EXPECT_EQ(r.position(), 8u);
+  EXPECT_EQ(r.wide_text(), u"A");
+  EXPECT_EQ(r.u16(), 0x0201);
+  r.align(4);  // the padding after the last item is missing
+  EXPECT_EQ(r.position(), sizeof bytes);
+  EXPECT_TRUE(r.ok());
+  plat::Reader unterminated(bytes + 8, 2);
+  EXPECT_EQ(unterminated.wide_text(), u"");
+  EXPECT_FALSE(unterminated.ok());
 }
 
 TEST(Reader, ASubReaderIsBoundedByItsOwnLength)

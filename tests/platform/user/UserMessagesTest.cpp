@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -82,7 +83,7 @@ protected:
   }
   HWND make(const char* title, HWND parent = nullptr, DWORD style = WS_OVERLAPPEDWINDOW)
   {
-    return CreateWindowExA(0, "UserTestWindow", title, style, 1, 2, 30, 40, parent, nullptr, nullptr, nullptr);
+    return CreateWindowExA(0, "UserTestWindow", title, style, 1, 2, 130, 40, parent, nullptr, nullptr, nullptr);
   }
   std::vector<std::string> m_log;
 };
@@ -181,7 +182,7 @@ TEST_F(UserMessages, CreationAndDestructionSendTheirMessagesInOrder)
 TEST_F(UserMessages, CreationGetsTheCreateStructAndCanBeRefused)
 {
   HWND hwnd = make("first");
-  EXPECT_EQ(m_log, (std::vector<std::string>{"nccreate first", "create first 30x40"}));
+  EXPECT_EQ(m_log, (std::vector<std::string>{"nccreate first", "create first 130x40"}));
   char text[8];
   EXPECT_EQ(GetWindowTextA(hwnd, text, sizeof text), 5);
   EXPECT_TRUE(SetWindowTextA(hwnd, "a longer title"));
@@ -457,9 +458,9 @@ TEST_F(UserMessages, TheCreationHookSeesOnlyTheNextWindowBeforeItsFirstMessage)
   ASSERT_EQ(hooked.size(), 1u);
   EXPECT_EQ(hooked[0], first);
   // The inner window made by the hook and the second window went straight to their class.
-  std::vector<std::string> expected{"nccreate inner",     "create inner 5x5", "destroy inner",
-                                    "ncdestroy inner",    "hooked nccreate",  "nccreate first",
-                                    "create first 30x40", "nccreate second",  "create second 30x40"};
+  std::vector<std::string> expected{"nccreate inner",      "create inner 5x5", "destroy inner",
+                                    "ncdestroy inner",     "hooked nccreate",  "nccreate first",
+                                    "create first 130x40", "nccreate second",  "create second 130x40"};
   EXPECT_EQ(m_log, expected);
   EXPECT_EQ(plat::set_window_creation_hook({}).callback, nullptr);
   DestroyWindow(first);
@@ -487,4 +488,268 @@ TEST(UserRegisteredMessages, OneValuePerNameIgnoringCase)
   EXPECT_GE(a, 0xC000u);
   EXPECT_EQ(RegisterWindowMessageA("vraktestmessage"), a);
   EXPECT_NE(RegisterWindowMessageA("VrakOtherMessage"), a);
+}
+
+// ---- Creation, destruction and style changes in the order Windows sends their messages ----
+
+namespace {
+
+struct Seen {
+  HWND hwnd;
+  UINT msg;
+  WPARAM wp;
+  LPARAM lp;
+};
+std::vector<Seen> g_seen;
+// A WM_STYLECHANGING handler's say: bits it adds to the new style.
+DWORD g_style_added = 0;
+
+bool watched(UINT msg)
+{
+  switch (msg) {
+  case WM_GETMINMAXINFO:
+  case WM_NCCREATE:
+  case WM_CREATE:
+  case WM_SIZE:
+  case WM_MOVE:
+  case WM_SHOWWINDOW:
+  case WM_PARENTNOTIFY:
+  case WM_DESTROY:
+  case WM_SETFOCUS:
+  case WM_STYLECHANGING:
+  case WM_STYLECHANGED:
+  case WM_CANCELMODE:
+  case WM_ENABLE:
+    return true;
+  default:
+    return false;
+  }
+}
+
+LRESULT CALLBACK order_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+  if (watched(msg))
+    g_seen.push_back({hwnd, msg, wp, lp});
+  if (msg == WM_GETMINMAXINFO) {
+    auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+    info->ptMaxTrackSize = {300, 200};
+    return 0;
+  }
+  if (msg == WM_STYLECHANGING)
+    reinterpret_cast<STYLESTRUCT*>(lp)->styleNew |= g_style_added;
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+class UserOrder : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = order_proc;
+    wc.lpszClassName = "UserOrderWindow";
+    RegisterClassA(&wc);
+    g_seen.clear();
+    g_style_added = 0;
+  }
+  void TearDown() override { UnregisterClassA("UserOrderWindow", nullptr); }
+  static HWND make(DWORD style, HWND parent = nullptr, DWORD ex_style = 0, int cx = 150, int cy = 100)
+  {
+    return CreateWindowExA(ex_style, "UserOrderWindow", "", style, 5, 6, cx, cy, parent, nullptr, nullptr, nullptr);
+  }
+  // The messages one window got, in order.
+  static std::vector<UINT> of(HWND hwnd)
+  {
+    std::vector<UINT> list;
+    for (auto& s : g_seen)
+      if (s.hwnd == hwnd)
+        list.push_back(s.msg);
+    return list;
+  }
+};
+
+}  // namespace
+
+TEST_F(UserOrder, CreationSendsSizeAndMoveAfterCreateExceptToOverlappedWindows)
+{
+  struct Case {
+    const char* what;
+    DWORD style;
+    bool child;
+    std::vector<UINT> messages;
+  } cases[] = {
+      {"overlapped: limits first, size and move wait for the show",
+       WS_OVERLAPPEDWINDOW,
+       false,
+       {WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE}},
+      {"popup", WS_POPUP, false, {WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}},
+      {"sizable popup: asked its limits",
+       WS_POPUP | WS_THICKFRAME,
+       false,
+       {WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}},
+      {"child", WS_CHILD, true, {WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}},
+      {"visible child: shown after its size",
+       WS_CHILD | WS_VISIBLE,
+       true,
+       {WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW}},
+  };
+  HWND parent = make(WS_POPUP);
+  for (auto& c : cases) {
+    g_seen.clear();
+    HWND hwnd = make(c.style, c.child ? parent : nullptr);
+    ASSERT_NE(hwnd, nullptr) << c.what;
+    EXPECT_EQ(of(hwnd), c.messages) << c.what;
+    DestroyWindow(hwnd);
+  }
+  DestroyWindow(parent);
+}
+
+TEST_F(UserOrder, AnOverlappedWindowIsKeptToItsLimitsAndSizedAtItsFirstShow)
+{
+  HWND hwnd = make(WS_OVERLAPPEDWINDOW, nullptr, 0, 500, 50);
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  EXPECT_EQ(r.right - r.left, 300);  // the answered maximum tracking width
+  EXPECT_EQ(r.bottom - r.top, GetSystemMetrics(SM_CYMINTRACK) > 50 ? GetSystemMetrics(SM_CYMINTRACK) : 50);
+  g_seen.clear();
+  ShowWindow(hwnd, SW_SHOW);
+  std::vector<UINT> shown = of(hwnd);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), UINT(WM_SHOWWINDOW));
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), UINT(WM_SIZE)), 1);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), UINT(WM_MOVE)), 1);
+  // Later shows without a change size nothing.
+  ShowWindow(hwnd, SW_HIDE);
+  g_seen.clear();
+  ShowWindow(hwnd, SW_SHOW);
+  for (auto& s : g_seen)
+    EXPECT_NE(s.msg, UINT(WM_SIZE));
+  DestroyWindow(hwnd);
+}
+
+TEST_F(UserOrder, ParentsHearOfChildrenMadeAndDestroyedUnlessTheyAskNotTo)
+{
+  HWND parent = make(WS_POPUP | WS_VISIBLE);
+  struct Case {
+    const char* what;
+    DWORD ex_style;
+    bool notifies;
+  } cases[] = {{"a plain child", 0, true}, {"a child with WS_EX_NOPARENTNOTIFY", WS_EX_NOPARENTNOTIFY, false}};
+  for (auto& c : cases) {
+    g_seen.clear();
+    HWND child = CreateWindowExA(c.ex_style, "UserOrderWindow", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent,
+                                 reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    DestroyWindow(child);
+    std::vector<Seen> notes;
+    for (auto& s : g_seen)
+      if (s.hwnd == parent && s.msg == WM_PARENTNOTIFY)
+        notes.push_back(s);
+    ASSERT_EQ(notes.size(), c.notifies ? 2u : 0u) << c.what;
+    if (!c.notifies)
+      continue;
+    EXPECT_EQ(notes[0].wp, MAKEWPARAM(WM_CREATE, 7));
+    EXPECT_EQ(notes[0].lp, reinterpret_cast<LPARAM>(child));
+    EXPECT_EQ(notes[1].wp, MAKEWPARAM(WM_DESTROY, 7));
+    // The create note comes before the child is shown; the destroy note before anything else.
+    auto at = [&](HWND hwnd, UINT msg, WPARAM wp) {
+      for (size_t i = 0; i < g_seen.size(); ++i)
+        if (g_seen[i].hwnd == hwnd && g_seen[i].msg == msg && g_seen[i].wp == wp)
+          return i;
+      return g_seen.size();
+    };
+    EXPECT_LT(at(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, 7)), at(child, WM_SHOWWINDOW, TRUE));
+    EXPECT_LT(at(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, 7)), at(child, WM_SHOWWINDOW, FALSE));
+  }
+  DestroyWindow(parent);
+}
+
+TEST_F(UserOrder, DestroyingAFocusedVisibleChildHidesItAndGivesTheFocusToItsParent)
+{
+  HWND parent = make(WS_POPUP | WS_VISIBLE);
+  HWND child = make(WS_CHILD | WS_VISIBLE, parent);
+  SetFocus(child);
+  ASSERT_EQ(GetFocus(), child);
+  g_seen.clear();
+  DestroyWindow(child);
+  EXPECT_EQ(GetFocus(), parent);
+  std::vector<UINT> seen = of(child);
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.front(), UINT(WM_SHOWWINDOW));
+  EXPECT_EQ(seen.back(), UINT(WM_DESTROY));
+  EXPECT_EQ(of(parent), (std::vector<UINT>{WM_PARENTNOTIFY, WM_SETFOCUS}));
+  DestroyWindow(parent);
+}
+
+TEST_F(UserOrder, StyleChangesAreAnnouncedAndKeepTheBitsWindowsKeeps)
+{
+  HWND hwnd = make(WS_POPUP);
+  struct Case {
+    const char* what;
+    int index;
+    DWORD asked;
+    DWORD added_by_handler;
+    DWORD stored;
+  } cases[] = {
+      {"a style as asked", GWL_STYLE, WS_POPUP | WS_BORDER, 0, WS_POPUP | WS_BORDER},
+      {"WM_STYLECHANGING may change it", GWL_STYLE, WS_POPUP, WS_DISABLED, WS_POPUP | WS_DISABLED},
+      {"a modal frame brings the window edge", GWL_EXSTYLE, WS_EX_DLGMODALFRAME, 0,
+       WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE},
+      {"no window edge without a frame that has one", GWL_EXSTYLE, WS_EX_WINDOWEDGE | WS_EX_TOOLWINDOW, 0,
+       WS_EX_TOOLWINDOW},
+      {"topmost is not set this way", GWL_EXSTYLE, WS_EX_TOPMOST, 0, 0},
+  };
+  for (auto& c : cases) {
+    g_style_added = c.added_by_handler;
+    DWORD before = DWORD(GetWindowLongA(hwnd, c.index));
+    g_seen.clear();
+    EXPECT_EQ(DWORD(SetWindowLongA(hwnd, c.index, LONG(c.asked))), before) << c.what;
+    EXPECT_EQ(DWORD(GetWindowLongA(hwnd, c.index)), c.stored) << c.what;
+    ASSERT_EQ(of(hwnd), (std::vector<UINT>{WM_STYLECHANGING, WM_STYLECHANGED})) << c.what;
+    EXPECT_EQ(g_seen[0].wp, WPARAM(c.index));
+  }
+  g_style_added = 0;
+  // A thick frame brings the edge that a later extended style keeps.
+  SetWindowLongA(hwnd, GWL_STYLE, LONG(WS_POPUP | WS_THICKFRAME));
+  SetWindowLongA(hwnd, GWL_EXSTYLE, 0);
+  EXPECT_EQ(DWORD(GetWindowLongA(hwnd, GWL_EXSTYLE)), DWORD(WS_EX_WINDOWEDGE));
+  DestroyWindow(hwnd);
+}
+
+TEST_F(UserOrder, DisablingAWindowCancelsItsModeFirst)
+{
+  HWND hwnd = make(WS_POPUP | WS_VISIBLE);
+  HWND child = make(WS_CHILD | WS_VISIBLE, hwnd);
+  SetCapture(child);
+  g_seen.clear();
+  EXPECT_FALSE(EnableWindow(hwnd, FALSE));
+  EXPECT_EQ(of(hwnd), (std::vector<UINT>{WM_CANCELMODE, WM_ENABLE}));
+  EXPECT_EQ(GetCapture(), nullptr);  // a child's capture ends with its parent's disabling
+  g_seen.clear();
+  EXPECT_TRUE(EnableWindow(hwnd, TRUE));
+  EXPECT_EQ(of(hwnd), (std::vector<UINT>{WM_ENABLE}));
+  DestroyWindow(hwnd);
+}
+
+TEST_F(UserOrder, AnotherThreadSetsAndKillsTimersOfAWindowThatGetsThemOnItsOwnThread)
+{
+  plat::ManualClockScope clock(0);
+  HWND hwnd = make(WS_POPUP);
+  UINT_PTR set = 0;
+  BOOL killed = FALSE;
+  std::thread other([&] {
+    set = SetTimer(hwnd, 42, 100, nullptr);
+    SetTimer(hwnd, 43, 100, nullptr);
+    killed = KillTimer(hwnd, 43);
+  });
+  other.join();
+  EXPECT_EQ(set, 42u);
+  EXPECT_TRUE(killed);
+  plat::advance_clock(100);
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, UINT(WM_TIMER));
+  EXPECT_EQ(msg.hwnd, hwnd);
+  EXPECT_EQ(msg.wParam, 42u);
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+  EXPECT_TRUE(KillTimer(hwnd, 42));
+  DestroyWindow(hwnd);
 }

@@ -30,6 +30,7 @@ std::vector<Record> g_log;
 std::map<HWND, COLORREF> g_fill;         // what WM_PAINT fills the client area with
 std::map<HWND, LRESULT> g_hit;           // WM_NCHITTEST answers in the client area
 std::map<HWND, HRGN> g_region_in_paint;  // a window region set while painting
+std::vector<Record> g_notes;             // WM_PARENTNOTIFY, and the button downs around them
 
 bool logged(UINT msg)
 {
@@ -61,6 +62,8 @@ LRESULT CALLBACK screen_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
   if (logged(msg))
     g_log.push_back({hwnd, msg, wp, lp});
+  if (msg == WM_PARENTNOTIFY || msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN)
+    g_notes.push_back({hwnd, msg, wp, lp});
   switch (msg) {
   case WM_PAINT: {
     PAINTSTRUCT ps;
@@ -155,6 +158,7 @@ protected:
     g_fill.clear();
     g_hit.clear();
     g_region_in_paint.clear();
+    g_notes.clear();
   }
   void TearDown() override
   {
@@ -180,6 +184,51 @@ protected:
 };
 
 // ---- Pixels -----------------------------------------------------------------------------------
+
+TEST_F(Screen, AClickInAChildTellsEachAncestorInItsOwnCoordinatesBeforeTheChildGetsIt)
+{
+  HWND top = make(WS_POPUP | WS_VISIBLE, 100, 100, 200, 150);
+  HWND child = make(WS_CHILD | WS_VISIBLE, 20, 30, 60, 40, top);
+  HWND inner = make(WS_CHILD | WS_VISIBLE, 10, 10, 10, 10, child);
+  HWND quiet = make(WS_CHILD | WS_VISIBLE, 30, 10, 10, 10, child);
+  SetWindowLongA(quiet, GWL_EXSTYLE, WS_EX_NOPARENTNOTIFY);
+  pump();
+  struct Case {
+    const char* what;
+    POINT at;
+    int button;
+    std::vector<Record> want;
+  } cases[] = {
+      {"left button in the inner child",
+       {132, 142},
+       0,
+       {{child, WM_PARENTNOTIFY, WM_LBUTTONDOWN, MAKELPARAM(12, 12)},
+        {top, WM_PARENTNOTIFY, WM_LBUTTONDOWN, MAKELPARAM(32, 42)},
+        {inner, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2)}}},
+      {"right button in the child itself",
+       {125, 135},
+       1,
+       {{top, WM_PARENTNOTIFY, WM_RBUTTONDOWN, MAKELPARAM(25, 35)},
+        {child, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5)}}},
+      {"a child with WS_EX_NOPARENTNOTIFY stops the chain",
+       {152, 142},
+       0,
+       {{quiet, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2)}}},
+      {"the top-level window tells nobody", {105, 105}, 0, {{top, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)}}},
+  };
+  for (auto& c : cases) {
+    g_notes.clear();
+    dt::click(c.at, c.button);
+    pump();
+    ASSERT_EQ(g_notes.size(), c.want.size()) << c.what;
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      EXPECT_EQ(g_notes[i].hwnd, c.want[i].hwnd) << c.what << " #" << i;
+      EXPECT_EQ(g_notes[i].msg, c.want[i].msg) << c.what << " #" << i;
+      EXPECT_EQ(LOWORD(g_notes[i].wp), LOWORD(c.want[i].wp)) << c.what << " #" << i;
+      EXPECT_EQ(g_notes[i].lp, c.want[i].lp) << c.what << " #" << i;
+    }
+  }
+}
 
 TEST_F(Screen, ChildrenPaintIntoTheirRectangleOfTheTopLevelBuffer)
 {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include "plat/text.h"
@@ -78,6 +79,46 @@ public:
   int16_t i16() { return int16_t(u16()); }
   int32_t i32() { return int32_t(u32()); }
   int64_t i64() { return int64_t(u64()); }
+
+  // A variable-length unsigned integer of at most five bytes, seven bits a byte, most
+  // significant first, the high bit set on every byte but the last.
+  uint32_t uintvar()
+  {
+    uint32_t v = 0;
+    for (int i = 0; i < 5; ++i) {
+      uint8_t b = u8();
+      if (m_failed)
+        return 0;
+      v = (v << 7) | (b & 0x7F);
+      if (!(b & 0x80))
+        return v;
+    }
+    m_failed = true;
+    return 0;
+  }
+  // A text of 16-bit little-endian units up to its zero unit, which is read but not kept; a
+  // text without one fails the reader and answers empty.
+  std::u16string wide_text()
+  {
+    std::u16string text;
+    for (;;) {
+      uint16_t unit = u16();
+      if (m_failed)
+        return std::u16string();
+      if (unit == 0)
+        return text;
+      text.push_back(char16_t(unit));
+    }
+  }
+  // Moves the position up to the next multiple of `to` counted from the start; padding cut off
+  // by the end of the input is not a failure, the position then stops at the end.
+  void align(size_t to)
+  {
+    if (m_failed || to == 0)
+      return;
+    size_t pad = (to - m_pos % to) % to;
+    m_pos = pad > remaining() ? m_size : m_pos + pad;
+  }
 
   // A plain record, copied whole; zeroed when it does not fit.
   template <class T>

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "afx/CGdiObject.h"
+#include "win/user.h"
 
 class CWnd;
 

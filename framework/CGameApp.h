@@ -226,6 +226,13 @@ public:
   // Applies the GN_SCORES data (count, then ScoreEntry records from +20) to the records it
   // names; answers the entries applied.
   int ApplyScores(const void* pData, int nLength);
+  // Applies GN_GAME_END's record to the seats: each chair's new level, level name, score and
+  // silver, for the chairs below the record's chair count (at most 8), or only nOnlyChair when it
+  // is 0..7. A record shorter than its layout changes nothing. Answers the chairs applied.
+  int ApplyGameEnd(const void* pData, int nLength, int nOnlyChair = -1);
+  // The text of GN_END_TIME_LIMIT: the notice and one line per open period (at most 8, and no
+  // more than the data hold); *pnPeriods gets the number of lines.
+  CString FormatEndTimeLimitText(const void* pData, int nLength, int* pnPeriods);
 
   // The advert URL of GN_ADVERT_URL (256 bytes).
   char m_szAdvertUrl[256] = {};

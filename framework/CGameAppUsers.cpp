@@ -9,6 +9,7 @@
 #include "framework/FrameworkUtil.h"
 #include "framework/protocol/NotifyBodies.h"
 #include "framework/protocol/RequestBodies.h"
+#include "logic/GameRecords.h"
 #include "net/OskLog.h"
 #include "plat/reader.h"
 #include "win/user.h"
@@ -16,44 +17,41 @@
 namespace {
 // Copies a text into a fixed field, cut on a character boundary.
 template <size_t N>
-void CopyField(char (&field)[N], const char *text, size_t textSize) {
+void CopyField(char (&field)[N], const char* text, size_t textSize)
+{
   plat::Reader::copy_text(text, textSize, field, N);
 }
 
 bool ValidSeat(int n) { return n >= 0 && n < MAX_SEAT_COUNT; }
-} // namespace
+}  // namespace
 
-UserRecord *CGameApp::GetSeatRecord(int nSeat) {
-  return ValidSeat(nSeat) ? &m_seats[nSeat] : nullptr;
+UserRecord* CGameApp::GetSeatRecord(int nSeat) { return ValidSeat(nSeat) ? &m_seats[nSeat] : nullptr; }
+
+UserRecord* CGameApp::GetLookOnRecord(int nIndex)
+{
+  return nIndex >= 0 && nIndex < MAX_LOOKON_COUNT ? &m_lookOns[nIndex] : nullptr;
 }
 
-UserRecord *CGameApp::GetLookOnRecord(int nIndex) {
-  return nIndex >= 0 && nIndex < MAX_LOOKON_COUNT ? &m_lookOns[nIndex]
-                                                  : nullptr;
-}
-
-UserRecord *CGameApp::FindUserRecord(int nUserID) {
+UserRecord* CGameApp::FindUserRecord(int nUserID)
+{
   if (nUserID == 0)
     return nullptr;
-  for (UserRecord &r : m_seats)
+  for (UserRecord& r : m_seats)
     if (r.nUserID == nUserID)
       return &r;
-  for (UserRecord &r : m_lookOns)
+  for (UserRecord& r : m_lookOns)
     if (r.nUserID == nUserID)
       return &r;
   return nullptr;
 }
 
-int CGameApp::GetSeatUserId(int nSeat) {
-  return ValidSeat(nSeat) ? m_seats[nSeat].nUserID : 0;
-}
+int CGameApp::GetSeatUserId(int nSeat) { return ValidSeat(nSeat) ? m_seats[nSeat].nUserID : 0; }
 
-CString CGameApp::GetSeatName(int nSeat) {
-  return ValidSeat(nSeat) ? CString(m_seats[nSeat].szName) : CString();
-}
+CString CGameApp::GetSeatName(int nSeat) { return ValidSeat(nSeat) ? CString(m_seats[nSeat].szName) : CString(); }
 
 namespace {
-CString DisplayName(const UserRecord &r) {
+CString DisplayName(const UserRecord& r)
+{
   CString name;
   if (r.szName2[0])
     name.Format("%s[%s]", r.szName, r.szName2);
@@ -61,94 +59,102 @@ CString DisplayName(const UserRecord &r) {
     name = r.szName;
   return name;
 }
-} // namespace
+}  // namespace
 
-CString CGameApp::GetSeatDisplayName(int nSeat) {
-  return ValidSeat(nSeat) ? DisplayName(m_seats[nSeat]) : CString();
-}
+CString CGameApp::GetSeatDisplayName(int nSeat) { return ValidSeat(nSeat) ? DisplayName(m_seats[nSeat]) : CString(); }
 
-CString CGameApp::GetUserName(int nUserID) {
-  UserRecord *r = FindUserRecord(nUserID);
+CString CGameApp::GetUserName(int nUserID)
+{
+  UserRecord* r = FindUserRecord(nUserID);
   return r ? CString(r->szName) : CString();
 }
 
-CString CGameApp::GetUserDisplayName(int nUserID) {
-  UserRecord *r = FindUserRecord(nUserID);
+CString CGameApp::GetUserDisplayName(int nUserID)
+{
+  UserRecord* r = FindUserRecord(nUserID);
   return r ? DisplayName(*r) : CString();
 }
 
-int CGameApp::GetUserChair(int nUserID) {
-  UserRecord *r = FindUserRecord(nUserID);
+int CGameApp::GetUserChair(int nUserID)
+{
+  UserRecord* r = FindUserRecord(nUserID);
   return r ? r->nChair : -1;
 }
 
-BOOL CGameApp::IsFriend(int nUserID) {
-  UserRecord *r = FindUserRecord(nUserID);
+BOOL CGameApp::IsFriend(int nUserID)
+{
+  UserRecord* r = FindUserRecord(nUserID);
   return r ? r->nFriend : 0;
 }
 
-BOOL CGameApp::IsUnwelcome(int nUserID) {
-  UserRecord *r = FindUserRecord(nUserID);
+BOOL CGameApp::IsUnwelcome(int nUserID)
+{
+  UserRecord* r = FindUserRecord(nUserID);
   return r ? r->nUnwelcome : 0;
 }
 
-BOOL CGameApp::IsKnown(int nUserID) {
-  UserRecord *r = FindUserRecord(nUserID);
+BOOL CGameApp::IsKnown(int nUserID)
+{
+  UserRecord* r = FindUserRecord(nUserID);
   return r ? r->nKnown : 0;
 }
 
-BOOL CGameApp::IsMember(int nUserID) {
-  UserRecord *r = FindUserRecord(nUserID);
+BOOL CGameApp::IsMember(int nUserID)
+{
+  UserRecord* r = FindUserRecord(nUserID);
   return r ? (r->nFlags & 1) != 0 : FALSE;
 }
 
-BOOL CGameApp::IsLookOnUser(int nUserID) {
+BOOL CGameApp::IsLookOnUser(int nUserID)
+{
   if (nUserID == 0)
     return FALSE;
-  for (const UserRecord &r : m_seats)
+  for (const UserRecord& r : m_seats)
     if (r.nUserID == nUserID)
       return FALSE;
-  for (const UserRecord &r : m_lookOns)
+  for (const UserRecord& r : m_lookOns)
     if (r.nUserID == nUserID)
       return TRUE;
   return FALSE;
 }
 
-int CGameApp::GetUserPortraitNo(int nUserID) {
-  UserRecord *r = FindUserRecord(nUserID);
+int CGameApp::GetUserPortraitNo(int nUserID)
+{
+  UserRecord* r = FindUserRecord(nUserID);
   return r ? r->nPortrait : 0;
 }
 
-CString CGameApp::GetLevelName(int nLevel) {
+CString CGameApp::GetLevelName(int nLevel)
+{
   CString name;
   m_levelNames.Lookup(nLevel, name);
   return name;
 }
 
-void CGameApp::SetLevelName(int nLevel, LPCTSTR pszName) {
-  m_levelNames.SetAt(nLevel, pszName ? pszName : "");
-}
+void CGameApp::SetLevelName(int nLevel, LPCTSTR pszName) { m_levelNames.SetAt(nLevel, pszName ? pszName : ""); }
 
-int CGameApp::GetPortraitIndex(int nPortrait) {
+int CGameApp::GetPortraitIndex(int nPortrait)
+{
   int index = -1;
   return m_portraitIndex.Lookup(nPortrait, index) ? index : -1;
 }
 
-CString CGameApp::GetPortraitDir() {
+CString CGameApp::GetPortraitDir()
+{
   CString dir;
   dir.Format("%sShare\\Image\\portrait\\", (LPCTSTR)GetHallDir());
   return dir;
 }
 
-void CGameApp::LoadPortrait(int nPortrait) {
+void CGameApp::LoadPortrait(int nPortrait)
+{
   int existing = -1;
   if (m_portraitIndex.Lookup(nPortrait, existing))
     return;
   CString path;
   path.Format("%s%d_0.bmp", (LPCTSTR)GetPortraitDir(), nPortrait);
   int index = -1;
-  HBITMAP hBitmap =
-      (HBITMAP)LoadImage(NULL, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+  HBITMAP hBitmap = (HBITMAP)LoadImage(NULL, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
   if (hBitmap) {
     CBitmap bitmap;
     bitmap.Attach(hBitmap);
@@ -172,18 +178,19 @@ void CGameApp::LoadPortrait(int nPortrait) {
   m_portraitIndex.SetAt(nPortrait, index);
 }
 
-void CGameApp::LoadPortraits() {
-  for (const UserRecord &r : m_seats)
+void CGameApp::LoadPortraits()
+{
+  for (const UserRecord& r : m_seats)
     if (r.nUserID != 0)
       LoadPortrait(r.nPortrait);
 }
 
-BOOL CGameApp::CopyPlayerInfoToUserRecord(UserRecord *pRecord,
-                                          const PlayerInfo *pInfo) {
+BOOL CGameApp::CopyPlayerInfoToUserRecord(UserRecord* pRecord, const PlayerInfo* pInfo)
+{
   if (!pRecord || !pInfo)
     return FALSE;
-  UserRecord &r = *pRecord;
-  const PlayerInfo &p = *pInfo;
+  UserRecord& r = *pRecord;
+  const PlayerInfo& p = *pInfo;
   r.nUserID = p.nUserID;
   r.nFlags = p.nFlags;
   r.nState = p.nState;
@@ -210,11 +217,12 @@ BOOL CGameApp::CopyPlayerInfoToUserRecord(UserRecord *pRecord,
   return p.nSeconds < 0;
 }
 
-void CopyUserRecordToPlayerInfo(PlayerInfo *pInfo, const UserRecord *pRecord) {
+void CopyUserRecordToPlayerInfo(PlayerInfo* pInfo, const UserRecord* pRecord)
+{
   if (!pInfo || !pRecord)
     return;
-  PlayerInfo &p = *pInfo;
-  const UserRecord &r = *pRecord;
+  PlayerInfo& p = *pInfo;
+  const UserRecord& r = *pRecord;
   p.nUserID = r.nUserID;
   p.nFlags = r.nFlags;
   p.nState = r.nState;
@@ -240,7 +248,8 @@ void CopyUserRecordToPlayerInfo(PlayerInfo *pInfo, const UserRecord *pRecord) {
 // ---- Handlers
 // --------------------------------------------------------------------------------
 
-void CGameApp::OnRandomSeatData(const void *pData, int nLength) {
+void CGameApp::OnRandomSeatData(const void* pData, int nLength)
+{
   plat::Reader in(pData, nLength);
   RandomSeatNotifyHead head{};
   if (!in.record(head)) {
@@ -271,7 +280,8 @@ void CGameApp::OnRandomSeatData(const void *pData, int nLength) {
   }
 }
 
-void CGameApp::OnTableChangedData(const void *pData, int nLength) {
+void CGameApp::OnTableChangedData(const void* pData, int nLength)
+{
   plat::Reader in(pData, nLength);
   TableChangedNotifyHead head{};
   if (!in.record(head)) {
@@ -299,7 +309,8 @@ void CGameApp::OnTableChangedData(const void *pData, int nLength) {
   }
 }
 
-void CGameApp::OnEnterGameData(const void *pData, int nLength) {
+void CGameApp::OnEnterGameData(const void* pData, int nLength)
+{
   if (!pData || nLength <= 0)
     return;
   plat::Reader in(pData, nLength);
@@ -317,17 +328,16 @@ void CGameApp::OnEnterGameData(const void *pData, int nLength) {
     PlayerInfo info{};
     in.record(info);
     if (info.nUserID == m_nUserID && m_nUserID != 0)
-      continue; // the own seat keeps the hall's record
+      continue;  // the own seat keeps the hall's record
     CopyPlayerInfoToUserRecord(&m_seats[i], &info);
   }
   LoadPortraits();
   size_t trailing = in.remaining();
   if (trailing > 0) {
     m_bGameInProgress = !IsLookOn();
-    if (BYTE *state = GetGameStateBuffer()) {
+    if (BYTE* state = GetGameStateBuffer()) {
       if (trailing > GAME_STATE_BUFFER_SIZE) {
-        OskLogWrite("enter reply: %zu state bytes, %d kept", trailing,
-                    GAME_STATE_BUFFER_SIZE);
+        OskLogWrite("enter reply: %zu state bytes, %d kept", trailing, GAME_STATE_BUFFER_SIZE);
         trailing = GAME_STATE_BUFFER_SIZE;
       }
       in.bytes(state, trailing);
@@ -335,7 +345,8 @@ void CGameApp::OnEnterGameData(const void *pData, int nLength) {
   }
 }
 
-void CGameApp::OnNamesChanged(const void *pData, int nLength) {
+void CGameApp::OnNamesChanged(const void* pData, int nLength)
+{
   plat::Reader in(pData, nLength);
   for (int i = 0; i < MAX_SEAT_COUNT; i++) {
     NameEntry entry{};
@@ -344,28 +355,29 @@ void CGameApp::OnNamesChanged(const void *pData, int nLength) {
         OskLogWrite("names: %d bytes hold %d of 8 entries", nLength, i);
       return;
     }
-    UserRecord &seat = m_seats[i];
+    UserRecord& seat = m_seats[i];
     if (seat.nUserID > 0 && seat.nUserID == entry.nUserID)
       CopyField(seat.szName, entry.szName, sizeof entry.szName);
   }
 }
 
 namespace {
-void ApplyAsset(CGameApp &app, const AssetNotify &data, int chair) {
+void ApplyAsset(CGameApp& app, const AssetNotify& data, int chair)
+{
   if (!ValidSeat(chair))
     return;
-  UserRecord *seat = app.GetSeatRecord(chair);
-  if (seat->nUserID != data.nUserID || data.nKind != ASSET_KIND_GAME ||
-      data.nGameID != app.GetGameId())
+  UserRecord* seat = app.GetSeatRecord(chair);
+  if (seat->nUserID != data.nUserID || data.nKind != ASSET_KIND_GAME || data.nGameID != app.GetGameId())
     return;
   if (data.nWhich == 0)
     seat->nSilver = data.nValue;
   else if (data.nWhich == 1)
     seat->nScore = data.nValue;
 }
-} // namespace
+}  // namespace
 
-void CGameApp::OnAssetGain(const void *pData, int nLength) {
+void CGameApp::OnAssetGain(const void* pData, int nLength)
+{
   plat::Reader in(pData, nLength);
   AssetNotify data{};
   if (in.record_prefix(data) < offsetof(AssetNotify, nGainChair) + 4) {
@@ -375,7 +387,8 @@ void CGameApp::OnAssetGain(const void *pData, int nLength) {
   ApplyAsset(*this, data, data.nGainChair);
 }
 
-void CGameApp::OnAssetSet(const void *pData, int nLength) {
+void CGameApp::OnAssetSet(const void* pData, int nLength)
+{
   plat::Reader in(pData, nLength);
   AssetNotify data{};
   if (!in.record(data)) {
@@ -385,7 +398,8 @@ void CGameApp::OnAssetSet(const void *pData, int nLength) {
   ApplyAsset(*this, data, data.nSetChair);
 }
 
-void CGameApp::OnGameResultData(const void *pData, int nLength) {
+void CGameApp::OnGameResultData(const void* pData, int nLength)
+{
   plat::Reader in(pData, nLength);
   GameResultNotify data{};
   if (!in.record(data)) {
@@ -396,7 +410,8 @@ void CGameApp::OnGameResultData(const void *pData, int nLength) {
     m_seats[data.nChair].nScore += data.nScoreChange;
 }
 
-BOOL CGameApp::OnClothingChanged(const void *pData, int nLength) {
+BOOL CGameApp::OnClothingChanged(const void* pData, int nLength)
+{
   plat::Reader in(pData, nLength);
   UserChangeNotify data{};
   if (in.record_prefix(data) < 12) {
@@ -405,14 +420,15 @@ BOOL CGameApp::OnClothingChanged(const void *pData, int nLength) {
   }
   if (!ValidSeat(data.nChair) || data.nValue < 0)
     return FALSE;
-  UserRecord *r = FindUserRecord(data.nUserID);
+  UserRecord* r = FindUserRecord(data.nUserID);
   if (!r || r->nChair != data.nChair || r->nClothing == data.nValue)
     return FALSE;
   r->nClothing = data.nValue;
   return TRUE;
 }
 
-BOOL CGameApp::OnMemberChanged(const void *pData, int nLength) {
+BOOL CGameApp::OnMemberChanged(const void* pData, int nLength)
+{
   plat::Reader in(pData, nLength);
   UserChangeNotify data{};
   if (in.record_prefix(data) < 12) {
@@ -421,7 +437,7 @@ BOOL CGameApp::OnMemberChanged(const void *pData, int nLength) {
   }
   if (!ValidSeat(data.nChair))
     return FALSE;
-  UserRecord *r = FindUserRecord(data.nUserID);
+  UserRecord* r = FindUserRecord(data.nUserID);
   if (!r || r->nChair != data.nChair)
     return FALSE;
   if (data.nValue != 0 && !(r->nFlags & 1)) {
@@ -435,7 +451,8 @@ BOOL CGameApp::OnMemberChanged(const void *pData, int nLength) {
   return FALSE;
 }
 
-int CGameApp::ApplyScores(const void *pData, int nLength) {
+int CGameApp::ApplyScores(const void* pData, int nLength)
+{
   plat::Reader in(pData, nLength);
   ScoresNotifyHead head{};
   if (!in.record(head)) {
@@ -444,14 +461,13 @@ int CGameApp::ApplyScores(const void *pData, int nLength) {
   }
   size_t fit = in.remaining() / sizeof(ScoreEntry);
   if (head.nCount < 0 || size_t(head.nCount) > fit)
-    OskLogWrite("scores: count %d, %zu entries in %d bytes", head.nCount, fit,
-                nLength);
+    OskLogWrite("scores: count %d, %zu entries in %d bytes", head.nCount, fit, nLength);
   int n = head.nCount < 0 ? 0 : int(std::min<size_t>(size_t(head.nCount), fit));
   int applied = 0;
   for (int i = 0; i < n; i++) {
     ScoreEntry entry{};
     in.record(entry);
-    UserRecord *r = FindUserRecord(entry.nUserID);
+    UserRecord* r = FindUserRecord(entry.nUserID);
     if (!r)
       continue;
     r->nScore = entry.nScore;
@@ -463,16 +479,70 @@ int CGameApp::ApplyScores(const void *pData, int nLength) {
   return applied;
 }
 
+int CGameApp::ApplyGameEnd(const void* pData, int nLength, int nOnlyChair)
+{
+  plat::Reader in(pData, nLength);
+  GameEndInfo end{};
+  if (!in.record(end)) {
+    OskLogWrite("game end: %d bytes, too short", nLength);
+    return 0;
+  }
+  int n = end.nChairCount;
+  if (n < 0 || n > MAX_SEAT_COUNT) {
+    OskLogWrite("game end: chair count %d, at most %d applied", n, MAX_SEAT_COUNT);
+    n = n < 0 ? 0 : MAX_SEAT_COUNT;
+  }
+  int applied = 0;
+  for (int i = 0; i < n; i++) {
+    if (nOnlyChair >= 0 && i != nOnlyChair)
+      continue;
+    UserRecord& seat = m_seats[i];
+    seat.nLevel = end.nLevels[i];
+    CopyField(seat.szLevelName, end.szLevelNames[i], sizeof end.szLevelNames[i]);
+    seat.nScore = end.nScoreBefore[i] + end.nScoreResults[i];
+    seat.nSilver = end.nSilverBefore[i] + end.nSilverResults[i];
+    applied++;
+  }
+  return applied;
+}
+
+CString CGameApp::FormatEndTimeLimitText(const void* pData, int nLength, int* pnPeriods)
+{
+  plat::Reader in(pData, nLength);
+  int n = in.i32_at(8);
+  if (!in.ok())
+    n = 0;
+  if (n < 0 || n > MAX_SEAT_COUNT) {
+    OskLogWrite("time limit: %d periods, at most %d shown", n, MAX_SEAT_COUNT);
+    n = n < 0 ? 0 : MAX_SEAT_COUNT;
+  }
+  CString text = "已超出限定时间，不能继续游戏。";
+  int shown = 0;
+  CString lines;
+  for (int i = 0; i < n; i++) {
+    int begin = in.i32_at(28 + 4 * size_t(i)), end = in.i32_at(60 + 4 * size_t(i));
+    if (!in.ok())
+      break;
+    lines.AppendFormat("%d点%02d分 ~ %d点%02d分\r\n", begin / 100, begin % 100, end / 100, end % 100);
+    shown++;
+  }
+  if (shown > 0)
+    text += "下列时间段开放：\r\n\r\n" + lines;
+  if (pnPeriods)
+    *pnPeriods = shown;
+  return text;
+}
+
 // ---- Prompts
 // ---------------------------------------------------------------------------------
 
-void CGameApp::PromptTooLittleSilver(const void *pReply, int nLength) {
+void CGameApp::PromptTooLittleSilver(const void* pReply, int nLength)
+{
   plat::Reader in(pReply, nLength);
   SilverLimitReply reply{};
   in.record_prefix(reply);
   if (!IsSafeBoxAllowed()) {
-    ShowCountdownBoxModeless("客官您的银子不够啦，取点银子再来吧！", "确定",
-                             "取消", 10, 65, 0, 0, FALSE, TRUE);
+    ShowCountdownBoxModeless("客官您的银子不够啦，取点银子再来吧！", "确定", "取消", 10, 65, 0, 0, FALSE, TRUE);
     return;
   }
   CString text;
@@ -483,13 +553,13 @@ void CGameApp::PromptTooLittleSilver(const void *pReply, int nLength) {
   ShowCountdownBox(text, "确定", "取消", &seconds, 33, 0, 0, FALSE, FALSE);
 }
 
-void CGameApp::PromptTooMuchSilver(const void *pReply, int nLength) {
+void CGameApp::PromptTooMuchSilver(const void* pReply, int nLength)
+{
   plat::Reader in(pReply, nLength);
   SilverLimitReply reply{};
   in.record_prefix(reply);
   if (!IsSafeBoxAllowed()) {
-    ShowCountdownBoxModeless("客官，您的银子也太多了，快去存起来吧！", "确定",
-                             "取消", 10, 65, 0, 0, FALSE, TRUE);
+    ShowCountdownBoxModeless("客官，您的银子也太多了，快去存起来吧！", "确定", "取消", 10, 65, 0, 0, FALSE, TRUE);
     return;
   }
   CString text;
@@ -501,22 +571,22 @@ void CGameApp::PromptTooMuchSilver(const void *pReply, int nLength) {
 }
 
 namespace {
-void ChatNotice(LPCTSTR pszText, LPCTSTR pszFallback) {
+void ChatNotice(LPCTSTR pszText, LPCTSTR pszFallback)
+{
   char line[256];
-  snprintf(line, sizeof line, " <z=ov系统通知> <c=255>%s\r\n",
-           pszText && *pszText ? pszText : pszFallback);
+  snprintf(line, sizeof line, " <z=ov系统通知> <c=255>%s\r\n", pszText && *pszText ? pszText : pszFallback);
   AppendChatText(line);
 }
-} // namespace
+}  // namespace
 
-void CGameApp::OnAllowanceConfigResult(BOOL bOk, LPCTSTR pszText, int,
-                                       const void *) {
+void CGameApp::OnAllowanceConfigResult(BOOL bOk, LPCTSTR pszText, int, const void*)
+{
   if (!bOk)
     ChatNotice(pszText, "获取低保活动配置失败!");
 }
 
-void CGameApp::OnSilverRewardResult(BOOL bOk, LPCTSTR pszText, int, int,
-                                    int nAmount) {
+void CGameApp::OnSilverRewardResult(BOOL bOk, LPCTSTR pszText, int, int, int nAmount)
+{
   if (bOk) {
     CString text;
     text.Format("已赠送银子%d两到%s中!", nAmount, "游戏");

@@ -139,6 +139,8 @@ TEST(HallOptions, TakesGoodValuesAndRefusesBadOnes)
       {{"--room-options", "0x4004"}, hall::Parse::Run},
       {{"--room-name", "a|b"}, hall::Parse::Error},  // would shift the client's fields
       {{"--server", "h|1"}, hall::Parse::Error},
+      {{"--server", "a-host-name-of-thirty-two-chars."}, hall::Parse::Error},  // the client keeps 31
+      {{"--server", "a-host-name-of-thirty-one-chars"}, hall::Parse::Run},
       {{"--hall-key", "0011"}, hall::Parse::Error},
       {{"--host-list-key", "zz112233445566778899aabbccddeeff"}, hall::Parse::Error},
       {{"--proxy", "3:proxy.local:1080"}, hall::Parse::Run},
@@ -170,6 +172,20 @@ TEST(HallOptions, TakesGoodValuesAndRefusesBadOnes)
   EXPECT_EQ(o.proxyNeed, 1);
   EXPECT_EQ(o.proxyHost, "proxy.local");
   EXPECT_EQ(o.proxyPort, 1081);
+}
+
+TEST(HallOptions, AScenarioFileGivesItsStepsBeforeTheCommandLines)
+{
+  HallDirs dirs;
+  std::string path = dirs.root() + "/steps.txt";
+  std::ofstream(path) << "# four at a table\n  start 1001 0  \r\n\nwait ready 1 5000 # then\n";
+  const char* argv[] = {"vrak-hall", "--step", "close", "--scenario", path.c_str()};
+  hall::HallOptions o;
+  std::string error;
+  ASSERT_EQ(hall::ParseHallOptions(5, const_cast<char**>(argv), &o, &error), hall::Parse::Run) << error;
+  EXPECT_EQ(o.steps, (std::vector<std::string>{"start 1001 0", "wait ready 1 5000", "close"}));
+  const char* missing[] = {"vrak-hall", "--scenario", "/nonexistent/steps.txt"};
+  EXPECT_EQ(hall::ParseHallOptions(3, const_cast<char**>(missing), &o, &error), hall::Parse::Error);
 }
 
 TEST(HallOptions, TheHallKeyGoesIntoTheEnvironmentThatTheCipherAndTheClientsRead)
@@ -430,13 +446,14 @@ TEST_F(HallWindow, LogsTheClientsBlocksAndRefusesShortOnes)
     EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
-TEST_F(HallWindow, AnswersTheRequestsForDetailsAndForTheSignature)
+TEST_F(HallWindow, AnswersARequestForDetailsAndRefusesTheSignatureToAWindowNotOfItsClients)
 {
   hall->table().Sit(hall::MakeUserRecord(1002, 5, 3, false));
   PostMessageA(hall->window(), WM_HALL_GET_PLAYER_INFO, Value(client), 1002);
+  // This test's window belongs to no client the hall started.
   PostMessageA(hall->window(), WM_HALL_GET_SIGN, Value(client), 0x1234);
   Pump();
-  ASSERT_EQ(g_received.size(), 2u);
+  ASSERT_EQ(g_received.size(), 1u);
 
   EXPECT_EQ(g_received[0].type, DWORD(COPYDATA_PLAYER_INFO));
   std::vector<BYTE> plain = Decode(g_received[0]);
@@ -445,17 +462,7 @@ TEST_F(HallWindow, AnswersTheRequestsForDetailsAndForTheSignature)
   ASSERT_TRUE(in.record(details));
   EXPECT_EQ(details.nUserID, 1002);
   EXPECT_EQ(details.nChair, 3);
-
-  EXPECT_EQ(g_received[1].type, DWORD(COPYDATA_HALL_SIGN));
-  plain = Decode(g_received[1]);
-  HallSignAnswer sign;
-  plat::Reader signIn(plain.data(), plain.size());
-  ASSERT_TRUE(signIn.record(sign));
-  EXPECT_EQ(sign.nRequest, 0x1234);  // the client's token comes back as it went
-  ASSERT_NE(sign.szSign[0], 0);
-  // The signature is a credential: the log names the request, not the text.
-  EXPECT_NE(log().find("signature answer to window"), std::string::npos);
-  EXPECT_EQ(log().find(sign.szSign), std::string::npos);
+  EXPECT_NE(log().find("refused: not a client of this hall"), std::string::npos);
 }
 
 TEST_F(HallWindow, TheStepsStartAClientWaitForItsEndAndStop)

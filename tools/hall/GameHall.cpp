@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <time.h>
 #include <sstream>
 
 #include "framework/protocol/HallCipher.h"
@@ -214,8 +213,14 @@ LRESULT GameHall::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     return 0;
   case WM_HALL_GET_SIGN: {
     HWND hReply = WindowOf(wParam);
+    // The signature logs its user in on the web: it goes only to a client this hall started,
+    // for that client's user, whatever window asked.
     Client* c = ClientOfWindow(hReply);
-    PendingSign sign{hReply, lParam, c ? c->seat.nUserID : 0, NowMs() + m_options.signDelayMs};
+    if (!c || c->bEnded) {
+      LogLine("signature request from window %u refused: not a client of this hall", unsigned(wParam));
+      return 0;
+    }
+    PendingSign sign{hReply, lParam, c->seat.nUserID, NowMs() + m_options.signDelayMs};
     LogLine("signature request from window %u (user %d)", unsigned(wParam), sign.nUserID);
     if (m_options.signDelayMs > 0)
       m_signs.push_back(sign);
@@ -236,6 +241,10 @@ LRESULT GameHall::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     }
     return 0;
   case WM_CLOSE:
+    // Closed from outside, as the close step does it: the clients are watched as they go.
+    m_bEnding = m_bClosed = true;
+    m_closed = NowMs();
+    LogLine("the hall's window closes");
     DestroyWindow(m_hWnd);
     return 0;
   case WM_DESTROY:
@@ -442,7 +451,7 @@ void GameHall::RunSteps()
     m_nStep++;
     m_bWaiting = false;
   }
-  if (!m_bStepsDone) {
+  if (!m_bStepsDone && !m_bEnding) {
     m_bStepsDone = true;
     if (!m_options.steps.empty())
       LogLine("steps done");

@@ -208,7 +208,10 @@ Parse ParseHallOptions(int argc, char** argv, HallOptions* o, std::string* error
         o->hosts.push_back(text);
       }
       // The command line of the clients is '|'-separated: a bar inside a text would shift fields.
+      // The client keeps the host in 32 bytes and the room name in 128, as the hall promises.
       if ((a == "--server" || a == "--room-name") && text.find('|') != std::string::npos)
+        return bad();
+      if ((a == "--server" && text.size() > 31) || (a == "--room-name" && text.size() > 127))
         return bad();
     } else if (a == "--port") {
       if (!number(0, 65535, &o->serverPort))

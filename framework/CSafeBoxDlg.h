@@ -9,6 +9,7 @@
 
 #include "afx/CComboBox.h"
 #include "afx/CDialog.h"
+#include "afx/CGdiObject.h"
 #include "afx/afxtempl.h"
 
 // Amounts remembered per dialog.

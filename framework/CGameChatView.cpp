@@ -142,8 +142,9 @@ void CGameChatView::SetFaceButtonIcon(UINT nIconId) { m_faceButton.LoadIconPair(
 
 void CGameChatView::SetFaceDir(LPCTSTR pszFolder)
 {
-  m_facePicker.SetFaceDir(pszFolder);
-  m_chatBox.SetEmoticonPrefix(pszFolder);
+  CString folder = pszFolder ? pszFolder : "";  // the text may be one of the two being replaced
+  m_facePicker.SetFaceDir(folder);
+  m_chatBox.SetEmoticonPrefix(folder);
 }
 
 void CGameChatView::SetMaxFontSize(int nTwips) { m_chatBox.SetMaxFontHeight(nTwips); }

@@ -295,8 +295,12 @@ void CGamePlayerView::OnGameEnd(const void* pData, int nLength)
     apply(own, row);
     return;
   }
-  for (int i = 0; i < chairs && i < MAX_SEAT_COUNT; i++)
-    apply(i, i);
+  // Each chair's values go to the row of the user in that chair: with an empty chair before it,
+  // row i is not chair i.
+  for (int i = 0; i < chairs && i < MAX_SEAT_COUNT; i++) {
+    UserRecord* seat = app->GetSeatRecord(i);
+    apply(i, seat && seat->nUserID ? m_list.FindItemByData((DWORD_PTR)(DWORD)seat->nUserID) : -1);
+  }
 }
 
 void CGamePlayerView::OnScores(const void* pData, int nLength)

@@ -541,7 +541,12 @@ void ResourceScript::control(Dialog& d, const Token& keyword)
     rectangle();
     c.style = WS_CHILD | WS_VISIBLE | kind->style;
     if (accept(",")) {
-      c.style = uint32_t(style(c.style));
+      // A combo box's own type (simple, drop-down, drop-down list) replaces the default type
+      // rather than adding to its bit.
+      bool combo = std::string(kind->keyword) == "COMBOBOX";
+      c.style = uint32_t(style(combo ? c.style & ~0x3u : c.style));
+      if (combo && (c.style & 0x3u) == 0)
+        c.style |= kind->style & 0x3u;
       finish(true);
     }
   }

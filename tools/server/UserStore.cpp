@@ -54,6 +54,7 @@ ServerUser* UserStore::Get(int nUserID)
   char pwd[32];
   iniText("ProtectPassword", "", pwd, sizeof(pwd));
   u->protectPassword = pwd;
+  u->nGiftKeep = iniInt("GiftKeep", 0);
   p.nTableNo = -1;
   p.nChair = -1;
   ServerUser* raw = u.get();

@@ -108,6 +108,7 @@ TEST_F(GameHtml, EachSchemeGoesWhereItBelongsAndClickLinkFindsItsText)
   EXPECT_TRUE(m_ctrl.ClickLink("新窗口"));
   testutil::pump_until([&] { return !opened().empty(); }, 3000);
   EXPECT_EQ(opened(), "http://b.test/new?uid=1001&sign=\n") << "outside the client, with the sign";
+  testutil::pump_for(300);  // the opening thread frees its block after the opener ran
 
   EXPECT_FALSE(m_ctrl.ClickLink("没有这个链接"));
   EXPECT_TRUE(m_ctrl.ClickLink("刷新排名"));

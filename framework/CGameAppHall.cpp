@@ -18,6 +18,31 @@
 #include "win/user.h"
 
 namespace {
+// Ends a text field of a received record within the field, on a character boundary.
+template <size_t N>
+void EndText(char (&field)[N])
+{
+  char copy[N];
+  plat::Reader::copy_text(field, N, copy, N);
+  std::memcpy(field, copy, N);
+}
+
+void EndTexts(UserRecord& r)
+{
+  EndText(r.szName);
+  EndText(r.szName2);
+  EndText(r.szLevelName);
+  EndText(r.szDetails);
+}
+
+void EndTexts(GameEnterInfo& e)
+{
+  EndText(e.szAreaName);
+  EndText(e.szAdvertUrl);
+  EndText(e.szSiteRoot);
+  EndText(e.szPlaceName);
+}
+
 HWND MainWindow()
 {
   CWnd* main = AfxGetMainWnd();
@@ -83,6 +108,11 @@ BOOL CGameApp::OnHallEnterInfo(const void* pData, int nLength)
   }
   if (!in.ok())
     return FALSE;
+  EndTexts(enter);
+  for (UserRecord& rec : seats)
+    EndTexts(rec);
+  for (UserRecord& rec : lookOns)
+    EndTexts(rec);
 
   // 1.
   m_enterInfo = enter;
@@ -138,6 +168,7 @@ int CGameApp::OnHallLookOnEnter(const void* pData, int nLength)
     OskLogWrite("looker-on block: %d bytes, too short", nLength);
     return -1;
   }
+  EndTexts(record);
   for (int i = 0; i < MAX_LOOKON_COUNT; i++)
     if (m_lookOns[i].nUserID == 0) {
       m_lookOns[i] = record;

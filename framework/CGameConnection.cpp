@@ -111,17 +111,6 @@ const char kTextResultPendingLeave[] = "离开游戏失败，请等待本局结�
 const char kTextMoveWhenStarted[] = "已经准备的游戏不能划帐。";
 const char kTextMoveWhenPlaying[] = "正在玩的游戏不能划帐。";
 
-int hex_digit(char c)
-{
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // A decimal number at the start of the text, 0 when there is none.
 int leading_int(const char* text, size_t length)
 {
@@ -137,17 +126,7 @@ BOOL LoadServerKey(BYTE key[VRAK_SERVER_KEY_BYTES])
   const char* text = std::getenv(VRAK_SERVER_KEY_ENV);
   if (!text || !*text)
     return TRUE;
-  if (std::strlen(text) != 2 * VRAK_SERVER_KEY_BYTES)
-    return FALSE;
-  BYTE parsed[VRAK_SERVER_KEY_BYTES];
-  for (int i = 0; i < VRAK_SERVER_KEY_BYTES; i++) {
-    int high = hex_digit(text[2 * i]), low = hex_digit(text[2 * i + 1]);
-    if (high < 0 || low < 0)
-      return FALSE;
-    parsed[i] = BYTE(high << 4 | low);
-  }
-  std::memcpy(key, parsed, VRAK_SERVER_KEY_BYTES);
-  return TRUE;
+  return HexToBytes(text, key, VRAK_SERVER_KEY_BYTES);
 }
 
 BOOL CGameConnection::Reply::FirstInt(int* value) const
@@ -204,8 +183,9 @@ BOOL CGameConnection::Connect(const char* name, const char* host, int port, int*
   // 1. The previous connection goes first.
   CWaitCursor wait;
   Close();
-  const BYTE* greeting = reinterpret_cast<const BYTE*>(GAME_CHANNEL_GREETING);
-  const int greetingLength = int(sizeof(GAME_CHANNEL_GREETING));
+  // The greeting with its terminating zero.
+  const BYTE* greeting = reinterpret_cast<const BYTE*>(OSK_GREETING_TEXT);
+  const int greetingLength = OSK_GREETING_LENGTH;
 
   BOOL ok;
   if (m_bProxyNeed) {
@@ -827,28 +807,38 @@ BOOL CGameConnection::AutoMatch(CString& error)
   return OnStartResult(reply);
 }
 
+BOOL CGameConnection::SafeBoxQuery(CString& error, int code, void* out, size_t outSize, int* result)
+{
+  CGameApp* app = GetApp();
+  SafeBoxOpenRequest body = {};
+  body.nUserID = app ? app->GetUserId() : 0;
+  body.nGameID = app ? app->GetGameId() : 0;
+  GetMachineId(body.szMachineId);
+  Reply reply;
+  BOOL sent = Exchange(error, code, &body, sizeof(body), TRUE, reply);
+  if (result)
+    *result = reply.nResult;
+  if (!sent)
+    return FALSE;
+  // The block is taken only whole.
+  plat::Reader reader(reply.pData, reply.nLength);
+  const uint8_t* block = reader.take(outSize);
+  if (reply.nResult == GR_RESULT_OK && block) {
+    if (out)
+      std::memcpy(out, block, outSize);
+    return TRUE;
+  }
+  GetSafeBoxErrorText(error, reply.nResult);
+  return FALSE;
+}
+
 BOOL CGameConnection::OpenSafeBox(CString& error, SafeBoxInfo* info)
 {
   CGameApp* app = GetApp();
   if (!app || app->IsLookOn())
     return FALSE;
   error = "保险箱打开失败。";
-  SafeBoxOpenRequest body = {};
-  body.nUserID = app->GetUserId();
-  body.nGameID = app->GetGameId();
-  GetMachineId(body.szMachineId);
-  Reply reply;
-  if (!Exchange(error, GR_SAFEBOX_OPEN, &body, sizeof(body), TRUE, reply))
-    return FALSE;
-  SafeBoxInfo got = {};
-  plat::Reader reader(reply.pData, reply.nLength);
-  if (reply.nResult == GR_RESULT_OK && reader.record(got)) {
-    if (info)
-      *info = got;
-    return TRUE;
-  }
-  GetSafeBoxErrorText(error, reply.nResult);
-  return FALSE;
+  return SafeBoxQuery(error, GR_SAFEBOX_OPEN, info, sizeof(SafeBoxInfo), nullptr);
 }
 
 void CGameConnection::FillSafeBoxBody(SafeBoxMoveRequest& body, int amount, int answer, int kind)
@@ -1012,28 +1002,9 @@ BOOL CGameConnection::TakeFromSafeBox(CString& error, int amount, int answer)
 
 BOOL CGameConnection::QuerySafeBoxChallenge(CString& error, SafeBoxChallenge* challenge, int* result)
 {
-  CGameApp* app = GetApp();
   if (result)
     *result = 0;
-  SafeBoxOpenRequest body = {};
-  body.nUserID = app ? app->GetUserId() : 0;
-  body.nGameID = app ? app->GetGameId() : 0;
-  GetMachineId(body.szMachineId);
-  Reply reply;
-  BOOL sent = Exchange(error, GR_SAFEBOX_CHALLENGE, &body, sizeof(body), TRUE, reply);
-  if (result)
-    *result = reply.nResult;
-  if (!sent)
-    return FALSE;
-  SafeBoxChallenge got = {};
-  plat::Reader reader(reply.pData, reply.nLength);
-  if (reply.nResult == GR_RESULT_OK && reader.record(got)) {
-    if (challenge)
-      *challenge = got;
-    return TRUE;
-  }
-  GetSafeBoxErrorText(error, reply.nResult);
-  return FALSE;
+  return SafeBoxQuery(error, GR_SAFEBOX_CHALLENGE, challenge, sizeof(SafeBoxChallenge), result);
 }
 
 void CGameConnection::GetSafeBoxErrorText(CString& text, int code)

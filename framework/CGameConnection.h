@@ -21,8 +21,6 @@
 
 class CGameApp;
 
-// The greeting after connecting, with its terminating zero.
-#define GAME_CHANNEL_GREETING "Hello! Game Channel."
 #define GAME_CONNECT_TIMEOUT_SECONDS 10
 #define GAME_GREETING_WAIT_MS 10000
 #define GAME_MAX_CHUNK 4000
@@ -153,6 +151,8 @@ private:
   BOOL SendChatCode(int code, const char* text);
   BOOL SendLottery(int code);
   BOOL Claim(CString& error, int code, int size, int value, int kind, int* out);
+  // The safe box's open and challenge queries: the same body, a block of outSize bytes back.
+  BOOL SafeBoxQuery(CString& error, int code, void* out, size_t outSize, int* result);
   // What StartGame and AutoMatch do with the start results.
   BOOL OnStartResult(const Reply& reply);
 };

@@ -6,6 +6,7 @@
 #include "afx/CStdioFile.h"
 #include "framework/CGameApp.h"
 #include "framework/CGameConnection.h"
+#include "framework/CGameFrameWnd.h"
 #include "framework/FrameworkUtil.h"
 #include "plat/reader.h"
 #include "win/richedit.h"
@@ -371,7 +372,8 @@ LRESULT CGameChatView::OnGameEntered(WPARAM, LPARAM)
                   (LPCTSTR)app->GetAreaName(), (LPCTSTR)app->GetPlaceName(), app->GetTableNo() + 1);
     AppendLine(line);
   }
-  // The notice download belongs to the main frame, which starts it here once it has one.
+  if (auto* frame = dynamic_cast<CGameFrameWnd*>(AfxGetMainWnd()))
+    frame->StartNotifyDownload();
   return 0;
 }
 

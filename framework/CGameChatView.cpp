@@ -252,8 +252,7 @@ void CGameChatView::SendChat()
   if (conn)
     conn->SendRoomChat(text);
   m_inputBox.SetWindowText("");
-  if (m_inputBox.FindStringExact(-1, text) < 0)
-    m_inputBox.AddString(text);
+  m_inputBox.AddString(text);
   m_dwLastSendTime = ::GetTickCount();
 }
 
@@ -272,8 +271,7 @@ void CGameChatView::SendChatEcho()
   line.Format(" 我说：%s%s<>\r\n", (LPCTSTR)color, text);
   AppendLine(line);
   m_inputBox.SetWindowText("");
-  if (m_inputBox.FindStringExact(-1, text) < 0)
-    m_inputBox.AddString(text);
+  m_inputBox.AddString(text);
   m_dwLastSendTime = ::GetTickCount();
 }
 

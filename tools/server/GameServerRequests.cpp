@@ -697,6 +697,12 @@ void GameServer::OnSafeBoxMove(ServerConnection& c, const Request& r)
   } else {
     if (m.nAmount > u->info.nSilver)
       return Refuse(c, r, GR_RESULT_NOT_ENOUGH);
+    if (u->nGiftKeep > 0 && u->info.nSilver - m.nAmount < u->nGiftKeep) {
+      // A new user's gift: only what lies above it may leave the table.
+      int32_t keep[2] = {u->info.nSilver, u->nGiftKeep};
+      m_stats.nRefusedRequests++;
+      return c.SendReply(r, GR_RESULT_NEW_USER_KEEP, keep, sizeof keep), void();
+    }
     if (u->info.nSilver - m.nAmount < m_options.minSilver) {
       int32_t nMin = m_options.minSilver;
       m_stats.nRefusedRequests++;

@@ -54,6 +54,7 @@ std::unique_ptr<ServerUser> UserStore::Make(int nUserID) const
   char pwd[32];
   iniText("ProtectPassword", "", pwd, sizeof(pwd));
   u->protectPassword = pwd;
+  u->nGiftKeep = iniInt("GiftKeep", 0);
   p.nTableNo = -1;
   p.nChair = -1;
   return u;

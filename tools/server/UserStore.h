@@ -27,6 +27,7 @@ struct ServerUser {
   PlayerInfo info{};  // the public record; nTableNo/nChair follow the seat
   int nSafeBox = 0;
   std::string protectPassword;  // digits; empty: takes need no challenge
+  int nGiftKeep = 0;            // silver a new user's gift keeps at the table (0: none)
   int nChallenge = 0;           // the challenge handed out, 0 when none is open
   int nWrongAnswers = 0;
   int64_t nTakeLockedUntilMs = 0;

@@ -34,7 +34,7 @@ int main()
 {
   const int kWarmUp = 300, kCount = 5000;
   testutil::ServerProcess server;
-  if (!server.Start({"--quiet"})) {
+  if (!server.Start({"--quiet", "--request-rate", "0"})) {
     printf("vrak-server did not start: %s\n", server.error().c_str());
     return 1;
   }

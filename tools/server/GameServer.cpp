@@ -224,6 +224,7 @@ void GameServer::Accept()
       continue;  // the socket closes with its owner
     int nFd = fd.get();
     auto c = std::make_unique<ServerConnection>(std::move(fd), ++m_nConnectionIds, m_options.key, NowMs());
+    c->SetRequestRate(m_options.requestRate);
     m_stats.nConnections++;
     m_connections[nFd] = std::move(c);
   }

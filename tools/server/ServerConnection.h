@@ -47,6 +47,8 @@ public:
   // (the client is not dropped: its bytes wait in its socket).
   static constexpr int kRequestBurst = 200;
   static constexpr int kRequestsPerSecond = 200;
+  // Another request rate (the server's option): a burst of n and then n a second; 0, no limit.
+  void SetRequestRate(int n) { m_requests = n > 0 ? TokenBucket(n, n) : TokenBucket(1e18, 1e18); }
 
   // Takes the connected socket (or none, for a connection fed in memory).
   ServerConnection(UniqueFd fd, int id, const uint8_t* key, int64_t nNowMs = 0);

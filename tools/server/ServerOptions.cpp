@@ -76,6 +76,7 @@ void ReadIni(const std::string& path, ServerOptions* o)
   o->maxUsers = IniInt(path, "Server", "MaxUsers", o->maxUsers);
   o->chatBurst = IniInt(path, "Server", "ChatBurst", o->chatBurst);
   o->chatPerMinute = IniInt(path, "Server", "ChatPerMinute", o->chatPerMinute);
+  o->requestRate = IniInt(path, "Server", "RequestRate", o->requestRate);
 }
 
 }  // namespace
@@ -96,6 +97,8 @@ const char* ServerUsage()
          "  --exit-when-done   stop once the robot tables played their games\n"
          "  --robot-delay MS   how long robots and trustees think (default 800)\n"
          "  --pause MS         robots' pause between games (default 3000)\n"
+         "  --request-rate N   requests a connection may send at once and then per second\n"
+         "                     (default 200; 0: no limit, for benchmarks)\n"
          "  --seed N           seed for reproducible deals\n"
          "  --log FILE         log file\n"
          "  --ini FILE         settings ([Server], [Room], [Welfare], [User<id>])\n"
@@ -188,6 +191,11 @@ bool ParseServerOptions(int argc, char** argv, ServerOptions* o, std::string* er
       if (!need("milliseconds"))
         return false;
       if (!ParseInt(v, 0, 600000, &o->robotDelayMs))
+        return bad();
+    } else if (a == "--request-rate") {
+      if (!need("requests a second"))
+        return false;
+      if (!ParseInt(v, 0, 1000000, &o->requestRate))
         return bad();
     } else if (a == "--pause") {
       if (!need("milliseconds"))

@@ -62,6 +62,7 @@ struct ServerOptions {
   int maxUsers = 10000;     // users kept for the run; beyond it the longest-gone offline users are forgotten
   int chatBurst = 5;        // chat lines one connection may send at once,
   int chatPerMinute = 30;   // and then per minute; a burst of 0: no limit
+  int requestRate = 200;    // requests one connection may send at once and then per second; 0: no limit
 };
 
 // Fills the options from argv (and the ini it names). Answers false with a message in *error

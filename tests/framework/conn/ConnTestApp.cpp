@@ -1,6 +1,9 @@
 #include "ConnTestApp.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <cstring>
 
 #include "framework/FrameworkUtil.h"
@@ -10,6 +13,26 @@ namespace testutil {
 const BYTE* const kTestKey = kDefaultServerKey;
 
 namespace {
+
+// The test program's own program folder: what a client run left beside the built programs (its
+// vrak.ini with a skin, its logs) must not change what these tests see.
+struct PrivateHome {
+  std::string path;
+  PrivateHome()
+  {
+    char pattern[] = "/tmp/vrak-conn-home-XXXXXX";
+    if (mkdtemp(pattern)) {
+      path = pattern;
+      setenv("VRAK_HOME", pattern, 1);
+    }
+  }
+  ~PrivateHome()
+  {
+    std::error_code ignored;
+    if (!path.empty())
+      std::filesystem::remove_all(path, ignored);
+  }
+} g_private_home;
 
 int fixed_addresses(BYTE* output, int bufferSize)
 {

@@ -827,28 +827,38 @@ BOOL CGameConnection::AutoMatch(CString& error)
   return OnStartResult(reply);
 }
 
+BOOL CGameConnection::SafeBoxQuery(CString& error, int code, void* out, size_t outSize, int* result)
+{
+  CGameApp* app = GetApp();
+  SafeBoxOpenRequest body = {};
+  body.nUserID = app ? app->GetUserId() : 0;
+  body.nGameID = app ? app->GetGameId() : 0;
+  GetMachineId(body.szMachineId);
+  Reply reply;
+  BOOL sent = Exchange(error, code, &body, sizeof(body), TRUE, reply);
+  if (result)
+    *result = reply.nResult;
+  if (!sent)
+    return FALSE;
+  // The block is taken only whole.
+  plat::Reader reader(reply.pData, reply.nLength);
+  const uint8_t* block = reader.take(outSize);
+  if (reply.nResult == GR_RESULT_OK && block) {
+    if (out)
+      std::memcpy(out, block, outSize);
+    return TRUE;
+  }
+  GetSafeBoxErrorText(error, reply.nResult);
+  return FALSE;
+}
+
 BOOL CGameConnection::OpenSafeBox(CString& error, SafeBoxInfo* info)
 {
   CGameApp* app = GetApp();
   if (!app || app->IsLookOn())
     return FALSE;
   error = "保险箱打开失败。";
-  SafeBoxOpenRequest body = {};
-  body.nUserID = app->GetUserId();
-  body.nGameID = app->GetGameId();
-  GetMachineId(body.szMachineId);
-  Reply reply;
-  if (!Exchange(error, GR_SAFEBOX_OPEN, &body, sizeof(body), TRUE, reply))
-    return FALSE;
-  SafeBoxInfo got = {};
-  plat::Reader reader(reply.pData, reply.nLength);
-  if (reply.nResult == GR_RESULT_OK && reader.record(got)) {
-    if (info)
-      *info = got;
-    return TRUE;
-  }
-  GetSafeBoxErrorText(error, reply.nResult);
-  return FALSE;
+  return SafeBoxQuery(error, GR_SAFEBOX_OPEN, info, sizeof(SafeBoxInfo), nullptr);
 }
 
 void CGameConnection::FillSafeBoxBody(SafeBoxMoveRequest& body, int amount, int answer, int kind)
@@ -1012,28 +1022,9 @@ BOOL CGameConnection::TakeFromSafeBox(CString& error, int amount, int answer)
 
 BOOL CGameConnection::QuerySafeBoxChallenge(CString& error, SafeBoxChallenge* challenge, int* result)
 {
-  CGameApp* app = GetApp();
   if (result)
     *result = 0;
-  SafeBoxOpenRequest body = {};
-  body.nUserID = app ? app->GetUserId() : 0;
-  body.nGameID = app ? app->GetGameId() : 0;
-  GetMachineId(body.szMachineId);
-  Reply reply;
-  BOOL sent = Exchange(error, GR_SAFEBOX_CHALLENGE, &body, sizeof(body), TRUE, reply);
-  if (result)
-    *result = reply.nResult;
-  if (!sent)
-    return FALSE;
-  SafeBoxChallenge got = {};
-  plat::Reader reader(reply.pData, reply.nLength);
-  if (reply.nResult == GR_RESULT_OK && reader.record(got)) {
-    if (challenge)
-      *challenge = got;
-    return TRUE;
-  }
-  GetSafeBoxErrorText(error, reply.nResult);
-  return FALSE;
+  return SafeBoxQuery(error, GR_SAFEBOX_CHALLENGE, challenge, sizeof(SafeBoxChallenge), result);
 }
 
 void CGameConnection::GetSafeBoxErrorText(CString& text, int code)

@@ -153,6 +153,8 @@ private:
   BOOL SendChatCode(int code, const char* text);
   BOOL SendLottery(int code);
   BOOL Claim(CString& error, int code, int size, int value, int kind, int* out);
+  // The safe box's open and challenge queries: the same body, a block of outSize bytes back.
+  BOOL SafeBoxQuery(CString& error, int code, void* out, size_t outSize, int* result);
   // What StartGame and AutoMatch do with the start results.
   BOOL OnStartResult(const Reply& reply);
 };

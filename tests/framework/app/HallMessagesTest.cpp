@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "TestApp.h"
+#include "TestFolders.h"
 #include "framework/protocol/HallCipher.h"
 #include "win/kernel.h"
 #include "win/user.h"
@@ -32,8 +37,9 @@ struct Received {
 class HallThread {
 public:
   enum class Mode { Answer, Stall, Vanish };
-  explicit HallThread(Mode mode = Mode::Answer, std::function<void(const Received&)> onMessage = {})
-      : m_mode(mode), m_onMessage(std::move(onMessage))
+  explicit HallThread(Mode mode = Mode::Answer, std::function<void(const Received&)> onMessage = {},
+                      const char* windowClass = "TestHallWindow")
+      : m_mode(mode), m_onMessage(std::move(onMessage)), m_class(windowClass)
   {
     s_current = this;
     m_thread = std::thread([this] { run(); });
@@ -89,9 +95,9 @@ private:
   {
     WNDCLASSA wc{};
     wc.lpfnWndProc = proc;
-    wc.lpszClassName = "TestHallWindow";
+    wc.lpszClassName = m_class;
     RegisterClassA(&wc);
-    HWND hwnd = CreateWindow("TestHallWindow", "hall", WS_OVERLAPPED, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+    HWND hwnd = CreateWindow(m_class, "hall", WS_OVERLAPPED, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
     MSG msg;
     PeekMessage(&msg, NULL, 0, 0, PM_NOREMOVE);
     m_threadId = GetCurrentThreadId();
@@ -117,6 +123,7 @@ private:
   static inline HallThread* s_current = nullptr;
   Mode m_mode;
   std::function<void(const Received&)> m_onMessage;
+  const char* m_class;
   std::thread m_thread;
   std::mutex m_mutex;
   std::condition_variable m_ready;
@@ -253,6 +260,21 @@ TEST(HallRooms, TheChangeRoomRequestNamesTheTarget)
   EXPECT_EQ(request.nTargetRoomID, 21);
 }
 
+TEST(HallPosts, LinkMessagesGoToTheHallsFrameWindowByItsClass)
+{
+  // A private message-port folder, so that no other hall on this machine is found.
+  testutil::TestFolders folders;
+  setenv("XDG_RUNTIME_DIR", folders.host("home").c_str(), 1);
+  TestApp app;
+  app.PostHallMessage(WM_HALL_BECOME_MEMBER, 100, 0);  // no hall yet: nothing, no failure
+  HallThread hall(HallThread::Mode::Answer, {}, HALL_FRAME_CLASS);
+  app.PostHallMessage(WM_HALL_CHANGE_CLOTHING, 100, 0);
+  ASSERT_TRUE(hall.wait_for(1));
+  Received got = hall.received()[0];
+  EXPECT_EQ(got.message, UINT(WM_HALL_CHANGE_CLOTHING));
+  EXPECT_EQ(got.wParam, WPARAM(100));
+}
+
 // The hall answers a signature request as the wait dialog would hand it on.
 HallSignAnswer Answer(int user, LPARAM token, const char* sign)
 {
@@ -299,6 +321,74 @@ TEST(HallSign, ALateAnswerFindsItsBlockAndAStrangeTokenIsIgnored)
   HallSignAnswer strange = Answer(100, token + 1, "x");
   EXPECT_FALSE(app.OnHallSignAnswer(&strange, sizeof strange));
   EXPECT_FALSE(app.OnHallSignAnswer(&late, sizeof late - 1));
+}
+
+}  // namespace
+
+// ---- A hall in another process -----------------------------------------------------------------
+
+namespace {
+
+// Run only as the child of the test below: a hall window that never answers and whose process
+// then dies without tidying up.
+TEST(HallProcess, DISABLED_ServeAsAStuckHallThenDie)
+{
+  const char* file = getenv("VRAK_TEST_HALL_FILE");
+  ASSERT_NE(file, nullptr);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "TestHallProcess";
+  RegisterClassA(&wc);
+  HWND hwnd = CreateWindow("TestHallProcess", "hall", WS_OVERLAPPED, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+  std::string tmp = std::string(file) + ".tmp";
+  FILE* out = fopen(tmp.c_str(), "w");
+  fprintf(out, "%d\n", int((intptr_t)hwnd));
+  fclose(out);
+  rename(tmp.c_str(), file);
+  Sleep(1500);
+  _exit(0);
+}
+
+TEST(HallState, AHallProcessThatDiesWhileTheClientWaitsDoesNotHoldIt)
+{
+  testutil::TestFolders folders;
+  std::string file = folders.host("hall.hwnd");
+  setenv("VRAK_TEST_HALL_FILE", file.c_str(), 1);
+  std::string self = plat::windows_path(std::filesystem::read_symlink("/proc/self/exe").string());
+  std::string command =
+      "\"" + self + "\" --gtest_filter=HallProcess.DISABLED_ServeAsAStuckHallThenDie --gtest_also_run_disabled_tests";
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcess(self.c_str(), command.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
+  int hwnd = 0;
+  for (int i = 0; i < 500 && !hwnd; i++) {
+    FILE* in = fopen(file.c_str(), "r");
+    if (in) {
+      if (fscanf(in, "%d", &hwnd) != 1)
+        hwnd = 0;
+      fclose(in);
+    }
+    if (!hwnd)
+      Sleep(20);
+  }
+  ASSERT_NE(hwnd, 0);
+  EXPECT_TRUE(IsWindow((HWND)(intptr_t)hwnd));
+  TestApp app;
+  Start(app, (HWND)(intptr_t)hwnd);
+  DWORD start = GetTickCount();
+  app.NotifyHallState(NULL);  // the hall never answers and then dies
+  EXPECT_LT(GetTickCount() - start, 30000u);
+  WaitForSingleObject(pi.hProcess, 10000);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_FALSE(IsWindow((HWND)(intptr_t)hwnd));
+  start = GetTickCount();
+  app.NotifyHallState(NULL);
+  app.NotifyWindowReady(NULL);
+  EXPECT_STREQ(app.GetHallSign(), "");
+  EXPECT_LT(GetTickCount() - start, 1000u);
+  unsetenv("VRAK_TEST_HALL_FILE");
 }
 
 }  // namespace

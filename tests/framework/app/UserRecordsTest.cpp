@@ -11,6 +11,8 @@
 #include "TestFolders.h"
 #include "logic/GameRecords.h"
 #include "plat/controls.h"
+#include "win/commctrl.h"
+#include "win/gdi.h"
 #include "win/user.h"
 #include "framework/protocol/NotifyBodies.h"
 #include "framework/protocol/RequestBodies.h"
@@ -130,14 +132,64 @@ TEST(UserRecords, PortraitsShareOneImageAndBothListsStayInStep)
   app.m_seats[1] = MakeUser(6, 1);  // the same portrait number as user 1
   app.m_seats[2] = MakeUser(2, 2);
   app.LoadPortraits();
-  // Without portrait files the built-in picture stands in, when the program has it.
+  // Without portrait files the built-in picture stands in.
   int a = app.GetPortraitIndex(1), b = app.GetPortraitIndex(2);
-  EXPECT_EQ(app.GetPortraitList32().GetImageCount(), app.GetPortraitList16().GetImageCount());
-  if (a >= 0) {
-    EXPECT_NE(a, b);
-    EXPECT_EQ(app.GetPortraitList32().GetImageCount(), 2);
-  }
+  ASSERT_GE(a, 0);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(app.GetPortraitIndex(6 % 5), a);
+  EXPECT_EQ(app.GetPortraitList32().GetImageCount(), 2);
+  EXPECT_EQ(app.GetPortraitList16().GetImageCount(), 2);
   EXPECT_EQ(app.GetPortraitIndex(4), -1);
+}
+
+// A 32x32 24-bit bitmap file: red, with its left half in the mask colour (teal, 0x808000).
+void WritePortrait(const std::string& path)
+{
+  std::vector<BYTE> file(54 + 32 * 32 * 3);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&file[at], &v, 4); };
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, uint32_t(file.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, 32);
+  put32(22, 32);
+  file[26] = 1;
+  file[28] = 24;
+  for (int y = 0; y < 32; y++)
+    for (int x = 0; x < 32; x++) {
+      BYTE* px = &file[54 + size_t(y * 32 + x) * 3];  // blue, green, red
+      px[0] = x < 16 ? 0x80 : 0x00;
+      px[1] = x < 16 ? 0x80 : 0x00;
+      px[2] = x < 16 ? 0x00 : 0xFF;
+    }
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+}
+
+TEST(UserRecords, APortraitFileIsDrawnWithoutItsMaskColour)
+{
+  testutil::TestFolders folders;
+  folders.write_hall_ini();
+  std::filesystem::create_directories(folders.host("hall/Share/Image/portrait"));
+  WritePortrait(folders.host("hall/Share/Image/portrait/3_0.bmp"));
+  TestApp app;
+  EXPECT_STREQ(app.GetPortraitDir(), (folders.windows("hall") + "\\Share\\Image\\portrait\\").c_str());
+  app.LoadPortrait(3);
+  int index = app.GetPortraitIndex(3);
+  ASSERT_GE(index, 0);
+  HDC dc = CreateCompatibleDC(NULL);
+  HBITMAP target = CreateBitmap(32, 32, 1, 32, NULL);
+  HGDIOBJ old = SelectObject(dc, target);
+  RECT all{0, 0, 32, 32};
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  FillRect(dc, &all, white);
+  DeleteObject(white);
+  ImageList_Draw(app.GetPortraitList32(), index, dc, 0, 0, ILD_TRANSPARENT);
+  EXPECT_EQ(GetPixel(dc, 4, 10), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 24, 10), RGB(255, 0, 0));
+  SelectObject(dc, old);
+  DeleteObject(target);
+  DeleteDC(dc);
 }
 
 // ---- Enter data --------------------------------------------------------------------------------
@@ -302,6 +354,25 @@ TEST(EnterData, ASeatRecordWithAChairOutOfRangeIsIgnored)
   EXPECT_TRUE(app.OnHallEnterInfo(bytes.data(), int(bytes.size())));
   EXPECT_EQ(app.GetTableInfo().nSeatCount, 2);
   EXPECT_EQ(app.GetSeatUserId(3), 0);
+}
+
+TEST(EnterData, TextsWithoutTheirEndAreEndedWithinTheirFields)
+{
+  TestApp app;
+  Seat(app);
+  EnterData d = FourSeatsTwoLookersOn();
+  std::memset(d.enter.szAreaName, 'a', sizeof d.enter.szAreaName);
+  std::memset(d.seats[1].szName, 'n', sizeof d.seats[1].szName);
+  std::memset(d.seats[1].szName2, 'm', sizeof d.seats[1].szName2);
+  std::vector<BYTE> bytes = d.bytes();
+  ASSERT_TRUE(app.OnHallEnterInfo(bytes.data(), int(bytes.size())));
+  EXPECT_EQ(std::string(app.GetAreaName()), std::string(63, 'a'));
+  EXPECT_EQ(std::string(app.GetSeatDisplayName(0)), std::string(31, 'n') + "[" + std::string(15, 'm') + "]");
+  UserRecord watcher = MakeUser(300, 0, 1);
+  std::memset(watcher.szDetails, 'd', sizeof watcher.szDetails);
+  int slot = app.OnHallLookOnEnter(&watcher, sizeof watcher);
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(std::string(app.GetLookOnRecord(slot)->szDetails), std::string(127, 'd'));
 }
 
 TEST(EnterData, The65thLookerOnIsIgnored)

@@ -8,6 +8,7 @@
 #include "afx/CWinThread.h"
 #include "framework/CGameCommThread.h"
 #include "framework/CWaitBarCtrl.h"
+#include "framework/protocol/HallCipher.h"
 #include "plat/clock.h"
 #include "plat/path.h"
 #include "plat/display_test.h"
@@ -236,6 +237,48 @@ TEST(CommThread, AThreadThatDoesNotEndInTimeIsLeftAloneAndStoppedLater)
   EXPECT_FALSE(CGameCommThread::Stop(thread, 50));
   thread->ResumeThread();
   EXPECT_TRUE(CGameCommThread::Stop(thread, 5000));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommThread, TheWaitDialogTakesTheHallsSignatureAnswerAndWakesTheWaiter)
+{
+  testutil::test_app().Reset();
+  CGameCommThread* thread = start_thread();
+  ASSERT_NE(thread, nullptr);
+  HallSignRequest request = {};
+  request.nUserID = 1001;
+  request.hEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
+  request.dwToken = 77;
+  testutil::test_app().ListSignRequest(&request);
+
+  auto send_answer = [&](int userId, int token, const char* sign) {
+    HallSignAnswer answer = {};
+    answer.nUserID = userId;
+    answer.nRequest = token;
+    std::snprintf(answer.szSign, sizeof answer.szSign, "%s", sign);
+    BYTE enciphered[sizeof answer];
+    ASSERT_TRUE(EncodeHallData(sizeof answer, reinterpret_cast<const BYTE*>(&answer), enciphered));
+    COPYDATASTRUCT cds = {COPYDATA_HALL_SIGN, sizeof enciphered, enciphered};
+    SendMessageA(thread->GetWaitDialogWnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+  };
+  // An answer for no outstanding request changes nothing.
+  send_answer(1001, 78, "stranger");
+  EXPECT_EQ(WaitForSingleObject(request.hEvent, 0), WAIT_TIMEOUT);
+  // Another user's answer only wakes the waiter.
+  send_answer(2002, 77, "other");
+  EXPECT_EQ(WaitForSingleObject(request.hEvent, 0), WAIT_OBJECT_0);
+  EXPECT_STREQ(request.szSign, "");
+  ResetEvent(request.hEvent);
+  send_answer(1001, 77, "s1gn");
+  EXPECT_EQ(WaitForSingleObject(request.hEvent, 0), WAIT_OBJECT_0);
+  EXPECT_STREQ(request.szSign, "s1gn");
+
+  EXPECT_TRUE(CGameCommThread::Stop(thread));
+  testutil::test_app().UnlistSignRequest(&request);
+  CloseHandle(request.hEvent);
 }
 
 }  // namespace

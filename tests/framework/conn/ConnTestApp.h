@@ -22,6 +22,21 @@ public:
   void PromptTooMuchSilver(const void* pReply, int nLength) override;
   void OnEnterGameData(const void* pData, int nLength) override;
 
+  // Lists a signature request as GetHallSign does, so that the hall's answer finds it.
+  void ListSignRequest(HallSignRequest* request)
+  {
+    std::lock_guard lock(m_signLock);
+    m_signRequests.Add(request);
+  }
+  void UnlistSignRequest(HallSignRequest* request)
+  {
+    std::lock_guard lock(m_signLock);
+    for (int i = 0; i < m_signRequests.GetSize(); i++) {
+      if (m_signRequests[i] == request)
+        m_signRequests.RemoveAt(i--);
+    }
+  }
+
   // The command line with the given room flags 2 and options; the own seat record filled.
   void Reset(int roomFlags2 = 0, int roomOptions = 0, int lookOn = 0);
 

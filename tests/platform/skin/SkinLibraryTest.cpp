@@ -111,3 +111,15 @@ TEST_F(SkinFixture, ColoursComeFromTheSkin)
   EXPECT_EQ(SkinColor(2), RGB(176, 118, 62));
   EXPECT_EQ(SkinColor(99), RGB(0, 0, 0));
 }
+
+TEST_F(SkinFixture, ASwitchToASkinThatIsNotThereKeepsTheCurrentOne)
+{
+  ASSERT_NE(SkinLoad(default_skin().c_str(), 1), 0);
+  HWND window = reinterpret_cast<HWND>(0x4321);
+  SkinWindow(window, 128);
+  EXPECT_EQ(SkinSwitch("C:\\no\\such\\skin.ini", 1), 0);
+  EXPECT_NE(skinppGetBitmapRes("TableCloth"), nullptr);
+  EXPECT_TRUE(plat::skin_window_is_skinned(window));
+  // A named bitmap whose file is missing answers NULL, as an unnamed one does.
+  EXPECT_EQ(skinppGetBitmapRes("DlgBarBKLeftWidth"), nullptr);
+}

@@ -29,6 +29,10 @@ public:
     (void)nSeat;
   }
   virtual void DrawTrusteePicture(CDC* pDC) { (void)pDC; }
+  // What the enter request asks of the pane.
+  virtual void InitIdleSeconds() {}
+  virtual void HideSeatButtons() {}
+  virtual void SetReadyMarks() {}
 };
 
 // How the elements find the table pane; NULL when there is none.

@@ -9,6 +9,8 @@
 #include "afx/CFileFind.h"
 #include "framework/CGameCommThread.h"
 #include "framework/CGameConnection.h"
+#include "framework/CGameFrameWnd.h"
+#include "framework/CGameTableView.h"
 #include "framework/FrameworkUtil.h"
 #include "net/COskSocket.h"
 #include "net/OskLog.h"
@@ -118,7 +120,12 @@ int CGameApp::ExitInstance() {
 // ---- Virtual defaults
 // ------------------------------------------------------------------------
 
-BOOL CGameApp::IsPlaying() { return FALSE; }
+BOOL CGameApp::IsPlaying() {
+  // The table pane's turn clock runs from the throwing phase to the table's clearing.
+  auto *frame = dynamic_cast<CGameFrameWnd *>(AfxGetMainWnd());
+  CGameTableView *table = frame ? frame->GetTableView() : nullptr;
+  return table && table->GetClockTimerId() != 0;
+}
 CGameNotifyHandler *CGameApp::GetNotifyHandler() { return nullptr; }
 CGameSkin *CGameApp::GetSkin() { return nullptr; }
 CGameConnection *CGameApp::GetConnection() { return nullptr; }

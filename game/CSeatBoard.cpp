@@ -407,7 +407,7 @@ void CSeatBoard::OnGameStarting()
   SetAllActive(TRUE);
   StopClock();
   if (CTableHost* pView = GetTableView())
-    pView->StartClockTimer();
+    pView->StartTurnClock();
 }
 
 void CSeatBoard::OnGameEnd(const GameEndInfo& info)

@@ -1,12 +1,22 @@
 #include "game/CTableElement.h"
 
 #include "framework/CGameApp.h"
+#include "framework/CGameFrameWnd.h"
+#include "framework/CGameTableView.h"
 
 namespace {
-TableLocator g_locator = nullptr;
+// The table pane of the UI thread's main window.
+CTableHost* FrameTable()
+{
+  CWinThread* pThread = AfxGetThread();
+  CWnd* pMain = pThread ? pThread->GetMainWnd() : nullptr;
+  auto* pFrame = dynamic_cast<CGameFrameWnd*>(pMain);
+  return pFrame ? dynamic_cast<CTableHost*>(pFrame->GetTableView()) : nullptr;
 }
+TableLocator g_locator = FrameTable;
+}  // namespace
 
-void SetTableLocator(TableLocator locator) { g_locator = locator; }
+void SetTableLocator(TableLocator locator) { g_locator = locator ? locator : FrameTable; }
 
 CTableElement::~CTableElement() = default;
 

@@ -19,7 +19,7 @@ public:
   virtual int GetViewHeight() = 0;
   // The background and the pane's own pictures under the rectangle.
   virtual void DrawExtras(CDC* pDC, const CRect& rect) = 0;
-  virtual void StartClockTimer() = 0;
+  virtual void StartTurnClock() = 0;
   virtual CCardBoard* GetCardBoard() = 0;
   virtual CSeatBoard* GetSeatBoard() = 0;
   // The parts of the pane's picture that partial repaints put back where they meet.

@@ -79,7 +79,7 @@ public:
   int GetViewWidth() override { return m_cx; }
   int GetViewHeight() override { return m_cy; }
   void DrawExtras(CDC* pDC, const CRect& rect) override { pDC->FillSolidRect(&rect, RGB(0, 64, 0)); }
-  void StartClockTimer() override { clockStarts++; }
+  void StartTurnClock() override { clockStarts++; }
   CCardBoard* GetCardBoard() override { return pCards; }
   CSeatBoard* GetSeatBoard() override { return pSeats; }
 

@@ -68,7 +68,7 @@ public:
   int GetViewWidth() override { return 1000; }
   int GetViewHeight() override { return 700; }
   void DrawExtras(CDC*, const CRect&) override {}
-  void StartClockTimer() override {}
+  void StartTurnClock() override {}
   CCardBoard* GetCardBoard() override { return nullptr; }
   CSeatBoard* GetSeatBoard() override { return &seats; }
   void HideSeatButtons() override { hidden++; }

@@ -1,0 +1,194 @@
+#include "game/CMainFrame.h"
+
+#include "afx/CDocument.h"
+#include "framework/CGameApp.h"
+#include "framework/CGameMsgBox.h"
+#include "framework/FrameworkUtil.h"
+#include "game/CCardApp.h"
+#include "game/CGameInfoBox.h"
+#include "game/CTableView.h"
+#include "game/GamePanes.h"
+#include "net/OskLog.h"
+#include "res/resource.h"
+#include "win/skinpp.h"
+
+// The site of the rules pages and the forum; settings, with these defaults.
+#define VRAK_SITE_ENV "VRAK_SITE_URL"
+#define VRAK_FORUM_ENV "VRAK_FORUM_URL"
+#define VRAK_DEFAULT_SITE "http://www.vrak.test/"
+#define VRAK_DEFAULT_FORUM "http://bbs.vrak.test/"
+
+namespace {
+CCardApp* App() { return dynamic_cast<CCardApp*>(GetGameApp()); }
+
+CString Setting(const char* pszName, const char* pszDefault)
+{
+  const char* pszValue = getenv(pszName);
+  return pszValue && *pszValue ? pszValue : pszDefault;
+}
+}  // namespace
+
+// ---- CFixedSplitterWnd ------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CFixedSplitterWnd, CSkinSplitter)
+
+BEGIN_MESSAGE_MAP(CFixedSplitterWnd, CSkinSplitter)
+  ON_WM_NCHITTEST()
+END_MESSAGE_MAP()
+
+UINT CFixedSplitterWnd::OnNcHitTest(CPoint point)
+{
+  // The bars under the operations pane and above the chat pane stay where they are.
+  for (int nRow : {0, 2}) {
+    CWnd* pUpper = GetPane(nRow, 0);
+    CWnd* pLower = GetPane(nRow + 1, 0);
+    if (!pUpper || !pLower)
+      continue;
+    CRect upper, lower;
+    pUpper->GetWindowRect(&upper);
+    pLower->GetWindowRect(&lower);
+    if (point.x >= upper.left && point.x < upper.right && point.y >= upper.bottom && point.y < lower.top)
+      return HTNOWHERE;
+  }
+  return CSkinSplitter::OnNcHitTest(point);
+}
+
+// ---- CMainFrame -------------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CMainFrame, CGameFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CGameFrameWnd)
+  ON_WM_CREATE()
+  ON_MESSAGE(WM_GAME_ENTERED, OnGameEntered)
+  ON_COMMAND(1001, OnRules)
+  ON_COMMAND(1002, OnSettings)
+  ON_COMMAND(1003, OnForum)
+  ON_COMMAND(1004, OnExit)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() = default;
+CMainFrame::~CMainFrame() = default;
+
+CGameTableView* CMainFrame::GetTableView() { return m_pTableView; }
+CCardSkin* CMainFrame::GetCardSkin() { return App() ? &App()->GetCardSkin() : nullptr; }
+CCardNotifyHandler* CMainFrame::GetCardNotifyHandler() { return App() ? &App()->GetCardNotifyHandler() : nullptr; }
+CCardConnection* CMainFrame::GetCardConnection() { return App() ? &App()->GetCardConnection() : nullptr; }
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+  if (CGameFrameWnd::OnCreate(lpCreateStruct) == -1)
+    return -1;
+  if (!m_dialogBar.Create(this, IDD_DIALOG_BAR, CBRS_TOP | CBRS_TOOLTIPS, IDD_DIALOG_BAR)) {
+    OskLogWrite("main frame: the dialog bar cannot be created");
+    return -1;
+  }
+  return 0;
+}
+
+int CMainFrame::LeftColumnWidth(int nScreenWidth, BOOL bSmall) { return nScreenWidth * 13 / 18 + (bSmall ? 40 : 10); }
+
+BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
+{
+  int W = ::GetSystemMetrics(SM_CXSCREEN), H = ::GetSystemMetrics(SM_CYSCREEN);
+  CCardApp* pApp = App();
+  BOOL bSmall = pApp && pApp->IsSmallScreen();
+  int nLeft = LeftColumnWidth(W, bSmall);
+  if (!m_outer.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST))
+    return FALSE;
+  if (!m_outer.CreateView(0, 0, RUNTIME_CLASS(CTableView), CSize(nLeft, H - 50), pContext))
+    return FALSE;
+  if (!m_right.CreateStatic(&m_outer, 4, 1, WS_CHILD | WS_VISIBLE, m_outer.IdFromRowCol(0, 1)))
+    return FALSE;
+  int nRight = W - nLeft;
+  if (!m_right.CreateView(0, 0, RUNTIME_CLASS(COperateView), CSize(nRight, 50), pContext) ||
+      !m_right.CreateView(1, 0, RUNTIME_CLASS(CAdvertBetView), CSize(nRight, 190), pContext) ||
+      !m_right.CreateView(2, 0, RUNTIME_CLASS(CPlayerView), CSize(nRight, bSmall ? 120 : 200), pContext))
+    return FALSE;
+  if (m_right.CreateView(3, 0, RUNTIME_CLASS(CChatView), CSize(nRight, 100), pContext)) {
+    m_pChatView = m_right.GetPane(3, 0);
+  } else if (!m_right.CreateView(3, 0, RUNTIME_CLASS(CChatView2), CSize(nRight, 100), pContext)) {
+    return FALSE;
+  }
+  m_outer.SetColumnInfo(0, nLeft, 0);
+  m_pTableView = dynamic_cast<CTableView*>(m_outer.GetPane(0, 0));
+  m_pOperateView = m_right.GetPane(0, 0);
+  m_pAdvertView = m_right.GetPane(1, 0);
+  m_pPlayerView = m_right.GetPane(2, 0);
+  OnSkinApplied();
+  return m_pTableView != nullptr;
+}
+
+void CMainFrame::OnSkinApplied()
+{
+  HBITMAP hVer = skinppGetBitmapRes("SplitterVerBK"), hHor = skinppGetBitmapRes("SplitterHorBK");
+  for (CSkinSplitter* pSplitter : {static_cast<CSkinSplitter*>(&m_outer), static_cast<CSkinSplitter*>(&m_right)}) {
+    pSplitter->SetDrawMode(SPLITTER_DRAW_BITMAP);
+    pSplitter->SetBarBitmaps(hVer, hHor);
+  }
+  if (m_pTableView)
+    m_pTableView->LoadSkinImages();
+}
+
+LRESULT CMainFrame::OnGameEntered(WPARAM, LPARAM)
+{
+  if (CGameInfoBox* pBox = GetGameInfoBox())
+    pBox->ShowIfActive();
+  for (CWnd* pPane : {m_pChatView, m_pOperateView, m_pPlayerView, static_cast<CWnd*>(m_pTableView)})
+    if (pPane && pPane->GetSafeHwnd())
+      pPane->SendMessage(WM_GAME_ENTERED, 0, 0);
+  if (m_pAdvertView && m_pAdvertView->GetSafeHwnd() && App()) {
+    CString strUrl = App()->GetAdvertUrl();
+    char* pszCopy = strdup(strUrl);
+    if (pszCopy && !m_pAdvertView->PostMessage(WM_GAME_ENTERED, (WPARAM)pszCopy, 0))
+      free(pszCopy);
+  }
+  return 0;
+}
+
+BOOL CMainFrame::ConfirmExit()
+{
+  CCardApp* pApp = App();
+  if (pApp && pApp->IsAutoMatchRoom()) {
+    int nSeconds = 5;
+    if (pApp->IsKeepPlayingRoom()) {
+      ShowCountdownBox("生命不息，战斗不止，请继续游戏。\r\n(如果有玩家长时间不活动，请您等待2分钟后再退出)", "确定",
+                       "取消", &nSeconds, 0, 0, 0, TRUE, FALSE);
+      return FALSE;
+    }
+    return ShowCountdownBox("游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？", "确定", "取消", &nSeconds,
+                            33, 0, 0, FALSE, FALSE) != 2;
+  }
+  PlayResourceSound(29015);
+  // The exit-request dialog comes with the game's dialogs; its question stands in for it.
+  int nSeconds = 10;
+  return ShowCountdownBox("游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？", "确定", "取消", &nSeconds, 33,
+                          0, 0, FALSE, FALSE) == 1;
+}
+
+void CMainFrame::OnRules()
+{
+  CWaitCursor wait;
+  if (CCardApp* pApp = App()) {
+    CString strUrl;
+    strUrl.Format("%srules/%s.html", (LPCTSTR)Setting(VRAK_SITE_ENV, VRAK_DEFAULT_SITE), (LPCTSTR)pApp->GetShortName());
+    pApp->OpenWebPage(strUrl, FALSE);
+  }
+}
+
+void CMainFrame::OnSettings()
+{
+  // The settings dialog comes with the game's dialogs; what it edits is saved here.
+  if (CCardApp* pApp = App()) {
+    if (m_pTableView)
+      m_pTableView->Invalidate();
+    pApp->SaveGameSettings();
+  }
+}
+
+void CMainFrame::OnForum()
+{
+  if (CCardApp* pApp = App())
+    pApp->OpenWebPage(Setting(VRAK_FORUM_ENV, VRAK_DEFAULT_FORUM), FALSE);
+}
+
+void CMainFrame::OnExit() { SendMessage(WM_CLOSE, 0, 0); }

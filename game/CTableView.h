@@ -1,0 +1,66 @@
+// CTableView: the card-table pane. It owns the card board and the seat board, paints the table
+// off screen in one blit, and applies the server's game notifications to them. The play buttons,
+// popups, voices and the deal animation are not here yet: a deal is laid out at once.
+#pragma once
+
+#include "framework/CGameTableView.h"
+#include "game/CCardBoard.h"
+#include "game/CSeatBoard.h"
+#include "game/CTableElement.h"
+
+class CTableView : public CGameTableView, public CTableHost {
+  DECLARE_DYNCREATE(CTableView)
+
+public:
+  CTableView();
+  ~CTableView() override;
+
+  void OnInitialUpdate() override;
+  void OnDraw(CDC* pDC) override;
+  void ClearTable() override;
+  void DrawExtras(CDC* pDC, const CRect& rect) override;
+  void OnPlayerEnterTable(const UserRecord* pRecord) override;
+  void OnPlayerLeaveTable(const UserRecord* pRecord) override;
+  void OnRandomSeat() override;
+
+  // CTableHost.
+  CWnd* GetTableWnd() override { return this; }
+  int GetViewWidth() override { return CGameTableView::GetViewWidth(); }
+  int GetViewHeight() override { return CGameTableView::GetViewHeight(); }
+  void StartTurnClock() override { CGameTableView::StartClockTimer(); }
+  CCardBoard* GetCardBoard() override { return &m_cardBoard; }
+  CSeatBoard* GetSeatBoard() override { return &m_seatBoard; }
+  void InitIdleSeconds() override { CGameTableView::InitIdleSeconds(); }
+  void SetReadyMarks() override { m_bReadyMarks = TRUE; }
+
+  void LoadSkinImages();
+  BOOL IsDealing() const { return m_cardBoard.IsAnimating(); }
+  void SetSessionEnded(BOOL bEnded) { m_bSessionEnded = bEnded; }
+
+  // Notifications, with the received data and its length (refused when short or out of range).
+  void OnGameStart();
+  void OnGameEnd(const void* pData, int nLength);
+  void OnCardsThrown(const void* pData, int nLength);
+  void OnCardsPassed(const void* pData, int nLength);
+  void OnPlayerStarted(const void* pData, int nLength);
+  void OnSeatStates(const void* pData, int nLength);
+  void OnSeatStatus(const void* pData, int nLength);
+  void OnTableReset();
+  void LoadFromTableInfo();
+
+protected:
+  afx_msg LRESULT OnGameEntered(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnTimer(UINT nIDEvent);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  DECLARE_MESSAGE_MAP()
+
+private:
+  CCardBoard m_cardBoard;
+  CSeatBoard m_seatBoard;
+  BOOL m_bReadyMarks = TRUE;
+  BOOL m_bSessionEnded = FALSE;
+
+  // The turn moves on: the clock to the next chair's seat, its leading flag, its old row gone.
+  void MoveTurn(int nFromSeat, int nNextChair, BOOL bNextLeads);
+};

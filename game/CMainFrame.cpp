@@ -114,6 +114,7 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
   m_pOperateView = m_right.GetPane(0, 0);
   m_pAdvertView = m_right.GetPane(1, 0);
   m_pPlayerView = m_right.GetPane(2, 0);
+  OskLogWrite("main frame: panes 1 x 2, right column 4 rows, left column %d of %d", nLeft, W);
   OnSkinApplied();
   return m_pTableView != nullptr;
 }

@@ -22,6 +22,7 @@ BEGIN_MESSAGE_MAP(CTableView, CGameTableView)
   ON_WM_TIMER()
   ON_WM_LBUTTONDOWN()
   ON_WM_ERASEBKGND()
+  ON_COMMAND(IDC_START, OnStartButton)
 END_MESSAGE_MAP()
 
 namespace {
@@ -217,6 +218,11 @@ void CTableView::OnGameStart()
   } else if (m_cardBoard.SetHand(3, nOwn, own)) {
     m_cardBoard.SortBy(pApp->GetGameSettings().nSortFlag);
   }
+  char szHand[27 * 4 + 1] = {};
+  int nHand = m_cardBoard.GetHand(3, own), nAt = 0;
+  for (int i = 0; i < nHand && nAt < (int)sizeof szHand - 4; i++)
+    nAt += snprintf(szHand + nAt, sizeof szHand - nAt, i ? " %d" : "%d", own[i]);
+  OskLogWrite("deal: %d cards in the own hand: %s", nHand, szHand);
   m_seatBoard.StartFirstClock();
   pBox->SetThrowing();
   Invalidate();
@@ -370,6 +376,27 @@ void CTableView::OnTableReset()
 {
   m_bReadyMarks = FALSE;
   Invalidate();
+}
+
+void CTableView::OnStartButton()
+{
+  CCardApp* pApp = App();
+  if (!pApp || pApp->IsLookOn() || m_bSessionEnded)
+    return;
+  CString strError;
+  int nResult = 0, nCarried = 0, nLimit = 0;
+  if (!pApp->GetCardConnection().SendStartGame(strError, &nResult, &nCarried, &nLimit)) {
+    OskLogWrite("start: result %d %s", nResult, (LPCTSTR)strError);
+    return;
+  }
+  if (CWnd* pButton = GetDlgItem(IDC_START))
+    pButton->ShowWindow(SW_HIDE);
+  PlayerStartedNotify started = {};
+  started.head.nUserID = pApp->GetUserId();
+  started.head.nRoomID = pApp->GetRoomId();
+  started.head.nTableNo = pApp->GetTableNo();
+  started.head.nChair = pApp->GetChairNo();
+  pApp->GetCardNotifyHandler().DispatchGameNotify(GN_PLAYER_STARTED, &started, sizeof started);
 }
 
 void CTableView::OnTimer(UINT nIDEvent)

@@ -53,6 +53,7 @@ protected:
   afx_msg void OnTimer(UINT nIDEvent);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnStartButton();
   DECLARE_MESSAGE_MAP()
 
 private:

@@ -81,6 +81,10 @@ void GameServer::TryStartGame(ServerTable& t)
       continue;
     GameStartInfo info;
     t.logic().FillStartInfo((BYTE*)&info, sizeof(info), ch, 0);
+    char dealt[27 * 4 + 1] = {};
+    for (int i = 0, k = 0; i < 27 && info.nHand[i] >= 0; i++)
+      k += snprintf(dealt + k, sizeof(dealt) - k, i ? " %d" : "%d", info.nHand[i]);
+    LogLine("table %d chair %d dealt: %s", t.number(), ch, dealt);
     Notify(u, GN_GAME_START, &info, sizeof(info));
   }
   for (ServerUser* u : t.m_lookOns) {

@@ -1,0 +1,173 @@
+// The vrak program with the real peers on loopback: vrak-hall starts it for one chair of a
+// vrak-server table whose other chairs the server fills with robots; the client connects,
+// enters, builds its main frame, starts, and holds exactly the hand the server dealt it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <csignal>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "HallPeers.h"
+#include "ServerPeers.h"
+#include "platform/user/PrivateRuntimeDir.h"
+#include "res/resource.h"
+#include "win/user.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+testutil::PrivateRuntimeDir g_runtime;
+const size_t npos = std::string::npos;
+
+std::string ReadFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The numbers after the text on the first line that holds it.
+std::multiset<int> NumbersAfter(const std::string& log, const std::string& text)
+{
+  std::multiset<int> out;
+  size_t at = log.find(text);
+  if (at == npos)
+    return out;
+  std::istringstream line(log.substr(at + text.size(), log.find('\n', at) - at - text.size()));
+  int v;
+  while (line >> v)
+    out.insert(v);
+  return out;
+}
+
+class VrakEndToEnd : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    char pattern[] = "/tmp/vrak-e2e-game-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_root = pattern;
+    fs::create_directories(m_root + "/home");
+    fs::create_directory_symlink(std::string(VRAK_SOURCE_DIR) + "/skins", m_root + "/home/skins");
+    setenv("VRAK_SYSTEM_DIR", (m_root + "/system").c_str(), 1);
+    setenv("VRAK_DISPLAY", "headless", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("VRAK_HOME");
+  }
+  void TearDown() override
+  {
+    hall.Stop();
+    server.Stop();
+    if (HasFailure())
+      printf("---- hall output\n%s\n---- server log\n%s\n---- client log\n%s\n", hall.output().c_str(),
+             ReadFile(m_root + "/server.log").c_str(), ClientLog().c_str());
+    std::error_code ec;
+    fs::remove_all(m_root, ec);
+  }
+  std::string ClientLog()
+  {
+    std::string all;
+    for (const auto& entry : fs::directory_iterator(m_root + "/home"))
+      if (entry.path().extension() == ".log")
+        all += ReadFile(entry.path().string());
+    return all;
+  }
+  bool WaitLog(const std::string& what, bool client, int ms = 20000)
+  {
+    int64_t end = testutil::now_ms() + ms;
+    while ((client ? ClientLog() : ReadFile(m_root + "/server.log")).find(what) == npos) {
+      if (testutil::now_ms() > end)
+        return false;
+      testutil::pause_ms(50);
+    }
+    return true;
+  }
+
+  std::string m_root;
+  testutil::ServerProcess server;
+  testutil::HallProcess hall;
+};
+
+TEST_F(VrakEndToEnd, TheHallStartsVrakWhichEntersStartsAndHoldsTheDealtHand)
+{
+  ASSERT_TRUE(server.Start({"--log", m_root + "/server.log", "--robots", "on", "--robot-delay", "100000"}))
+      << server.error();
+  ASSERT_TRUE(
+      hall.Start({"--folder", m_root + "/hall", "--client", VRAK_PROGRAM, "--client-home", m_root + "/home", "--port",
+                  std::to_string(server.port()), "--log", m_root + "/hall.log", "--player", "1001:2", "--table", "3"}))
+      << hall.error();
+  size_t ready = hall.WaitFor("game ready: window ", 30000);
+  ASSERT_NE(ready, npos);
+  std::string out = hall.output();
+  HWND hMain = (HWND)(intptr_t)atol(out.c_str() + ready + strlen("game ready: window "));
+  ASSERT_TRUE(WaitLog("user 1001 entered table 3 chair 2", false));
+  ASSERT_TRUE(WaitLog("main frame: panes", true));
+  EXPECT_NE(ClientLog().find("main frame: panes 1 x 2, right column 4 rows"), npos);
+
+  // The start button, as a click on it would.
+  ASSERT_TRUE(::PostMessageA(hMain, WM_COMMAND, IDC_START, 0));
+  ASSERT_TRUE(WaitLog("table 3 chair 2 dealt: ", false));
+  ASSERT_TRUE(WaitLog("deal: ", true));
+  std::multiset<int> dealt = NumbersAfter(ReadFile(m_root + "/server.log"), "table 3 chair 2 dealt: ");
+  std::multiset<int> held = NumbersAfter(ClientLog(), "cards in the own hand: ");
+  EXPECT_EQ(dealt.size(), 27u);
+  EXPECT_EQ(held, dealt);
+  EXPECT_NE(ClientLog().find("deal: 27 cards"), npos);
+}
+
+TEST_F(VrakEndToEnd, StartedByHandVrakOffersToStartTheHall)
+{
+  // The hall the box offers is the one hxqe.ini names: here a script that leaves a mark.
+  fs::create_directories(m_root + "/system");
+  fs::create_directories(m_root + "/hall");
+  std::string marker = m_root + "/hall-started";
+  {
+    std::ofstream script(m_root + "/hall/fake-hall.sh");
+    script << "#!/bin/sh\ntouch '" << marker << "'\n";
+  }
+  fs::permissions(m_root + "/hall/fake-hall.sh", fs::perms::owner_all);
+  std::string exe = m_root + "/hall/fake-hall.sh";
+  for (char& c : exe)
+    if (c == '/')
+      c = '\\';
+  std::ofstream(m_root + "/system/hxqe.ini") << "[SYSTEM]\r\nExePath=" << exe << "\r\n";
+  setenv("VRAK_HOME", (m_root + "/home").c_str(), 1);
+  for (const char* answer : {"no", "yes"}) {
+    SCOPED_TRACE(answer);
+    setenv("VRAK_MESSAGEBOX_ANSWER", answer, 1);
+    pid_t pid = fork();
+    if (pid == 0) {
+      execl(VRAK_PROGRAM, VRAK_PROGRAM, (char*)nullptr);
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    int64_t end = testutil::now_ms() + 30000;
+    while (waitpid(pid, &status, WNOHANG) == 0 && testutil::now_ms() < end)
+      testutil::pause_ms(50);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "vrak did not end after the box";
+    }
+    for (int i = 0; i < 40 && !fs::exists(marker); i++)
+      testutil::pause_ms(50);
+    EXPECT_EQ(fs::exists(marker), std::string(answer) == "yes");
+  }
+  unsetenv("VRAK_MESSAGEBOX_ANSWER");
+  unsetenv("VRAK_HOME");
+}
+
+}  // namespace

@@ -21,19 +21,18 @@
 #include "win/user.h"
 
 namespace {
-CGameApp *g_pGameApp = nullptr;
-CGameCommThread *g_pCommThread = nullptr;
+CGameApp* g_pGameApp = nullptr;
+CGameCommThread* g_pCommThread = nullptr;
 // FALSE once a communication thread was asked to end and did not.
 BOOL g_bCommThreadEnded = TRUE;
-} // namespace
+}  // namespace
 
-CGameApp *GetGameApp() { return g_pGameApp; }
+CGameApp* GetGameApp() { return g_pGameApp; }
 
-CGameApp::CGameApp(LPCTSTR pszShortName, int nDefaultPort, int nVersionMajor,
-                   int nVersionMinor)
-    : CWinApp(NULL), m_nClientVersionMajor(nVersionMajor),
-      m_nClientVersionMinor(nVersionMinor), m_nDefaultPort(nDefaultPort),
-      m_strShortName(pszShortName ? pszShortName : "") {
+CGameApp::CGameApp(LPCTSTR pszShortName, int nDefaultPort, int nVersionMajor, int nVersionMinor)
+    : CWinApp(NULL), m_nClientVersionMajor(nVersionMajor), m_nClientVersionMinor(nVersionMinor),
+      m_nDefaultPort(nDefaultPort), m_strShortName(pszShortName ? pszShortName : "")
+{
   g_pGameApp = this;
   m_bSmallScreen = GetSystemMetrics(SM_CYSCREEN) < 601;
   m_portraits32.Create(32, 32, ILC_COLORDDB | ILC_MASK, 4, 1);
@@ -42,7 +41,8 @@ CGameApp::CGameApp(LPCTSTR pszShortName, int nDefaultPort, int nVersionMajor,
   m_levelNames.InitHashTable(17);
 }
 
-CGameApp::~CGameApp() {
+CGameApp::~CGameApp()
+{
   // The wait dialog that takes the hall's answers is gone with its thread;
   // while that thread still runs it may yet touch a request, so the blocks are
   // then left to the process exit.
@@ -60,10 +60,11 @@ CGameApp::~CGameApp() {
     g_pGameApp = nullptr;
 }
 
-void CGameApp::FreeSignRequests() {
+void CGameApp::FreeSignRequests()
+{
   std::lock_guard lock(m_signLock);
   for (int i = 0; i < m_signRequests.GetSize(); i++) {
-    auto *request = static_cast<HallSignRequest *>(m_signRequests[i]);
+    auto* request = static_cast<HallSignRequest*>(m_signRequests[i]);
     plat::release_token(request->dwToken);
     if (request->hEvent)
       CloseHandle(request->hEvent);
@@ -72,7 +73,8 @@ void CGameApp::FreeSignRequests() {
   m_signRequests.RemoveAll();
 }
 
-BOOL CGameApp::InitInstance() {
+BOOL CGameApp::InitInstance()
+{
   // 1.
   OskLogInit("Game", 0xA001D);
   // 2. The skin is loaded by the game's skin settings (GetSkin), when the game
@@ -86,8 +88,7 @@ BOOL CGameApp::InitInstance() {
   RegisterSocketWindowClass();
   // 6.
   if (!AfxSocketInit()) {
-    MessageBox(NULL, "Windows通信端口初始化失败。", m_pszAppName,
-               MB_OK | MB_ICONSTOP);
+    MessageBox(NULL, "Windows通信端口初始化失败。", m_pszAppName, MB_OK | MB_ICONSTOP);
     return FALSE;
   }
   // 7.
@@ -101,7 +102,8 @@ BOOL CGameApp::InitInstance() {
   return ConnectGameServer();
 }
 
-int CGameApp::ExitInstance() {
+int CGameApp::ExitInstance()
+{
   // The communication thread and the connection's reader thread end before the
   // log and the socket window class go away, since both may still write to the
   // log.
@@ -120,38 +122,42 @@ int CGameApp::ExitInstance() {
 // ---- Virtual defaults
 // ------------------------------------------------------------------------
 
-BOOL CGameApp::IsPlaying() {
+BOOL CGameApp::IsPlaying()
+{
   // The table pane's turn clock runs from the throwing phase to the table's clearing.
-  auto *frame = dynamic_cast<CGameFrameWnd *>(AfxGetMainWnd());
-  CGameTableView *table = frame ? frame->GetTableView() : nullptr;
+  auto* frame = dynamic_cast<CGameFrameWnd*>(AfxGetMainWnd());
+  CGameTableView* table = frame ? frame->GetTableView() : nullptr;
   return table && table->GetClockTimerId() != 0;
 }
-CGameNotifyHandler *CGameApp::GetNotifyHandler() { return nullptr; }
-CGameSkin *CGameApp::GetSkin() { return nullptr; }
-CGameConnection *CGameApp::GetConnection() { return nullptr; }
+CGameNotifyHandler* CGameApp::GetNotifyHandler() { return nullptr; }
+CGameSkin* CGameApp::GetSkin() { return nullptr; }
+CGameConnection* CGameApp::GetConnection() { return nullptr; }
 int CGameApp::GetPlayerExtra() { return 0; }
-BYTE *CGameApp::GetGameStateBuffer() { return nullptr; }
+BYTE* CGameApp::GetGameStateBuffer() { return nullptr; }
 void CGameApp::PlaySoundById(UINT, DWORD) {}
 int CGameApp::GetPlayerRowCount() { return 8; }
-void CGameApp::AfterAssetSet(const void *, int) {}
+void CGameApp::AfterAssetSet(const void*, int) {}
 
-BOOL CGameApp::IsSafeBoxAllowed() {
-  return !IsLookOn() && IsSafeBoxRoom() &&
-         (GetRoomFlags2() & ROOM_FLAG2_SAFEBOX_ALLOWED);
+BOOL CGameApp::IsSafeBoxAllowed()
+{
+  return !IsLookOn() && IsSafeBoxRoom() && (GetRoomFlags2() & ROOM_FLAG2_SAFEBOX_ALLOWED);
 }
 
-void CGameApp::CloseConnection() {
-  if (CGameConnection *connection = GetConnection())
+void CGameApp::CloseConnection()
+{
+  if (CGameConnection* connection = GetConnection())
     connection->Disconnect();
 }
 
-void CGameApp::LeaveAndDisconnect() {
-  if (CGameConnection *connection = GetConnection())
+void CGameApp::LeaveAndDisconnect()
+{
+  if (CGameConnection* connection = GetConnection())
     connection->LeaveTable(m_nUserID, m_nChairNo);
   CloseConnection();
 }
 
-void CGameApp::ListSoundFolders(CStringArray &listA, CStringArray &listB) {
+void CGameApp::ListSoundFolders(CStringArray& listA, CStringArray& listB)
+{
   CFileFind finder;
   BOOL more = finder.FindFile(GetExeDir() + "Sound\\*.*");
   while (more) {
@@ -172,7 +178,8 @@ void CGameApp::ListSoundFolders(CStringArray &listA, CStringArray &listB) {
 // ---- Paths
 // -----------------------------------------------------------------------------------
 
-CString CGameApp::GetTempDir() {
+CString CGameApp::GetTempDir()
+{
   CString dir;
   dir.Format("%stemp\\", (LPCTSTR)GetExeDir());
   if (GetFileAttributes(dir) == INVALID_FILE_ATTRIBUTES)
@@ -180,26 +187,29 @@ CString CGameApp::GetTempDir() {
   return dir;
 }
 
-CString CGameApp::GetGameIniPath() {
+CString CGameApp::GetGameIniPath()
+{
   CString path;
   path.Format("%s%s.ini", (LPCTSTR)GetExeDir(), (LPCTSTR)m_strShortName);
   return path;
 }
 
-CString CGameApp::GetSkinIniPath() {
+CString CGameApp::GetSkinIniPath()
+{
   char path[260] = {};
-  GetPrivateProfileString("SKIN", "Path", "", path, sizeof path,
-                          GetGameIniPath());
+  GetPrivateProfileString("SKIN", "Path", "", path, sizeof path, GetGameIniPath());
   return path;
 }
 
-CString CGameApp::GetHallIniPath() {
+CString CGameApp::GetHallIniPath()
+{
   CString path;
   path.Format("%s%s.ini", (LPCTSTR)GetHallDir(), HALL_PROXY_INI_NAME);
   return path;
 }
 
-CString CGameApp::GetUserDataPath() {
+CString CGameApp::GetUserDataPath()
+{
   CString path;
   path.Format("%susers\\%d.dat", (LPCTSTR)GetHallDir(), m_nUserID);
   return path;
@@ -213,11 +223,11 @@ CString CGameApp::GetAdvertRoot() const { return m_enterInfo.szAdvertUrl; }
 // ---- Communication thread and wait texts
 // -----------------------------------------------------
 
-CGameCommThread *GetCommThread() { return g_pCommThread; }
+CGameCommThread* GetCommThread() { return g_pCommThread; }
 
-BOOL StartCommThread() {
-  g_pCommThread = static_cast<CGameCommThread *>(
-      AfxBeginThread(RUNTIME_CLASS(CGameCommThread)));
+BOOL StartCommThread()
+{
+  g_pCommThread = static_cast<CGameCommThread*>(AfxBeginThread(RUNTIME_CLASS(CGameCommThread)));
   if (!g_pCommThread) {
     MessageBox(NULL, "通讯线程创建失败。", NULL, MB_OK | MB_ICONSTOP);
     return FALSE;
@@ -226,37 +236,38 @@ BOOL StartCommThread() {
   return TRUE;
 }
 
-void StopCommThread() {
+void StopCommThread()
+{
   if (!g_pCommThread)
     return;
   // Stop asks by message and joins; a thread that does not end in time is left
   // running and never torn down under itself.
-  g_bCommThreadEnded =
-      CGameCommThread::Stop(g_pCommThread, COMM_THREAD_STOP_MS);
+  g_bCommThreadEnded = CGameCommThread::Stop(g_pCommThread, COMM_THREAD_STOP_MS);
   g_pCommThread = nullptr;
 }
 
 BOOL CommThreadEnded() { return g_bCommThreadEnded; }
 
-void ShowWaitText(LPCTSTR pszText, BOOL bShow) {
+void ShowWaitText(LPCTSTR pszText, BOOL bShow)
+{
   if (!g_pCommThread)
     return;
-  CGameCommThread::PostWaitText(g_pCommThread->m_nThreadID,
-                                bShow ? pszText : nullptr, 0);
+  CGameCommThread::PostWaitText(g_pCommThread->m_nThreadID, bShow ? pszText : nullptr, 0);
 }
 
-BOOL ShowWaitTextFor(LPCTSTR pszText, int nSeconds) {
+BOOL ShowWaitTextFor(LPCTSTR pszText, int nSeconds)
+{
   if (!g_pCommThread)
     return FALSE;
-  return CGameCommThread::PostWaitText(g_pCommThread->m_nThreadID, pszText,
-                                       nSeconds);
+  return CGameCommThread::PostWaitText(g_pCommThread->m_nThreadID, pszText, nSeconds);
 }
 
-BOOL ConnectGameServer() {
-  CGameApp *app = GetGameApp();
+BOOL ConnectGameServer()
+{
+  CGameApp* app = GetGameApp();
   if (!app)
     return FALSE;
-  CGameConnection *connection = app->GetConnection();
+  CGameConnection* connection = app->GetConnection();
   // 1.
   ShowWaitText("正在连接游戏服务器......", TRUE);
   BOOL connected = FALSE;
@@ -265,8 +276,7 @@ BOOL ConnectGameServer() {
     // 2-4.
     connection->LoadProxySettings(app->GetHallIniPath());
     connection->InitCodec();
-    connection->SetNotifyThreadId(g_pCommThread ? g_pCommThread->m_nThreadID
-                                                : 0);
+    connection->SetNotifyThreadId(g_pCommThread ? g_pCommThread->m_nThreadID : 0);
     // 5.
     CString host = app->GetServerHost();
     connected = connection->Connect("", host, app->GetServerPort(), &reason);
@@ -286,8 +296,7 @@ BOOL ConnectGameServer() {
   } else if (reason == CONNECT_REASON_PROXY) {
     // 7.
     CString text;
-    text.Format("无法连接代理服务器【%s】，请检查设置是否正确。",
-                (LPCTSTR)connection->GetProxyHost());
+    text.Format("无法连接代理服务器【%s】，请检查设置是否正确。", (LPCTSTR)connection->GetProxyHost());
     ShowWaitText(text, TRUE);
   } else {
     ShowWaitText("无法连接游戏服务器，请稍后再试。", TRUE);

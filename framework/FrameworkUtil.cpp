@@ -16,33 +16,34 @@
 namespace {
 std::atomic<framework::AddressSource> g_addressSource{nullptr};
 
-CString SystemHallIni() {
+CString SystemHallIni()
+{
   char dir[MAX_PATH] = {};
   GetSystemDirectory(dir, sizeof dir);
   CString path;
   path.Format("%s\\hxqe.ini", dir);
   return path;
 }
-} // namespace
+}  // namespace
 
-void framework::set_address_source(AddressSource source) {
-  g_addressSource.store(source);
-}
+void framework::set_address_source(AddressSource source) { g_addressSource.store(source); }
 
-CString GetExeDir() {
+CString GetExeDir()
+{
   char dir[MAX_PATH] = {};
   GetExeFolder(dir);
   return dir;
 }
 
-CString GetHallExePath() {
+CString GetHallExePath()
+{
   char path[MAX_PATH] = {};
-  GetPrivateProfileString("SYSTEM", "ExePath", "", path, sizeof path,
-                          SystemHallIni());
+  GetPrivateProfileString("SYSTEM", "ExePath", "", path, sizeof path, SystemHallIni());
   return path;
 }
 
-CString GetHallDir() {
+CString GetHallDir()
+{
   CString exe = GetHallExePath();
   if (exe.IsEmpty())
     return CString();
@@ -50,19 +51,20 @@ CString GetHallDir() {
   SplitPathParts(exe, SPP_DRIVE, drive);
   SplitPathParts(exe, SPP_DIR, dir);
   CString folder = CString(drive) + dir;
-  if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != '\\' &&
-      folder[folder.GetLength() - 1] != '/')
+  if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != '\\' && folder[folder.GetLength() - 1] != '/')
     folder += '\\';
   return folder;
 }
 
-CString GetDomainDatPath() {
+CString GetDomainDatPath()
+{
   CString path;
   path.Format("%sShare\\advert\\domain.dat", (LPCTSTR)GetHallDir());
   return path;
 }
 
-char *TrimSpaces(char *text) {
+char* TrimSpaces(char* text)
+{
   if (!text)
     return text;
   size_t start = 0;
@@ -76,20 +78,21 @@ char *TrimSpaces(char *text) {
   return text;
 }
 
-CString &TrimSpaces(CString &text) {
+CString& TrimSpaces(CString& text)
+{
   text.TrimLeft(' ');
   text.TrimRight(' ');
   return text;
 }
 
-void GetMachineId(char *out) {
+void GetMachineId(char* out)
+{
   if (!out)
     return;
   out[0] = 0;
   BYTE addresses[128] = {};
   framework::AddressSource source = g_addressSource.load();
-  int count = source ? source(addresses, sizeof addresses)
-                     : CollectEthernetAddresses(addresses, sizeof addresses);
+  int count = source ? source(addresses, sizeof addresses) : CollectEthernetAddresses(addresses, sizeof addresses);
   if (count > 0) {
     CString hex;
     BytesToHex(addresses, sizeof addresses, hex);
@@ -108,40 +111,40 @@ void GetMachineId(char *out) {
   }
 }
 
-void PlayResourceSoundEx(UINT nSoundId, DWORD dwFlags) {
+void PlayResourceSoundEx(UINT nSoundId, DWORD dwFlags)
+{
   HRSRC res = FindResource(NULL, MAKEINTRESOURCE(nSoundId), "sound");
   if (!res)
     return;
   HGLOBAL data = LoadResource(NULL, res);
-  const void *bytes = data ? LockResource(data) : nullptr;
+  const void* bytes = data ? LockResource(data) : nullptr;
   if (bytes)
     sndPlaySound((LPCSTR)bytes, UINT(dwFlags | SND_NODEFAULT | SND_MEMORY));
 }
 
-void PlayResourceSound(UINT nSoundId) {
-  PlayResourceSoundEx(nSoundId, SND_ASYNC | SND_NOSTOP);
-}
+void PlayResourceSound(UINT nSoundId) { PlayResourceSoundEx(nSoundId, SND_ASYNC | SND_NOSTOP); }
 
-void PlayShareSound(LPCTSTR pszFolder, LPCTSTR pszFile, DWORD dwFlags) {
+void PlayShareSound(LPCTSTR pszFolder, LPCTSTR pszFile, DWORD dwFlags)
+{
   CString path;
-  path.Format("%sshare\\sound\\%s\\%s", (LPCTSTR)GetHallDir(),
-              pszFolder ? pszFolder : "", pszFile ? pszFile : "");
+  path.Format("%sshare\\sound\\%s\\%s", (LPCTSTR)GetHallDir(), pszFolder ? pszFolder : "", pszFile ? pszFile : "");
   PlaySound(path, NULL, dwFlags | SND_FILENAME);
 }
 
-void DrawHLine(CDC *pDC, COLORREF color, int x1, int x2, int y) {
+void DrawHLine(CDC* pDC, COLORREF color, int x1, int x2, int y)
+{
   if (!pDC)
     return;
   CPen pen;
   pen.CreatePen(PS_SOLID, 1, color);
-  CPen *old = pDC->SelectObject(&pen);
+  CPen* old = pDC->SelectObject(&pen);
   pDC->MoveTo(x1, y);
   pDC->LineTo(x2, y);
   pDC->SelectObject(old);
 }
 
-BOOL TransparentBlt(CDC *pDest, int x, int y, int nWidth, int nHeight,
-                    CDC *pSrc, int xSrc, int ySrc, COLORREF crKey) {
+BOOL TransparentBlt(CDC* pDest, int x, int y, int nWidth, int nHeight, CDC* pSrc, int xSrc, int ySrc, COLORREF crKey)
+{
   if (!pDest || !pSrc || nWidth <= 0 || nHeight <= 0)
     return FALSE;
   HDC src = pSrc->m_hDC;
@@ -178,12 +181,12 @@ BOOL TransparentBlt(CDC *pDest, int x, int y, int nWidth, int nHeight,
   return TRUE;
 }
 
-void TileBitmap(CDC *pDC, const CRect &rect, HBITMAP hBitmap, COLORREF color) {
+void TileBitmap(CDC* pDC, const CRect& rect, HBITMAP hBitmap, COLORREF color)
+{
   if (!pDC || rect.IsRectEmpty())
     return;
   BITMAP bm{};
-  if (!hBitmap || !GetObject(hBitmap, sizeof bm, &bm) || bm.bmWidth <= 0 ||
-      bm.bmHeight <= 0) {
+  if (!hBitmap || !GetObject(hBitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) {
     pDC->FillSolidRect(&rect, color);
     return;
   }
@@ -206,11 +209,12 @@ void TileBitmap(CDC *pDC, const CRect &rect, HBITMAP hBitmap, COLORREF color) {
   DeleteDC(memDC);
 }
 
-void GetTextSize(CSize &size, CDC *pDC, CFont *pFont, LPCTSTR pszText) {
+void GetTextSize(CSize& size, CDC* pDC, CFont* pFont, LPCTSTR pszText)
+{
   size = CSize(0, 0);
   if (!pDC || !pszText)
     return;
-  CFont *old = pFont ? pDC->SelectObject(pFont) : nullptr;
+  CFont* old = pFont ? pDC->SelectObject(pFont) : nullptr;
   SIZE extent{};
   GetTextExtentPoint32(pDC->m_hDC, pszText, int(std::strlen(pszText)), &extent);
   size = CSize(extent.cx, extent.cy);
@@ -218,18 +222,18 @@ void GetTextSize(CSize &size, CDC *pDC, CFont *pFont, LPCTSTR pszText) {
     pDC->SelectObject(old);
 }
 
-CString IntToString(int n) {
+CString IntToString(int n)
+{
   CString text;
   text.Format("%d", n);
   return text;
 }
 
-void GetWealthTitle(int nSilver, CString &strTitle) {
-  static const char *const kTitles[] = {
-      "临时工", "合同工",   "正式工",     "副主管",  "主管",
-      "副经理", "经理",     "副总经理",   "总经理",  "副总裁",
-      "总裁",   "董事",     "副董事长",   "董事长",  "富豪",
-      "大富豪", "超级富豪", "超级大富豪", "世界首富"};
+void GetWealthTitle(int nSilver, CString& strTitle)
+{
+  static const char* const kTitles[] = {"临时工",   "合同工", "正式工",   "副主管",     "主管",    "副经理",   "经理",
+                                        "副总经理", "总经理", "副总裁",   "总裁",       "董事",    "副董事长", "董事长",
+                                        "富豪",     "大富豪", "超级富豪", "超级大富豪", "世界首富"};
   if (nSilver < 0) {
     strTitle = "负债";
     return;
@@ -248,7 +252,8 @@ void GetWealthTitle(int nSilver, CString &strTitle) {
   strTitle = kTitles[index];
 }
 
-COLORREF ParseRgb(LPCTSTR pszText, COLORREF crDefault) {
+COLORREF ParseRgb(LPCTSTR pszText, COLORREF crDefault)
+{
   if (!pszText || !*pszText)
     return crDefault;
   CString text = pszText;
@@ -271,35 +276,38 @@ COLORREF ParseRgb(LPCTSTR pszText, COLORREF crDefault) {
 }
 
 namespace {
-int MeasureDpi(int index) {
+int MeasureDpi(int index)
+{
   HDC screen = GetDC(NULL);
   int dpi = screen ? GetDeviceCaps(screen, index) : 96;
   if (screen)
     ReleaseDC(NULL, screen);
   return dpi > 0 ? dpi : 96;
 }
-} // namespace
+}  // namespace
 
-int ScaleDpiX(int value) {
+int ScaleDpiX(int value)
+{
   static const int dpi = MeasureDpi(LOGPIXELSX);
   return value * dpi / 96;
 }
 
-int ScaleDpiY(int value) {
+int ScaleDpiY(int value)
+{
   static const int dpi = MeasureDpi(LOGPIXELSY);
   return value * dpi / 96;
 }
 
-BOOL MoveWindowDpi(CWnd *pWnd, int x, int y, int nWidth, int nHeight,
-                   BOOL bRepaint) {
+BOOL MoveWindowDpi(CWnd* pWnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint)
+{
   if (!pWnd || !pWnd->m_hWnd)
     return FALSE;
   int dx = MeasureDpi(LOGPIXELSX), dy = MeasureDpi(LOGPIXELSY);
-  return ::MoveWindow(pWnd->m_hWnd, x * dx / 96, y * dy / 96, nWidth * dx / 96,
-                      nHeight * dy / 96, bRepaint);
+  return ::MoveWindow(pWnd->m_hWnd, x * dx / 96, y * dy / 96, nWidth * dx / 96, nHeight * dy / 96, bRepaint);
 }
 
-CString PrefixHttp(LPCTSTR pszUrl) {
+CString PrefixHttp(LPCTSTR pszUrl)
+{
   CString url = pszUrl ? pszUrl : "";
   if (_strnicmp(url, "http://", 7) == 0 || _strnicmp(url, "https://", 8) == 0)
     return url;

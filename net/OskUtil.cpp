@@ -117,6 +117,21 @@ void BytesToHex(const BYTE* bytes, int count, CString& string)
   string.ReleaseBuffer(start + 2 * count);
 }
 
+BOOL HexToBytes(const char* text, BYTE* bytes, int count)
+{
+  if (!text || !bytes || count <= 0 || strlen(text) != size_t(2) * count)
+    return FALSE;
+  auto digit = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+  };
+  for (int i = 0; i < 2 * count; ++i)
+    if (digit(text[i]) < 0)
+      return FALSE;
+  for (int i = 0; i < count; ++i)
+    bytes[i] = BYTE(digit(text[2 * i]) << 4 | digit(text[2 * i + 1]));
+  return TRUE;
+}
+
 int IntLog2(int n)
 {
   int shifts = 0;

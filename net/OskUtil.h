@@ -66,6 +66,9 @@ BOOL PathExists(const char* path, BOOL wantDirectory);
 
 // Appends each byte as two lower-case hexadecimal digits; nothing for a count of 0 or less.
 void BytesToHex(const BYTE* bytes, int count, CString& string);
+// Reads exactly 2 * count hexadecimal digits (either case) into bytes; FALSE, with bytes
+// untouched, for any other text. Keys given as settings are written this way.
+BOOL HexToBytes(const char* text, BYTE* bytes, int count);
 
 // Seconds since 1970, from the class library's current time.
 int GetCurrentTimeSeconds();

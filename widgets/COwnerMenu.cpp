@@ -222,6 +222,13 @@ BOOL COwnerMenu::SetItemText(UINT nIDOrPosition, LPCTSTR lpszText, UINT nFlags)
   if (item == nullptr)
     return FALSE;
   item->strText = ToWide(lpszText);
+  // A new accelerator part lines up with those of the item's menu.
+  if (item->strText.find(L'\t') != std::wstring::npos) {
+    int pos = -1;
+    COwnerMenu* holder = (nFlags & MF_BYPOSITION) ? this : FindMenuOf(nIDOrPosition, pos);
+    if (holder != nullptr)
+      holder->AlignAccelerators();
+  }
   return TRUE;
 }
 
@@ -400,6 +407,33 @@ void COwnerMenu::DrawItem(LPDRAWITEMSTRUCT lpDIS)
     DrawItemClassic(lpDIS);
 }
 
+BOOL COwnerMenu::IsRadioItem(LPDRAWITEMSTRUCT lpDIS)
+{
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_FTYPE | MIIM_CHECKMARKS;
+  if (!::GetMenuItemInfoA(reinterpret_cast<HMENU>(lpDIS->hwndItem), lpDIS->itemID, FALSE, &info))
+    return FALSE;
+  return (info.fType & MFT_RADIOCHECK) != 0 || info.hbmpChecked != NULL;
+}
+
+void COwnerMenu::DrawCheck(CDC* pDC, LPDRAWITEMSTRUCT lpDIS, const CRect& cell, int tickX)
+{
+  COLORREF color = ::GetSysColor(COLOR_MENUTEXT);
+  if (!IsRadioItem(lpDIS)) {
+    DrawTick(pDC, cell.left + tickX, cell.top + 4, color);
+    return;
+  }
+  // A filled 6 x 6 circle.
+  CBrush brush(color);
+  CPen pen(PS_SOLID, 1, color);
+  CBrush* oldBrush = pDC->SelectObject(&brush);
+  CPen* oldPen = pDC->SelectObject(&pen);
+  pDC->Ellipse(cell.left + 5, cell.top + 4, cell.left + 11, cell.top + 10);
+  pDC->SelectObject(oldPen);
+  pDC->SelectObject(oldBrush);
+}
+
 void COwnerMenu::DrawTick(CDC* pDC, int x, int y, COLORREF color)
 {
   // Seven strokes of three pixels: down for three, then up.
@@ -516,7 +550,7 @@ void COwnerMenu::DrawItemClassic(LPDRAWITEMSTRUCT lpDIS)
     CRect check(R.left + 1, R.top + o + 2, R.left + w + 1, R.top + o + h + 2);
     pDC->FillSolidRect(&check, ::GetSysColor(bSelected ? COLOR_MENU : COLOR_3DLIGHT));
     pDC->Draw3dRect(&check, shadow, hilite);
-    DrawTick(pDC, check.left + 4, check.top + 4, ::GetSysColor(COLOR_MENUTEXT));
+    DrawCheck(pDC, lpDIS, check, 4);
   }
   // 5. Text.
   CRect text(R.left + w + 9, R.top + 1, R.right, R.bottom - 1);
@@ -577,12 +611,15 @@ void COwnerMenu::DrawItemFlat(LPDRAWITEMSTRUCT lpDIS)
         pDC->FillSolidRect(&column, checkBack);
       pDC->FrameRect(&column, &frameBrush);
     }
+    CRect frame(R.left + 1, R.top + o + 1, R.left + w + 3, R.top + o + h + 3);
+    CBrush faceBrush(face);
+    pDC->FrameRect(&frame, &faceBrush);
     DrawImage(pDC, item, R.left + 3, R.top + o + 2, bGrayed);
   } else if (bChecked) {
     CRect check(R.left + 2, R.top + o + 2, R.left + w + 2, R.top + o + h + 3);
     pDC->FillSolidRect(&check, checkBack);
     pDC->FrameRect(&check, &frameBrush);
-    DrawTick(pDC, check.left + 5, check.top + 4, ::GetSysColor(COLOR_MENUTEXT));
+    DrawCheck(pDC, lpDIS, check, 5);
   }
   // 7. Text.
   CRect text(R.left + w + 9, R.top + 1, R.right, R.bottom - 1);

@@ -54,6 +54,9 @@ protected:
   void DrawItemClassic(LPDRAWITEMSTRUCT lpDIS);
   void DrawItemFlat(LPDRAWITEMSTRUCT lpDIS);
   void DrawTick(CDC* pDC, int x, int y, COLORREF color);
+  // The tick, or for a radio item (one with a checked bitmap of its own) a dot, in a check cell.
+  void DrawCheck(CDC* pDC, LPDRAWITEMSTRUCT lpDIS, const CRect& cell, int tickX);
+  static BOOL IsRadioItem(LPDRAWITEMSTRUCT lpDIS);
   void DrawImage(CDC* pDC, OwnerMenuItem* pItem, int x, int y, BOOL bGrayed);
   void DrawItemText(CDC* pDC, OwnerMenuItem* pItem, const CRect& rect, COLORREF color);
 

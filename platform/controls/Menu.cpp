@@ -1,6 +1,7 @@
 // Menu records and the menu functions that only change them (TrackPopupMenu lives in
 // PopupMenu.cpp).
 #include "Menu.h"
+#include "plat/reader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -464,14 +465,57 @@ BOOL WINAPI CheckMenuRadioItem(HMENU hmenu, UINT first, UINT last, UINT check, U
     UINT key = (flags & MF_BYPOSITION) ? UINT(i) : UINT(item.id);
     if (key < first || key > last || (item.flags & MF_POPUP))
       continue;
+    // The checked item becomes a radio item; the others of the group stop being ones.
     if (key == check) {
-      item.flags |= MF_CHECKED;
+      item.flags |= MF_CHECKED | MFT_RADIOCHECK;
       done = true;
     } else {
-      item.flags &= ~MF_CHECKED;
+      item.flags &= ~(MF_CHECKED | MFT_RADIOCHECK);
     }
   }
   return done;
+}
+
+BOOL WINAPI GetMenuItemInfoA(HMENU hMenu, UINT uItem, BOOL fByPosition, LPMENUITEMINFOA info)
+{
+  if (!info || info->cbSize < sizeof(MENUITEMINFOA)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::lock_guard lock(menu_mutex());
+  Found found;
+  if (!find_item(hMenu, uItem, fByPosition ? MF_BYPOSITION : MF_BYCOMMAND, &found)) {
+    SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+    return FALSE;
+  }
+  const MenuItem& item = found.menu->items[found.index];
+  const UINT kTypeBits = MF_BITMAP | MF_OWNERDRAW | MF_SEPARATOR | MF_MENUBREAK | MF_MENUBARBREAK | MFT_RADIOCHECK;
+  if (info->fMask & (MIIM_FTYPE | MIIM_TYPE))
+    info->fType = item.flags & kTypeBits;
+  if (info->fMask & MIIM_STATE)
+    info->fState = item.flags & (MFS_GRAYED | MFS_CHECKED | MFS_HILITE | MFS_DEFAULT);
+  if (info->fMask & MIIM_ID)
+    info->wID = (item.flags & MF_POPUP) ? UINT(reinterpret_cast<UINT_PTR>(item.popup)) : UINT(item.id);
+  if (info->fMask & MIIM_SUBMENU)
+    info->hSubMenu = (item.flags & MF_POPUP) ? item.popup : nullptr;
+  if (info->fMask & MIIM_CHECKMARKS) {
+    info->hbmpChecked = item.checked_bitmap;
+    info->hbmpUnchecked = item.unchecked_bitmap;
+  }
+  if (info->fMask & MIIM_DATA)
+    info->dwItemData = item.item_data;
+  if (info->fMask & MIIM_BITMAP)
+    info->hbmpItem = item.bitmap;
+  bool text = (info->fMask & MIIM_STRING) || ((info->fMask & MIIM_TYPE) && !(item.flags & kTypeBits & ~MFT_RADIOCHECK));
+  if (text) {
+    if (info->dwTypeData && info->cch > 0) {
+      plat::Reader::copy_text(item.text.data(), item.text.size(), info->dwTypeData, info->cch);
+      info->cch = UINT(strlen(info->dwTypeData));
+    } else {
+      info->cch = UINT(item.text.size());
+    }
+  }
+  return TRUE;
 }
 
 BOOL WINAPI SetMenuItemBitmaps(HMENU hMenu, UINT uPosition, UINT uFlags, HBITMAP hBitmapUnchecked,

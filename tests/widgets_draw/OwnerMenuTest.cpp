@@ -325,8 +325,141 @@ TEST_F(OwnerMenu, TrackedPopupDrawsEachKindOfItemAndReturnsTheCommandChosenByKey
 
 class FlatProbe : public COwnerMenu {
 public:
+  using COwnerMenu::DrawItemClassic;
   using COwnerMenu::DrawItemFlat;
 };
+
+TEST_F(OwnerMenu, ANewTextWithAnAcceleratorLinesUpWithTheOthers)
+{
+  COwnerMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(IDR_TEST_MENU));
+  auto* popup = static_cast<COwnerMenu*>(menu.GetSubMenu(0));
+  ASSERT_TRUE(menu.SetItemText(101, "A much longer item\tF5"));
+  HDC hdc = ::CreateCompatibleDC(NULL);
+  ::SelectObject(hdc, ::GetStockObject(DEFAULT_GUI_FONT));
+  auto head_width = [hdc](const std::wstring& s) {
+    SIZE size{};
+    ::GetTextExtentPoint32W(hdc, s.c_str(), (int)s.find(L'\t'), &size);
+    return size.cx;
+  };
+  SIZE widest{};
+  ::GetTextExtentPoint32W(hdc, L"A much longer item ", 19, &widest);
+  EXPECT_GE(head_width(popup->GetItemRecord(0)->strText), widest.cx) << "the other item moves its accelerator";
+  EXPECT_GE(head_width(popup->GetItemRecord(3)->strText), widest.cx);
+  ::DeleteDC(hdc);
+}
+
+// A small DC of one colour to draw single items into.
+struct ItemCanvas {
+  CDC mem;
+  CBitmap bitmap;
+  CBitmap* old = nullptr;
+  ItemCanvas()
+  {
+    mem.CreateCompatibleDC(nullptr);
+    bitmap.CreateBitmap(120, 40, 1, 32, nullptr);
+    old = mem.SelectObject(&bitmap);
+    mem.FillSolidRect(0, 0, 120, 40, RGB(1, 2, 3));
+  }
+  ~ItemCanvas() { mem.SelectObject(old); }
+  int count(int x0, int y0, int x1, int y1, COLORREF c)
+  {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        n += mem.GetPixel(x, y) == c;
+    return n;
+  }
+};
+
+TEST(OwnerMenuLooks, ARadioItemShowsAFilledDotInPlaceOfTheTick)
+{
+  FlatProbe menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  menu.AppendMenu(MF_STRING, 1, "One");
+  menu.AppendMenu(MF_STRING, 2, "Two");
+  ASSERT_TRUE(::CheckMenuRadioItem(menu.m_hMenu, 1, 2, 1, MF_BYCOMMAND));
+  HBITMAP dot = ::CreateBitmap(8, 8, 1, 1, nullptr);
+  ASSERT_TRUE(::SetMenuItemBitmaps(menu.m_hMenu, 2, MF_BYCOMMAND, nullptr, dot));
+  const COLORREF text = ::GetSysColor(COLOR_MENUTEXT);
+  struct Look {
+    const char* name;
+    void (FlatProbe::*draw)(LPDRAWITEMSTRUCT);
+    int cell_left;  // the check cell's corner: (1, 2) classic, (2, 2) flat
+    UINT id;        // the radio type, or a checked bitmap of its own
+  };
+  for (Look look : {Look{"classic", &FlatProbe::DrawItemClassic, 1, 1}, Look{"flat", &FlatProbe::DrawItemFlat, 2, 2}}) {
+    ItemCanvas canvas;
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_MENU;
+    dis.hDC = canvas.mem.m_hDC;
+    dis.hwndItem = reinterpret_cast<HWND>(menu.m_hMenu);
+    dis.itemID = look.id;
+    dis.itemState = ODS_CHECKED;
+    dis.rcItem = {0, 0, 120, 19};
+    dis.itemData = (ULONG_PTR)menu.GetItemRecord((int)look.id - 1);
+    (menu.*look.draw)(&dis);
+    int x = look.cell_left + 5, y = 2 + 4;
+    EXPECT_EQ(canvas.mem.GetPixel(x + 2, y + 2), text) << look.name;
+    EXPECT_EQ(canvas.mem.GetPixel(x + 3, y + 3), text) << look.name;
+    int inside = canvas.count(x, y, x + 6, y + 6, text);
+    EXPECT_GE(inside, 24) << look.name << ": a filled circle, not seven strokes";
+    EXPECT_EQ(canvas.count(x - 2, y - 2, x + 8, y + 8, text), inside) << look.name << ": nothing outside 6 x 6";
+  }
+  ::DeleteObject(dot);
+}
+
+TEST(OwnerMenuLooks, TheBoldItemIsDrawnInTheBoldFace)
+{
+  FlatProbe menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  menu.AppendMenu(MF_STRING, 1, "Details");
+  menu.AppendMenu(MF_STRING, 2, "Details");
+  menu.SetBoldItem(2);
+  auto ink = [&](int position) {
+    ItemCanvas canvas;
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_MENU;
+    dis.hDC = canvas.mem.m_hDC;
+    dis.rcItem = {0, 0, 120, 19};
+    dis.itemData = (ULONG_PTR)menu.GetItemRecord(position);
+    menu.DrawItemClassic(&dis);
+    // Glyph edges are smoothed: count every pixel the text darkened.
+    int n = 0;
+    for (int y = 0; y < 19; ++y)
+      for (int x = 25; x < 120; ++x)
+        n += GetRValue(canvas.mem.GetPixel(x, y)) < 128;
+    return n;
+  };
+  int regular = ink(0), bold = ink(1);
+  EXPECT_GT(regular, 0);
+  EXPECT_GT(bold, regular + regular / 5) << "the same text in weight 700 leaves more ink";
+}
+
+TEST(OwnerMenuLooks, AnImageGetsItsFrameInTheFaceColourInTheFlatLook)
+{
+  FlatProbe menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  menu.AppendMenu(MF_STRING, 1, "Pic");
+  CImageList images;
+  red_image(images);
+  ASSERT_TRUE(menu.ModifyItem(NULL, 1, &images, 0));
+  ItemCanvas canvas;
+  DRAWITEMSTRUCT dis{};
+  dis.CtlType = ODT_MENU;
+  dis.hDC = canvas.mem.m_hDC;
+  dis.itemState = ODS_SELECTED;
+  dis.rcItem = {0, 0, 120, 19};
+  dis.itemData = (ULONG_PTR)menu.GetItemRecord(0);
+  menu.DrawItemFlat(&dis);
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  // Item rectangle 19 high, image 15: o = 0; the frame runs (1, 1) to (19, 18).
+  EXPECT_EQ(canvas.mem.GetPixel(1, 1), face);
+  EXPECT_EQ(canvas.mem.GetPixel(1, 10), face);
+  EXPECT_EQ(canvas.mem.GetPixel(10, 1), face);
+  EXPECT_EQ(canvas.mem.GetPixel(18, 17), face);
+  EXPECT_EQ(canvas.mem.GetPixel(10, 10), RGB(255, 0, 0));
+}
 
 TEST(OwnerMenuFlat, SelectionIsTheLightenedHighlightAndAGrayedItemIsNeverSelected)
 {

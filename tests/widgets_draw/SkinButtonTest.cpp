@@ -3,6 +3,7 @@
 // check-box mode, colour shifts and the grey icon copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "afx/afxwin.h"
@@ -286,6 +287,31 @@ TEST_F(SkinButton, CaptionsUseTheTextColoursAndAreEmbossedWhenDisabled)
   px = pixels(button);
   EXPECT_EQ(count(px, RGB(255, 0, 0)), 0);
   EXPECT_GT(count(px, ::GetSysColor(COLOR_BTNSHADOW)), 0);
+}
+
+TEST_F(SkinButton, WithACaptionTheIconStandsAtTheMarginAndTheCaptionRightOfIt)
+{
+  CSkinButton button;
+  create(button, 0, "O");
+  button.SetFaceColor(BTNCLR_NORMAL_TEXT, RGB(0, 0, 0));
+  ASSERT_EQ(button.SetIconPair(solid_icon(kIn), solid_icon(kOut)), (DWORD)BTNRES_OK);
+  dt::Pixels px = pixels(button);
+  // The 40 x 40 button: the icon 3 pixels in, centred vertically at 12.
+  EXPECT_EQ(px.at(2, 20), kNormal);
+  EXPECT_EQ(px.at(3, 12), kOut);
+  EXPECT_EQ(px.at(18, 27), kOut);
+  EXPECT_EQ(px.at(19, 20), kNormal);
+  // The caption is centred in what is left: 3 + 16 + 3 = 22 pixels to the right edge.
+  int left = px.width, right = -1;
+  for (int y = 0; y < px.height; ++y)
+    for (int x = 0; x < px.width; ++x)
+      if (px.at(x, y) != kNormal && px.at(x, y) != kOut) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_GE(right, 0) << "no caption drawn";
+  EXPECT_GE(left, 22);
+  EXPECT_NEAR((left + right) / 2.0, (22 + 40) / 2.0, 2.5);
 }
 
 TEST_F(SkinButton, TheTipIsMadeOnceWithOneTool)

@@ -265,9 +265,19 @@ BOOL CFormView::Create(LPCTSTR, LPCTSTR, DWORD dwStyle, const RECT& rect, CWnd* 
     PostNcDestroy();
     return FALSE;
   }
-  // 2. What WM_CREATE does for other views: join the context's document.
+  // 2. What WM_CREATE does for other views: join the context's document. The template's window
+  // sent its WM_CREATE before this object was attached; the object is told now, as the class
+  // library's creation hook lets it be on Windows, and -1 fails the creation.
   join_context(pContext);
   SetDlgCtrlID((int)nID);
+  CREATESTRUCTA cs = {};
+  cs.lpCreateParams = pContext;
+  cs.hwndParent = pParentWnd->GetSafeHwnd();
+  cs.style = (LONG)GetStyle();
+  if (SendMessage(WM_CREATE, 0, (LPARAM)&cs) == -1) {
+    DestroyWindow();
+    return FALSE;
+  }
   // 3. The border as the caller asked; the template's size is the scroll size.
   ModifyStyle(WS_BORDER | WS_CAPTION, dwStyle & WS_BORDER);
   CRect rectTemplate;

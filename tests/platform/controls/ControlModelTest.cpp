@@ -214,6 +214,46 @@ TEST(Menu, EditsItemsByCommandAndPosition)
   EXPECT_FALSE(DestroyMenu(menu));
 }
 
+TEST(Menu, ItemInfoTellsTypeStateCheckBitmapsAndTextAndRadioChecksMarkTheirItem)
+{
+  HMENU menu = CreatePopupMenu();
+  HMENU sub = CreatePopupMenu();
+  ASSERT_TRUE(AppendMenu(menu, MF_STRING, 20, "皮肤一"));
+  ASSERT_TRUE(AppendMenu(menu, MF_STRING, 21, "皮肤二"));
+  ASSERT_TRUE(AppendMenu(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "更多"));
+  ASSERT_TRUE(CheckMenuRadioItem(menu, 20, 21, 21, MF_BYCOMMAND));
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID;
+  ASSERT_TRUE(GetMenuItemInfoA(menu, 21, FALSE, &info));
+  EXPECT_EQ(info.fType, UINT(MFT_RADIOCHECK));
+  EXPECT_EQ(info.fState, UINT(MFS_CHECKED));
+  EXPECT_EQ(info.wID, 21u);
+  ASSERT_TRUE(CheckMenuRadioItem(menu, 20, 21, 20, MF_BYCOMMAND));
+  ASSERT_TRUE(GetMenuItemInfoA(menu, 1, TRUE, &info));
+  EXPECT_EQ(info.fType, 0u) << "the group's other items stop being radio items";
+  EXPECT_EQ(info.fState, 0u);
+
+  HBITMAP dot = CreateBitmap(8, 8, 1, 1, nullptr);
+  ASSERT_TRUE(SetMenuItemBitmaps(menu, 20, MF_BYCOMMAND, nullptr, dot));
+  info.fMask = MIIM_CHECKMARKS | MIIM_STRING;
+  char text[5];
+  info.dwTypeData = text;
+  info.cch = sizeof text;
+  ASSERT_TRUE(GetMenuItemInfoA(menu, 20, FALSE, &info));
+  EXPECT_EQ(info.hbmpChecked, dot);
+  EXPECT_STREQ(text, "皮肤") << "cut on a character boundary";
+  EXPECT_EQ(info.cch, 4u);
+  info.fMask = MIIM_SUBMENU;
+  ASSERT_TRUE(GetMenuItemInfoA(menu, 2, TRUE, &info));
+  EXPECT_EQ(info.hSubMenu, sub);
+  EXPECT_FALSE(GetMenuItemInfoA(menu, 99, FALSE, &info));
+  info.cbSize = 4;
+  EXPECT_FALSE(GetMenuItemInfoA(menu, 20, FALSE, &info));
+  DestroyMenu(menu);
+  DeleteObject(dot);
+}
+
 TEST(Strings, LoadStringReadsItsBlockAndCutsOnACharacter)
 {
   // Block 8 holds ids 112..127; entry 3 is id 115.

@@ -38,9 +38,9 @@ void CDailySilverDlg::OnOK()
   if (m_nActivityID <= 0 && pApp)
     if (auto* connection = dynamic_cast<CCardConnection*>(pApp->GetConnection()))
       m_nActivityID = connection->QueryDailySilver();
-  // Without an activity the server has nothing to pay out: the claim is not sent.
+  // Without an activity the server has nothing to pay out: no claim goes, and the dialog says so.
   if (m_nActivityID <= 0) {
-    MessageBox(DAILY_SILVER_CONFIG_FAILED, pApp ? (LPCTSTR)pApp->GetRoomName() : "", MB_ICONINFORMATION);
+    SetDlgItemText(IDC_DAILY_SILVER_TEXT, DAILY_SILVER_CONFIG_FAILED);
     return;
   }
   if (auto* table = dynamic_cast<CGameTableView*>(m_pTable))

@@ -14,11 +14,12 @@
 #define INFO_CLICK_SOUND 29010
 
 namespace {
-// A text field of the record as a string ended within the field, cut on a character boundary.
+// A text field of the record, ended within the field (the last byte is its end) on a character
+// boundary.
 template <size_t N>
 CString FieldText(const char (&field)[N])
 {
-  char text[N + 1];
+  char text[N];
   plat::Reader::copy_text(field, N, text, sizeof text);
   return text;
 }

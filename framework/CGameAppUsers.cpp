@@ -332,17 +332,17 @@ void CGameApp::OnEnterGameData(const void* pData, int nLength)
     CopyPlayerInfoToUserRecord(&m_seats[i], &info);
   }
   LoadPortraits();
+  // The rest is the running game's table state; one that does not fit the buffer is refused.
   size_t trailing = in.remaining();
-  if (trailing > 0) {
-    m_bGameInProgress = !IsLookOn();
-    if (BYTE* state = GetGameStateBuffer()) {
-      if (trailing > GAME_STATE_BUFFER_SIZE) {
-        OskLogWrite("enter reply: %zu state bytes, %d kept", trailing, GAME_STATE_BUFFER_SIZE);
-        trailing = GAME_STATE_BUFFER_SIZE;
-      }
-      in.bytes(state, trailing);
-    }
+  if (trailing == 0)
+    return;
+  if (trailing > GAME_STATE_BUFFER_SIZE) {
+    OskLogWrite("enter reply: %zu state bytes do not fit %d, ignored", trailing, GAME_STATE_BUFFER_SIZE);
+    return;
   }
+  m_bGameInProgress = !IsLookOn();
+  if (BYTE* state = GetGameStateBuffer())
+    in.bytes(state, trailing);
 }
 
 void CGameApp::OnNamesChanged(const void* pData, int nLength)

@@ -111,17 +111,6 @@ const char kTextResultPendingLeave[] = "离开游戏失败，请等待本局结�
 const char kTextMoveWhenStarted[] = "已经准备的游戏不能划帐。";
 const char kTextMoveWhenPlaying[] = "正在玩的游戏不能划帐。";
 
-int hex_digit(char c)
-{
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // A decimal number at the start of the text, 0 when there is none.
 int leading_int(const char* text, size_t length)
 {
@@ -137,17 +126,7 @@ BOOL LoadServerKey(BYTE key[VRAK_SERVER_KEY_BYTES])
   const char* text = std::getenv(VRAK_SERVER_KEY_ENV);
   if (!text || !*text)
     return TRUE;
-  if (std::strlen(text) != 2 * VRAK_SERVER_KEY_BYTES)
-    return FALSE;
-  BYTE parsed[VRAK_SERVER_KEY_BYTES];
-  for (int i = 0; i < VRAK_SERVER_KEY_BYTES; i++) {
-    int high = hex_digit(text[2 * i]), low = hex_digit(text[2 * i + 1]);
-    if (high < 0 || low < 0)
-      return FALSE;
-    parsed[i] = BYTE(high << 4 | low);
-  }
-  std::memcpy(key, parsed, VRAK_SERVER_KEY_BYTES);
-  return TRUE;
+  return HexToBytes(text, key, VRAK_SERVER_KEY_BYTES);
 }
 
 BOOL CGameConnection::Reply::FirstInt(int* value) const
@@ -204,8 +183,9 @@ BOOL CGameConnection::Connect(const char* name, const char* host, int port, int*
   // 1. The previous connection goes first.
   CWaitCursor wait;
   Close();
-  const BYTE* greeting = reinterpret_cast<const BYTE*>(GAME_CHANNEL_GREETING);
-  const int greetingLength = int(sizeof(GAME_CHANNEL_GREETING));
+  // The greeting with its terminating zero.
+  const BYTE* greeting = reinterpret_cast<const BYTE*>(OSK_GREETING_TEXT);
+  const int greetingLength = OSK_GREETING_LENGTH;
 
   BOOL ok;
   if (m_bProxyNeed) {

@@ -21,8 +21,6 @@
 
 class CGameApp;
 
-// The greeting after connecting, with its terminating zero.
-#define GAME_CHANNEL_GREETING "Hello! Game Channel."
 #define GAME_CONNECT_TIMEOUT_SECONDS 10
 #define GAME_GREETING_WAIT_MS 10000
 #define GAME_MAX_CHUNK 4000

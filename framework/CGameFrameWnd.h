@@ -18,8 +18,6 @@
 
 class CDialogBar;
 class CGameTableView;
-class CGameChatView;
-class CGamePlayerView;
 struct OskMessage;
 struct OskRoute;
 
@@ -33,9 +31,9 @@ struct OskRoute;
 #define HEARTBEAT_SECONDS 60
 
 #define WM_GAME_ENTER (HALL_WM_APP + 1558)
-#define WM_GAME_NOTIFY_READY (HALL_WM_APP + 1559) // wParam: the NoticeTask
-#define WM_GAME_SKIN_MENU                                                      \
-  (0x0400 + 804) // wParam: the skin button's RECT, in frame coordinates
+#define WM_GAME_NOTIFY_READY (HALL_WM_APP + 1559)  // wParam: the NoticeTask
+#define WM_GAME_SKIN_MENU (0x0400 + 804)           // wParam: the skin button's RECT, in frame coordinates
+#define WM_GAME_CHAT_APPEND (HALL_WM_APP + 1461)   // wParam: a marked-up text, valid during the call
 
 // The skinning flag of the main window.
 #define FRAME_SKIN_FLAGS 128
@@ -45,19 +43,19 @@ struct OskRoute;
 // freed block.
 struct NoticeTask {
   HWND hWnd;
-  int nZero;                 // the result is used only while this is 0
-  std::atomic<int> bWritten; // set by the thread when the file is complete
+  int nZero;                  // the result is used only while this is 0
+  std::atomic<int> bWritten;  // set by the thread when the file is complete
   char szSiteRoot[HALL_URL_SIZE];
-  char szPath[260];     // "/notify/game/%d.txt"
-  char szTempFile[260]; // "%s%d_%d.txt"
+  char szPath[260];      // "/notify/game/%d.txt"
+  char szTempFile[260];  // "%s%d_%d.txt"
   std::atomic<int> nRefs;
 };
 
 // Fetches the task's notice into its file and posts WM_GAME_NOTIFY_READY; runs
 // on its own thread and lets go of the task's reference at the end.
-void NotifyDownloadThread(NoticeTask *pTask);
+void NotifyDownloadThread(NoticeTask* pTask);
 // Lets go of one reference; the last frees the task.
-void ReleaseNoticeTask(NoticeTask *pTask);
+void ReleaseNoticeTask(NoticeTask* pTask);
 
 class CGameFrameWnd : public CFrameWnd {
   DECLARE_DYNCREATE(CGameFrameWnd)
@@ -66,27 +64,28 @@ public:
   CGameFrameWnd();
   ~CGameFrameWnd() override;
 
-  BOOL PreCreateWindow(CREATESTRUCT &cs) override;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void ActivateFrame(int nCmdShow = -1) override;
 
   // ---- Virtual operations, in slot order ----
-  virtual CDialogBar *GetDialogBar();
-  virtual CGameTableView *GetTableView();
-  virtual CGameChatView *GetChatView();
-  virtual CGamePlayerView *GetPlayerView();
-  virtual CWnd *GetSafeBoxTarget();
-  virtual void OnHallData13(const void *pData, int nLength);
+  virtual CDialogBar* GetDialogBar();
+  virtual CGameTableView* GetTableView();
+  // The chat and player panes, as windows until their own classes come with them.
+  virtual CWnd* GetChatView();
+  virtual CWnd* GetPlayerView();
+  virtual CWnd* GetSafeBoxTarget();
+  virtual void OnHallData13(const void* pData, int nLength);
   virtual void OnSkinApplied();
   virtual void OnConnectionLost();
-  virtual void OnPlayerQuit(const PlayerQuitData &block);
+  virtual void OnPlayerQuit(const PlayerQuitData& block);
   virtual BOOL ConfirmExit();
   virtual int GetDialogBarHeight();
   virtual void StartHeartbeatTimer(int nSeconds);
   virtual void StartHeartbeat();
 
   // ---- The hall's blocks, deciphered ----
-  void OnLookOnEnter(const void *pData, int nLength);
-  void OnPlayerQuitData(const void *pData, int nLength);
+  void OnLookOnEnter(const void* pData, int nLength);
+  void OnPlayerQuitData(const void* pData, int nLength);
 
   void StartNotifyDownload();
   void ApplySkin(LPCTSTR pszSkinIni);
@@ -94,12 +93,12 @@ public:
   BOOL IsMayClose() const { return m_bMayClose; }
   void ClearMayClose() { m_bMayClose = FALSE; }
   // The last notice text the download brought (the chat pane shows it).
-  const CString &GetNoticeText() const { return m_strNoticeText; }
+  const CString& GetNoticeText() const { return m_strNoticeText; }
   int GetNoticeTaskCount() const { return int(m_noticeTasks.size()); }
 
 protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
-  afx_msg BOOL OnCopyData(CWnd *pWnd, COPYDATASTRUCT *pCopyDataStruct);
+  afx_msg BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
   afx_msg void OnTimer(UINT nIDEvent);
   afx_msg void OnDestroy();
   afx_msg void OnClose();
@@ -114,17 +113,17 @@ protected:
   DECLARE_MESSAGE_MAP()
 
   // The relay's step for one message of the current connection.
-  void HandleServerMessage(const OskRoute *pRoute, const OskMessage *pMessage);
+  void HandleServerMessage(const OskRoute* pRoute, const OskMessage* pMessage);
   void OnIdleKick();
 
   UINT_PTR m_nHallWatchTimer = 0;
   UINT_PTR m_nNotifyTimer = 0;
   UINT_PTR m_nCloseTimer = 0;
   UINT_PTR m_nHeartbeatTimer = 0;
-  std::vector<NoticeTask *> m_noticeTasks;
+  std::vector<NoticeTask*> m_noticeTasks;
   BOOL m_bMayClose = TRUE;
   // A download runs (or its file waits to be read): the next one waits its
   // turn, so two never write one temporary file.
-  NoticeTask *m_pRunningNotice = nullptr;
+  NoticeTask* m_pRunningNotice = nullptr;
   CString m_strNoticeText;
 };

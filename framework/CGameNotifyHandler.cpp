@@ -36,23 +36,18 @@ const HandlerEntry kHandlers[] = {
     {GN_GAME_ABORTED, &H::OnGameAborted, 0},
     {GN_CHAT, &H::OnChat, 0},
     {GN_ROOM_TEXT, &H::OnRoomText, 0},
-    {GN_CALL_PLAYER, &H::OnCallPlayer,
-     int(offsetof(CallPlayerRequest, nTargetUserID) + 4)},
+    {GN_CALL_PLAYER, &H::OnCallPlayer, int(offsetof(CallPlayerRequest, nTargetUserID) + 4)},
     {GN_HALL_FORWARD, &H::OnHallForward, 4},
     {GN_LOOKON_LEFT, &H::OnLookOnLeft, 4},
     {GN_END_NO_SILVER, &H::OnEndNoSilver, 4},
     {GN_END_NO_SCORE, &H::OnEndNoScore, 4},
     {GN_END_SCORE_LIMIT, &H::OnEndScoreLimit, 4},
-    {GN_END_USER_BOUT_LIMIT, &H::OnEndUserBoutLimit,
-     int(sizeof(TableEndNotify))},
-    {GN_END_TABLE_BOUT_LIMIT, &H::OnEndTableBoutLimit,
-     int(offsetof(TableEndNotify, nTableBoutLimit) + 4)},
+    {GN_END_USER_BOUT_LIMIT, &H::OnEndUserBoutLimit, int(sizeof(TableEndNotify))},
+    {GN_END_TABLE_BOUT_LIMIT, &H::OnEndTableBoutLimit, int(offsetof(TableEndNotify, nTableBoutLimit) + 4)},
     {GN_END_TIME_LIMIT, &H::OnEndTimeLimit, 12},
-    {GN_END_TEXT, &H::OnEndText,
-     int(offsetof(TableEndNotify, nTableBoutLimit))},
+    {GN_END_TEXT, &H::OnEndText, int(offsetof(TableEndNotify, nTableBoutLimit))},
     {GN_SESSION_END, &H::OnSessionEnd, int(offsetof(SessionEndNotify, szText))},
-    {GN_SILVER_CHANGED, &H::OnSilverChanged,
-     int(offsetof(SilverChangedNotify, nKind) + 4)},
+    {GN_SILVER_CHANGED, &H::OnSilverChanged, int(offsetof(SilverChangedNotify, nKind) + 4)},
     {GN_TABLE_CHANGED, &H::OnTableChanged, int(sizeof(TableChangedNotifyHead))},
     {GN_MEMBER_SKILL, &H::OnMemberSkill, 0},
     {GN_NAMES_CHANGED, &H::OnNamesChanged, int(8 * sizeof(NameEntry))},
@@ -72,15 +67,16 @@ const HandlerEntry kHandlers[] = {
     {GN_RANDOM_SEAT, &H::OnRandomSeat, int(sizeof(RandomSeatNotifyHead))},
 };
 
-void ShowBox(const CString &strText, int nSeconds, int nExtraHeight = 0) {
+void ShowBox(const CString& strText, int nSeconds, int nExtraHeight = 0)
+{
   if (!AfxGetMainWnd())
     return;
-  ShowCountdownBoxModeless(strText, "确定", "取消", nSeconds, NOTIFY_BOX_ICON,
-                           nExtraHeight, 0, FALSE, FALSE);
+  ShowCountdownBoxModeless(strText, "确定", "取消", nSeconds, NOTIFY_BOX_ICON, nExtraHeight, 0, FALSE, FALSE);
 }
 
 // A text field from the offset to the end of the body (at most 255 bytes).
-CString TextAt(const void *pData, int nLength, size_t nOffset) {
+CString TextAt(const void* pData, int nLength, size_t nOffset)
+{
   plat::Reader in(pData, size_t(nLength));
   char szText[256];
   szText[0] = 0;
@@ -91,13 +87,13 @@ CString TextAt(const void *pData, int nLength, size_t nOffset) {
 
 bool ValidChair(int nChair) { return nChair >= 0 && nChair < 4; }
 
-} // namespace
+}  // namespace
 
 CGameNotifyHandler::~CGameNotifyHandler() = default;
 
-BOOL CGameNotifyHandler::FindHandler(int nCode, Handler *pHandler,
-                                     int *pnMinLength) {
-  for (const HandlerEntry &e : kHandlers) {
+BOOL CGameNotifyHandler::FindHandler(int nCode, Handler* pHandler, int* pnMinLength)
+{
+  for (const HandlerEntry& e : kHandlers) {
     if (e.nCode == nCode) {
       if (pHandler)
         *pHandler = e.pHandler;
@@ -109,94 +105,94 @@ BOOL CGameNotifyHandler::FindHandler(int nCode, Handler *pHandler,
   return FALSE;
 }
 
-BOOL CGameNotifyHandler::DispatchNotify(int nCode, const void *pData,
-                                        int nLength) {
+BOOL CGameNotifyHandler::DispatchNotify(int nCode, const void* pData, int nLength)
+{
   Handler pHandler = nullptr;
   int nMinLength = 0;
   if (!FindHandler(nCode, &pHandler, &nMinLength))
     return FALSE;
   if (nLength < nMinLength || (nMinLength > 0 && !pData)) {
-    OskLogWrite("notification %d: %d bytes, shorter than its %d, dropped",
-                nCode, nLength, nMinLength);
+    OskLogWrite("notification %d: %d bytes, shorter than its %d, dropped", nCode, nLength, nMinLength);
     return TRUE;
   }
   (this->*pHandler)(pData, nLength);
   return TRUE;
 }
 
-CGameFrameWnd *CGameNotifyHandler::GetMainFrame() {
-  return dynamic_cast<CGameFrameWnd *>(AfxGetMainWnd());
-}
+CGameFrameWnd* CGameNotifyHandler::GetMainFrame() { return dynamic_cast<CGameFrameWnd*>(AfxGetMainWnd()); }
 
-CGameApp *CGameNotifyHandler::GetApp() { return GetGameApp(); }
+CGameApp* CGameNotifyHandler::GetApp() { return GetGameApp(); }
 
 namespace {
 
-CGameTableView *TableOf(CGameNotifyHandler *pHandler) {
-  CGameFrameWnd *pFrame = pHandler->GetMainFrame();
+CGameTableView* TableOf(CGameNotifyHandler* pHandler)
+{
+  CGameFrameWnd* pFrame = pHandler->GetMainFrame();
   return pFrame ? pFrame->GetTableView() : nullptr;
 }
 
-} // namespace
+}  // namespace
 
-void CGameNotifyHandler::OnServerText(const void *pData, int nLength) {
-  if (CGameTableView *pTable = TableOf(this))
+void CGameNotifyHandler::OnServerText(const void* pData, int nLength)
+{
+  if (CGameTableView* pTable = TableOf(this))
     pTable->OnServerText(pData, nLength);
 }
 
-void CGameNotifyHandler::OnCallPlayer(const void *pData, int nLength) {
+void CGameNotifyHandler::OnCallPlayer(const void* pData, int nLength)
+{
   plat::Reader in(pData, size_t(nLength));
   int nCalled = in.i32_at(offsetof(CallPlayerRequest, nTargetUserID));
-  CGameApp *pApp = GetApp();
+  CGameApp* pApp = GetApp();
   if (in && pApp && nCalled == pApp->GetUserId())
     pApp->PlaySoundById(SOUND_CALL_PLAYER, 1);
 }
 
-void CGameNotifyHandler::OnChat(const void *, int) {}
+void CGameNotifyHandler::OnChat(const void*, int) {}
 
-void CGameNotifyHandler::OnGameAborted(const void *, int) {
-  if (CGameFrameWnd *pFrame = GetMainFrame())
+void CGameNotifyHandler::OnGameAborted(const void*, int)
+{
+  if (CGameFrameWnd* pFrame = GetMainFrame())
     pFrame->ClearMayClose();
-  if (CGameTableView *pTable = TableOf(this))
+  if (CGameTableView* pTable = TableOf(this))
     pTable->ClearTable();
   ShowWaitText("", FALSE);
-  if (CGameApp *pApp = GetApp())
+  if (CGameApp* pApp = GetApp())
     pApp->CloseConnection();
 }
 
-void CGameNotifyHandler::OnPlayerLeft(const void *pData, int nLength) {
-  CGameApp *pApp = GetApp();
+void CGameNotifyHandler::OnPlayerLeft(const void* pData, int nLength)
+{
+  CGameApp* pApp = GetApp();
   if (!pApp || pApp->IsPlaying())
     return;
   PlayerLeftNotify left{};
   plat::Reader in(pData, size_t(nLength));
   if (!in.record(left))
     return;
-  UserRecord *pRecord = pApp->FindUserRecord(left.nUserID);
-  if (!pRecord || !ValidChair(left.nChair) ||
-      pRecord->nTableNo != left.nTableNo || pRecord->nChair != left.nChair)
+  UserRecord* pRecord = pApp->FindUserRecord(left.nUserID);
+  if (!pRecord || !ValidChair(left.nChair) || pRecord->nTableNo != left.nTableNo || pRecord->nChair != left.nChair)
     return;
-  if (CGameTableView *pTable = TableOf(this))
+  if (CGameTableView* pTable = TableOf(this))
     pTable->OnPlayerLeaveTable(pRecord);
   if (pApp->IsLookOn() && pApp->GetChairNo() == left.nChair) {
     CString strText;
-    strText.Format("%s 已经离开，旁观结束。",
-                   (LPCTSTR)pApp->GetSeatDisplayName(left.nChair));
+    strText.Format("%s 已经离开，旁观结束。", (LPCTSTR)pApp->GetSeatDisplayName(left.nChair));
     ShowBox(strText, 30);
   }
   memset(pRecord, 0, sizeof(*pRecord));
 }
 
-void CGameNotifyHandler::OnPlayerEntered(const void *pData, int nLength) {
-  CGameApp *pApp = GetApp();
+void CGameNotifyHandler::OnPlayerEntered(const void* pData, int nLength)
+{
+  CGameApp* pApp = GetApp();
   if (!pApp || pApp->IsPlaying())
     return;
   PlayerInfo info{};
   plat::Reader in(pData, size_t(nLength));
   if (!in.record(info))
     return;
-  UserRecord *pSeat =
-      ValidChair(info.nChair) ? pApp->GetSeatRecord(info.nChair) : nullptr;
+  UserRecord* pSeat = ValidChair(info.nChair) ? pApp->GetSeatRecord(info.nChair) : nullptr;
   if (!pSeat) {
     OskLogWrite("player entered: chair %d ignored", info.nChair);
     return;
@@ -204,12 +200,13 @@ void CGameNotifyHandler::OnPlayerEntered(const void *pData, int nLength) {
   memset(pSeat, 0, sizeof(*pSeat));
   pApp->CopyPlayerInfoToUserRecord(pSeat, &info);
   pApp->LoadPortrait(pSeat->nPortrait);
-  if (CGameTableView *pTable = TableOf(this))
+  if (CGameTableView* pTable = TableOf(this))
     pTable->OnPlayerEnterTable(pSeat);
 }
 
-void CGameNotifyHandler::OnLookOnLeft(const void *pData, int nLength) {
-  CGameApp *pApp = GetApp();
+void CGameNotifyHandler::OnLookOnLeft(const void* pData, int nLength)
+{
+  CGameApp* pApp = GetApp();
   plat::Reader in(pData, size_t(nLength));
   int nUserID = in.i32();
   if (!pApp || !in || !pApp->FindUserRecord(nUserID))
@@ -217,44 +214,44 @@ void CGameNotifyHandler::OnLookOnLeft(const void *pData, int nLength) {
   // The chat and player panes take it from here.
 }
 
-void CGameNotifyHandler::OnHallForward(const void *pData, int nLength) {
-  CGameApp *pApp = GetApp();
+void CGameNotifyHandler::OnHallForward(const void* pData, int nLength)
+{
+  CGameApp* pApp = GetApp();
   plat::Reader in(pData, size_t(nLength));
   int nWord = in.i32();
   if (!pApp || !in)
     return;
-  CWnd *pMain = AfxGetMainWnd();
-  ::PostMessage(pApp->GetHallWnd(), WM_HALL_FORWARD_NOTIFY,
-                WPARAM(pMain ? pMain->GetSafeHwnd() : NULL), LPARAM(nWord));
+  CWnd* pMain = AfxGetMainWnd();
+  ::PostMessage(pApp->GetHallWnd(), WM_HALL_FORWARD_NOTIFY, WPARAM(pMain ? pMain->GetSafeHwnd() : NULL), LPARAM(nWord));
 }
 
-void CGameNotifyHandler::OnRandomSeat(const void *pData, int nLength) {
-  CGameApp *pApp = GetApp();
+void CGameNotifyHandler::OnRandomSeat(const void* pData, int nLength)
+{
+  CGameApp* pApp = GetApp();
   if (!pApp)
     return;
   pApp->OnRandomSeatData(pData, nLength);
   pApp->LoadPortraits();
-  if (CGameTableView *pTable = TableOf(this))
+  if (CGameTableView* pTable = TableOf(this))
     pTable->OnRandomSeat();
   plat::Reader in(pData, size_t(nLength));
   int n = in.i32_at(offsetof(RandomSeatNotifyHead, nCount));
-  size_t nOffset =
-      sizeof(RandomSeatNotifyHead) + size_t(n < 0 ? 0 : n) * sizeof(PlayerInfo);
+  size_t nOffset = sizeof(RandomSeatNotifyHead) + size_t(n < 0 ? 0 : n) * sizeof(PlayerInfo);
   if (in && n >= 0 && n <= MAX_SEAT_COUNT && nOffset <= size_t(nLength))
-    OnRandomSeatGameData(static_cast<const BYTE *>(pData) + nOffset,
-                         nLength - int(nOffset));
+    OnRandomSeatGameData(static_cast<const BYTE*>(pData) + nOffset, nLength - int(nOffset));
 }
 
-void CGameNotifyHandler::OnRandomSeatGameData(const void *, int) {}
+void CGameNotifyHandler::OnRandomSeatGameData(const void*, int) {}
 
-void CGameNotifyHandler::OnScores(const void *pData, int nLength) {
-  if (CGameApp *pApp = GetApp())
+void CGameNotifyHandler::OnScores(const void* pData, int nLength)
+{
+  if (CGameApp* pApp = GetApp())
     pApp->ApplyScores(pData, nLength);
 }
 
-void CGameNotifyHandler::ShowUserEndBox(const char *pszFormat,
-                                        const void *pData, int nLength) {
-  CGameApp *pApp = GetApp();
+void CGameNotifyHandler::ShowUserEndBox(const char* pszFormat, const void* pData, int nLength)
+{
+  CGameApp* pApp = GetApp();
   plat::Reader in(pData, size_t(nLength));
   int nUserID = in.i32();
   if (!pApp || !in)
@@ -264,31 +261,36 @@ void CGameNotifyHandler::ShowUserEndBox(const char *pszFormat,
   ShowBox(strText, 30);
 }
 
-void CGameNotifyHandler::OnEndNoSilver(const void *pData, int nLength) {
+void CGameNotifyHandler::OnEndNoSilver(const void* pData, int nLength)
+{
   ShowUserEndBox("%s的银子不够了，这一桌游戏结束。", pData, nLength);
 }
 
-void CGameNotifyHandler::OnEndNoScore(const void *pData, int nLength) {
+void CGameNotifyHandler::OnEndNoScore(const void* pData, int nLength)
+{
   ShowUserEndBox("%s的积分不够了，这一桌游戏结束。", pData, nLength);
 }
 
-void CGameNotifyHandler::OnEndScoreLimit(const void *pData, int nLength) {
+void CGameNotifyHandler::OnEndScoreLimit(const void* pData, int nLength)
+{
   ShowUserEndBox("%s的积分超出限制，这一桌游戏结束。", pData, nLength);
 }
 
-void CGameNotifyHandler::OnEndUserBoutLimit(const void *pData, int nLength) {
-  CGameApp *pApp = GetApp();
+void CGameNotifyHandler::OnEndUserBoutLimit(const void* pData, int nLength)
+{
+  CGameApp* pApp = GetApp();
   TableEndNotify end{};
   plat::Reader in(pData, size_t(nLength));
   if (!pApp || !in.record(end))
     return;
   CString strText;
-  strText.Format("%s的总局数超出限制(%d局)，这一桌游戏结束。",
-                 (LPCTSTR)pApp->GetUserName(end.nUserID), end.nUserBoutLimit);
+  strText.Format("%s的总局数超出限制(%d局)，这一桌游戏结束。", (LPCTSTR)pApp->GetUserName(end.nUserID),
+                 end.nUserBoutLimit);
   ShowBox(strText, 30);
 }
 
-void CGameNotifyHandler::OnEndTableBoutLimit(const void *pData, int nLength) {
+void CGameNotifyHandler::OnEndTableBoutLimit(const void* pData, int nLength)
+{
   plat::Reader in(pData, size_t(nLength));
   int nLimit = in.i32_at(offsetof(TableEndNotify, nTableBoutLimit));
   if (!in)
@@ -298,8 +300,9 @@ void CGameNotifyHandler::OnEndTableBoutLimit(const void *pData, int nLength) {
   ShowBox(strText, 30);
 }
 
-void CGameNotifyHandler::OnEndTimeLimit(const void *pData, int nLength) {
-  CGameApp *pApp = GetApp();
+void CGameNotifyHandler::OnEndTimeLimit(const void* pData, int nLength)
+{
+  CGameApp* pApp = GetApp();
   if (!pApp)
     return;
   int nPeriods = 0;
@@ -307,13 +310,14 @@ void CGameNotifyHandler::OnEndTimeLimit(const void *pData, int nLength) {
   ShowBox(strText, 60, nPeriods * ScaleDpiY(12));
 }
 
-void CGameNotifyHandler::OnEndText(const void *pData, int nLength) {
-  ShowBox(TextAt(pData, nLength, offsetof(TableEndNotify, nTableBoutLimit)),
-          60);
+void CGameNotifyHandler::OnEndText(const void* pData, int nLength)
+{
+  ShowBox(TextAt(pData, nLength, offsetof(TableEndNotify, nTableBoutLimit)), 60);
 }
 
-void CGameNotifyHandler::OnSessionEnd(const void *pData, int nLength) {
-  CGameApp *pApp = GetApp();
+void CGameNotifyHandler::OnSessionEnd(const void* pData, int nLength)
+{
+  CGameApp* pApp = GetApp();
   if (pApp && pApp->GetConnection())
     pApp->GetConnection()->Disconnect();
   CString strText = TextAt(pData, nLength, offsetof(SessionEndNotify, szText));
@@ -324,102 +328,115 @@ void CGameNotifyHandler::OnSessionEnd(const void *pData, int nLength) {
     strLink = strText.Mid(nBar + 1);
   }
   if (AfxGetMainWnd())
-    ShowCountdownLinkBox(strMessage, "查看成绩", "退出", strLink, FALSE, 60,
-                         NOTIFY_BOX_ICON, 0, 0, FALSE);
+    ShowCountdownLinkBox(strMessage, "查看成绩", "退出", strLink, FALSE, 60, NOTIFY_BOX_ICON, 0, 0, FALSE);
 }
 
-void CGameNotifyHandler::OnSilverChanged(const void *pData, int nLength) {
-  CGameApp *pApp = GetApp();
+void CGameNotifyHandler::OnSilverChanged(const void* pData, int nLength)
+{
+  CGameApp* pApp = GetApp();
   plat::Reader in(pData, size_t(nLength));
   int nChair = in.i32_at(offsetof(SilverChangedNotify, nChair));
   int nMarker = in.i32_at(offsetof(SilverChangedNotify, nKind));
   if (!pApp || !in || nMarker == 0 || !ValidChair(nChair))
     return;
-  UserRecord *pSeat = pApp->GetSeatRecord(nChair);
+  UserRecord* pSeat = pApp->GetSeatRecord(nChair);
   if (!pSeat || pSeat->nUserID == 0)
     return;
-  if (CGameTableView *pTable = TableOf(this))
+  if (CGameTableView* pTable = TableOf(this))
     pTable->OnSilverChange(pData, nLength);
 }
 
-void CGameNotifyHandler::OnClothingChanged(const void *pData, int nLength) {
-  CGameApp *pApp = GetApp();
+void CGameNotifyHandler::OnClothingChanged(const void* pData, int nLength)
+{
+  CGameApp* pApp = GetApp();
   if (!pApp || !pApp->OnClothingChanged(pData, nLength))
     return;
-  if (CGameTableView *pTable = TableOf(this))
+  if (CGameTableView* pTable = TableOf(this))
     pTable->OnNewClothes(pData, nLength);
 }
 
-void CGameNotifyHandler::OnMemberChanged(const void *pData, int nLength) {
-  CGameApp *pApp = GetApp();
+void CGameNotifyHandler::OnMemberChanged(const void* pData, int nLength)
+{
+  CGameApp* pApp = GetApp();
   if (!pApp || !pApp->OnMemberChanged(pData, nLength))
     return;
-  if (CGameTableView *pTable = TableOf(this))
+  if (CGameTableView* pTable = TableOf(this))
     pTable->OnMemberChange(pData, nLength);
 }
 
-void CGameNotifyHandler::OnTableChanged(const void *pData, int nLength) {
-  CGameApp *pApp = GetApp();
+void CGameNotifyHandler::OnTableChanged(const void* pData, int nLength)
+{
+  CGameApp* pApp = GetApp();
   if (!pApp || pApp->IsPlaying())
     return;
   pApp->OnTableChangedData(pData, nLength);
   pApp->LoadPortraits();
-  if (CGameTableView *pTable = TableOf(this))
+  if (CGameTableView* pTable = TableOf(this))
     pTable->OnTableChanged(pData, nLength);
 }
 
-void CGameNotifyHandler::OnMemberSkill(const void *pData, int nLength) {
-  if (CGameTableView *pTable = TableOf(this))
+void CGameNotifyHandler::OnMemberSkill(const void* pData, int nLength)
+{
+  if (CGameTableView* pTable = TableOf(this))
     pTable->OnMemberSkill(pData, nLength);
 }
 
-void CGameNotifyHandler::OnNamesChanged(const void *pData, int nLength) {
-  if (CGameApp *pApp = GetApp())
+void CGameNotifyHandler::OnNamesChanged(const void* pData, int nLength)
+{
+  if (CGameApp* pApp = GetApp())
     pApp->OnNamesChanged(pData, nLength);
-  if (CGameTableView *pTable = TableOf(this))
+  if (CGameTableView* pTable = TableOf(this))
     pTable->OnNamesChanged();
 }
 
-void CGameNotifyHandler::OnTableEvent(const void *pData, int nLength) {
-  if (CGameTableView *pTable = TableOf(this))
+void CGameNotifyHandler::OnTableEvent(const void* pData, int nLength)
+{
+  if (CGameTableView* pTable = TableOf(this))
     pTable->OnTableEvent(pData, nLength);
 }
 
-void CGameNotifyHandler::OnLotteryState(const void *pData, int nLength) {
-  if (CGameTableView *pTable = TableOf(this))
+void CGameNotifyHandler::OnLotteryState(const void* pData, int nLength)
+{
+  if (CGameTableView* pTable = TableOf(this))
     pTable->OnLotteryState(pData, nLength);
 }
 
-void CGameNotifyHandler::OnLotteryState2(const void *pData, int nLength) {
-  if (CGameTableView *pTable = TableOf(this))
+void CGameNotifyHandler::OnLotteryState2(const void* pData, int nLength)
+{
+  if (CGameTableView* pTable = TableOf(this))
     pTable->OnLotteryState2(pData, nLength);
 }
 
-void CGameNotifyHandler::OnLotteryResult(const void *pData, int nLength) {
-  if (CGameTableView *pTable = TableOf(this))
+void CGameNotifyHandler::OnLotteryResult(const void* pData, int nLength)
+{
+  if (CGameTableView* pTable = TableOf(this))
     pTable->OnLotteryWin(pData, nLength);
 }
 
-void CGameNotifyHandler::OnLotteryBroadcast(const void *pData, int nLength) {
-  if (CGameTableView *pTable = TableOf(this))
+void CGameNotifyHandler::OnLotteryBroadcast(const void* pData, int nLength)
+{
+  if (CGameTableView* pTable = TableOf(this))
     pTable->OnLotteryBroadcast(pData, nLength);
 }
 
-void CGameNotifyHandler::OnRoomText(const void *, int) {}
+void CGameNotifyHandler::OnRoomText(const void*, int) {}
 
-void CGameNotifyHandler::OnAssetGain(const void *pData, int nLength) {
-  if (CGameApp *pApp = GetApp())
+void CGameNotifyHandler::OnAssetGain(const void* pData, int nLength)
+{
+  if (CGameApp* pApp = GetApp())
     pApp->OnAssetGain(pData, nLength);
 }
 
-void CGameNotifyHandler::OnAssetSet(const void *pData, int nLength) {
-  if (CGameApp *pApp = GetApp()) {
+void CGameNotifyHandler::OnAssetSet(const void* pData, int nLength)
+{
+  if (CGameApp* pApp = GetApp()) {
     pApp->OnAssetSet(pData, nLength);
     pApp->AfterAssetSet(pData, nLength);
   }
 }
 
-void CGameNotifyHandler::OnGameResult(const void *pData, int nLength) {
-  if (CGameApp *pApp = GetApp())
+void CGameNotifyHandler::OnGameResult(const void* pData, int nLength)
+{
+  if (CGameApp* pApp = GetApp())
     pApp->OnGameResultData(pData, nLength);
 }

@@ -7,18 +7,20 @@
 IMPLEMENT_DYNAMIC(CGameTableView, CGameFormView)
 
 BEGIN_MESSAGE_MAP(CGameTableView, CGameFormView)
-ON_WM_SETCURSOR()
-ON_WM_SIZE()
-ON_WM_DESTROY()
+  ON_WM_SETCURSOR()
+  ON_WM_SIZE()
+  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CGameTableView::CGameTableView(UINT nIDTemplate) : CGameFormView(nIDTemplate) {
+CGameTableView::CGameTableView(UINT nIDTemplate) : CGameFormView(nIDTemplate)
+{
   m_hCursorHand = ::LoadCursor(NULL, IDC_HAND);
   m_hCursorArrow = ::LoadCursor(NULL, IDC_ARROW);
   m_hCursorSizeAll = ::LoadCursor(NULL, IDC_SIZEALL);
 }
 
-CGameTableView::~CGameTableView() {
+CGameTableView::~CGameTableView()
+{
   ::DestroyCursor(m_hCursorHand);
   ::DestroyCursor(m_hCursorArrow);
   ::DestroyCursor(m_hCursorSizeAll);
@@ -26,59 +28,61 @@ CGameTableView::~CGameTableView() {
     ::DeleteObject(m_hBackground);
 }
 
-void CGameTableView::DoDataExchange(CDataExchange *pDX) {
-  CGameFormView::DoDataExchange(pDX);
-}
+void CGameTableView::DoDataExchange(CDataExchange* pDX) { CGameFormView::DoDataExchange(pDX); }
 
-void CGameTableView::OnInitialUpdate() {
+void CGameTableView::OnInitialUpdate()
+{
   CGameFormView::OnInitialUpdate();
   // A total size of nothing: the pane never shows scroll bars.
   SetScrollSizes(MM_TEXT, CSize(0, 0));
 }
 
-void CGameTableView::SetBackgroundBitmap(HBITMAP hBitmap) {
+void CGameTableView::SetBackgroundBitmap(HBITMAP hBitmap)
+{
   if (m_hBackground && m_hBackground != hBitmap)
     ::DeleteObject(m_hBackground);
   m_hBackground = hBitmap;
 }
 
-UINT_PTR CGameTableView::StartClockTimer() {
+UINT_PTR CGameTableView::StartClockTimer()
+{
   StopClockTimer();
   m_nClockTimerID = SetTimer(TIMER_CLOCK, CLOCK_PERIOD_MS, NULL);
   return m_nClockTimerID;
 }
 
-void CGameTableView::StopClockTimer() {
+void CGameTableView::StopClockTimer()
+{
   if (m_nClockTimerID != 0) {
     KillTimer(m_nClockTimerID);
     m_nClockTimerID = 0;
   }
 }
 
-void CGameTableView::OnPlayerEnterTable(const UserRecord *) {}
-void CGameTableView::OnPlayerLeaveTable(const UserRecord *) {}
+void CGameTableView::OnPlayerEnterTable(const UserRecord*) {}
+void CGameTableView::OnPlayerLeaveTable(const UserRecord*) {}
 void CGameTableView::OnRandomSeat() {}
-void CGameTableView::OnTableChanged(const void *, int) {}
-void CGameTableView::OnMemberSkill(const void *, int) {}
-void CGameTableView::OnSilverChange(const void *, int) {}
+void CGameTableView::OnTableChanged(const void*, int) {}
+void CGameTableView::OnMemberSkill(const void*, int) {}
+void CGameTableView::OnSilverChange(const void*, int) {}
 void CGameTableView::OnNamesChanged() {}
-void CGameTableView::OnTableEvent(const void *, int) {}
-void CGameTableView::OnNewClothes(const void *, int) {}
-void CGameTableView::OnMemberChange(const void *, int) {}
-void CGameTableView::OnLotteryState(const void *, int) {}
-void CGameTableView::OnLotteryState2(const void *, int) {}
-void CGameTableView::OnLotteryWin(const void *, int) {}
-void CGameTableView::OnLotteryBroadcast(const void *, int) {}
-void CGameTableView::OnServerText(const void *, int) {}
+void CGameTableView::OnTableEvent(const void*, int) {}
+void CGameTableView::OnNewClothes(const void*, int) {}
+void CGameTableView::OnMemberChange(const void*, int) {}
+void CGameTableView::OnLotteryState(const void*, int) {}
+void CGameTableView::OnLotteryState2(const void*, int) {}
+void CGameTableView::OnLotteryWin(const void*, int) {}
+void CGameTableView::OnLotteryBroadcast(const void*, int) {}
+void CGameTableView::OnServerText(const void*, int) {}
 void CGameTableView::ClearTable() {}
-void CGameTableView::DrawExtras(CDC *, const CRect &) {}
+void CGameTableView::DrawExtras(CDC*, const CRect&) {}
 
-void CGameTableView::ChangeTable() {
-  CGameApp *pApp = GetApp();
+void CGameTableView::ChangeTable()
+{
+  CGameApp* pApp = GetApp();
   if (!pApp || !pApp->GetConnection())
     return;
-  if (!pApp->IsRandomSeatRoom() || !pApp->IsIdleKickRoom() ||
-      pApp->IsAutoMatchRoom())
+  if (!pApp->IsRandomSeatRoom() || !pApp->IsIdleKickRoom() || pApp->IsAutoMatchRoom())
     return;
   // The connection shows its own notices; a failure is not shown again here.
   CString strError;
@@ -86,8 +90,9 @@ void CGameTableView::ChangeTable() {
     RestartIdleTimer();
 }
 
-void CGameTableView::RequestAutoMatch() {
-  CGameApp *pApp = GetApp();
+void CGameTableView::RequestAutoMatch()
+{
+  CGameApp* pApp = GetApp();
   if (!pApp || !pApp->GetConnection() || !pApp->IsAutoMatchRoom())
     return;
   CString strError;
@@ -96,74 +101,72 @@ void CGameTableView::RequestAutoMatch() {
 
 void CGameTableView::RestartIdleTimer() { StartIdleTimer(); }
 
-void CGameTableView::InitIdleSeconds() {
-  CGameApp *pApp = GetApp();
+void CGameTableView::InitIdleSeconds()
+{
+  CGameApp* pApp = GetApp();
   if (pApp && pApp->IsRandomSeatRoom() && pApp->IsIdleKickRoom())
     m_nIdleSeconds = IDLE_KICK_SECONDS;
 }
 
-UINT_PTR CGameTableView::StartIdleTimer() {
+UINT_PTR CGameTableView::StartIdleTimer()
+{
   StopIdleTimer();
-  CGameApp *pApp = GetApp();
-  CWnd *pMain = AfxGetMainWnd();
-  if (!pApp || !pMain || !pApp->IsRandomSeatRoom() || !pApp->IsIdleKickRoom() ||
-      m_nIdleSeconds < 1)
+  CGameApp* pApp = GetApp();
+  CWnd* pMain = AfxGetMainWnd();
+  if (!pApp || !pMain || !pApp->IsRandomSeatRoom() || !pApp->IsIdleKickRoom() || m_nIdleSeconds < 1)
     return 0;
-  m_nIdleTimerID =
-      pMain->SetTimer(TIMER_IDLE_KICK, UINT(m_nIdleSeconds) * 1000, NULL);
+  m_nIdleTimerID = pMain->SetTimer(TIMER_IDLE_KICK, UINT(m_nIdleSeconds) * 1000, NULL);
   return m_nIdleTimerID;
 }
 
-void CGameTableView::StopIdleTimer() {
+void CGameTableView::StopIdleTimer()
+{
   if (m_nIdleTimerID > 0) {
-    if (CWnd *pMain = AfxGetMainWnd())
+    if (CWnd* pMain = AfxGetMainWnd())
       pMain->KillTimer(m_nIdleTimerID);
     m_nIdleTimerID = 0;
   }
 }
 
-void CGameTableView::RequestLowAllowanceConfig(int nValue) {
-  CGameApp *pApp = GetApp();
+void CGameTableView::RequestLowAllowanceConfig(int nValue)
+{
+  CGameApp* pApp = GetApp();
   if (!pApp || !pApp->GetConnection())
     return;
-  const char *pszWait = "正在获取低保配置，请稍等......";
+  const char* pszWait = "正在获取低保配置，请稍等......";
   ShowWaitText(pszWait, TRUE);
   CString strError;
   AllowanceConfig config{};
-  BOOL bOk =
-      pApp->GetConnection()->QueryAllowanceConfig(strError, nValue, &config);
+  BOOL bOk = pApp->GetConnection()->QueryAllowanceConfig(strError, nValue, &config);
   ShowWaitText(pszWait, FALSE);
   pApp->OnAllowanceConfigResult(bOk, strError, nValue, &config);
 }
 
-void CGameTableView::Claim(BOOL bSecond, int nValue, int nKind) {
-  CGameApp *pApp = GetApp();
+void CGameTableView::Claim(BOOL bSecond, int nValue, int nKind)
+{
+  CGameApp* pApp = GetApp();
   if (!pApp || !pApp->GetConnection())
     return;
-  const char *pszWait = "正在领取低保，请稍等......";
+  const char* pszWait = "正在领取低保，请稍等......";
   ShowWaitText(pszWait, TRUE);
   CString strError;
   int nAmount = 0;
-  CGameConnection *pConnection = pApp->GetConnection();
-  BOOL bOk =
-      bSecond ? pConnection->ClaimAllowance2(strError, nValue, nKind, &nAmount)
-              : pConnection->ClaimAllowance(strError, nValue, nKind, &nAmount);
+  CGameConnection* pConnection = pApp->GetConnection();
+  BOOL bOk = bSecond ? pConnection->ClaimAllowance2(strError, nValue, nKind, &nAmount)
+                     : pConnection->ClaimAllowance(strError, nValue, nKind, &nAmount);
   ShowWaitText(pszWait, FALSE);
   pApp->OnSilverRewardResult(bOk, strError, nValue, nKind, nAmount);
 }
 
-void CGameTableView::ClaimLowAllowance(int nValue, int nKind) {
-  Claim(FALSE, nValue, nKind);
-}
-void CGameTableView::ClaimLowAllowance2(int nValue, int nKind) {
-  Claim(TRUE, nValue, nKind);
-}
+void CGameTableView::ClaimLowAllowance(int nValue, int nKind) { Claim(FALSE, nValue, nKind); }
+void CGameTableView::ClaimLowAllowance2(int nValue, int nKind) { Claim(TRUE, nValue, nKind); }
 
-void CGameTableView::ClaimSilverReward(int nRewardIndex) {
-  CGameApp *pApp = GetApp();
+void CGameTableView::ClaimSilverReward(int nRewardIndex)
+{
+  CGameApp* pApp = GetApp();
   if (!pApp || !pApp->GetConnection())
     return;
-  const char *pszWait = "正在领取银子奖励，请稍等......";
+  const char* pszWait = "正在领取银子奖励，请稍等......";
   ShowWaitText(pszWait, TRUE);
   CString strError;
   BOOL bOk = pApp->GetConnection()->ClaimSilverReward(strError, nRewardIndex);
@@ -174,11 +177,13 @@ void CGameTableView::ClaimSilverReward(int nRewardIndex) {
     MessageBox(strError, pApp->GetRoomName(), MB_ICONINFORMATION);
 }
 
-void CGameTableView::DrawBackground(CDC *pDC, const CRect &rect) {
+void CGameTableView::DrawBackground(CDC* pDC, const CRect& rect)
+{
   TileBitmap(pDC, rect, m_hBackground, m_crBackground);
 }
 
-BOOL CGameTableView::OnSize(UINT nType, int cx, int cy) {
+BOOL CGameTableView::OnSize(UINT nType, int cx, int cy)
+{
   if (!CGameFormView::OnSize(nType, cx, cy))
     return FALSE;
   CRect rect(0, 0, cx, cy);
@@ -188,7 +193,8 @@ BOOL CGameTableView::OnSize(UINT nType, int cx, int cy) {
 
 void CGameTableView::OnDestroy() { CGameFormView::OnDestroy(); }
 
-BOOL CGameTableView::OnSetCursor(CWnd *, UINT, UINT) {
+BOOL CGameTableView::OnSetCursor(CWnd*, UINT, UINT)
+{
   switch (m_nCursorMode) {
   case TABLE_CURSOR_ARROW:
     ::SetCursor(m_hCursorArrow);

@@ -30,7 +30,7 @@ class CGameTableView : public CGameFormView {
 public:
   ~CGameTableView() override;
 
-  void DoDataExchange(CDataExchange *pDX) override;
+  void DoDataExchange(CDataExchange* pDX) override;
   void OnInitialUpdate() override;
 
   // ---- Virtual operations, in slot order ----
@@ -40,23 +40,23 @@ public:
   virtual void StopClockTimer();
   // Hooks of the notification handler; the data are the notification's body
   // with its length.
-  virtual void OnPlayerEnterTable(const UserRecord *pRecord);
-  virtual void OnPlayerLeaveTable(const UserRecord *pRecord);
+  virtual void OnPlayerEnterTable(const UserRecord* pRecord);
+  virtual void OnPlayerLeaveTable(const UserRecord* pRecord);
   virtual void OnRandomSeat();
-  virtual void OnTableChanged(const void *pData, int nLength);
-  virtual void OnMemberSkill(const void *pData, int nLength);
-  virtual void OnSilverChange(const void *pData, int nLength);
+  virtual void OnTableChanged(const void* pData, int nLength);
+  virtual void OnMemberSkill(const void* pData, int nLength);
+  virtual void OnSilverChange(const void* pData, int nLength);
   virtual void OnNamesChanged();
-  virtual void OnTableEvent(const void *pData, int nLength);
-  virtual void OnNewClothes(const void *pData, int nLength);
-  virtual void OnMemberChange(const void *pData, int nLength);
-  virtual void OnLotteryState(const void *pData, int nLength);
-  virtual void OnLotteryState2(const void *pData, int nLength);
-  virtual void OnLotteryWin(const void *pData, int nLength);
-  virtual void OnLotteryBroadcast(const void *pData, int nLength);
-  virtual void OnServerText(const void *pData, int nLength);
+  virtual void OnTableEvent(const void* pData, int nLength);
+  virtual void OnNewClothes(const void* pData, int nLength);
+  virtual void OnMemberChange(const void* pData, int nLength);
+  virtual void OnLotteryState(const void* pData, int nLength);
+  virtual void OnLotteryState2(const void* pData, int nLength);
+  virtual void OnLotteryWin(const void* pData, int nLength);
+  virtual void OnLotteryBroadcast(const void* pData, int nLength);
+  virtual void OnServerText(const void* pData, int nLength);
   virtual void ClearTable();
-  virtual void DrawExtras(CDC *pDC, const CRect &rect);
+  virtual void DrawExtras(CDC* pDC, const CRect& rect);
   // Requests offered to games.
   virtual void ChangeTable();
   virtual void RequestAutoMatch();
@@ -71,7 +71,7 @@ public:
 
   int GetViewWidth() const { return m_nLastWidth; }
   int GetViewHeight() const { return m_nLastHeight; }
-  void DrawBackground(CDC *pDC, const CRect &rect);
+  void DrawBackground(CDC* pDC, const CRect& rect);
   // TRUE when the size really changed (the pane is then invalidated); derived
   // panes lay out only then.
   afx_msg BOOL OnSize(UINT nType, int cx, int cy);
@@ -91,7 +91,7 @@ public:
 protected:
   explicit CGameTableView(UINT nIDTemplate);
 
-  afx_msg BOOL OnSetCursor(CWnd *pWnd, UINT nHitTest, UINT message);
+  afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
   DECLARE_MESSAGE_MAP()
 
   int m_nCursorMode = TABLE_CURSOR_ARROW;

@@ -75,9 +75,9 @@ BOOL CProtectPwdDlg::OnInitDialog()
 {
   CDialog::OnInitDialog();
   skinppSetDialogEraseBkgnd(m_hWnd, TRUE);
-  if (CStatic* picture = (CStatic*)GetDlgItem(IDC_PWD_PICTURE)) {
-    picture->ModifyStyle(0, SS_BITMAP | SS_CENTERIMAGE);
-    picture->SetBitmap(m_hPicture);
+  if (HWND picture = ::GetDlgItem(m_hWnd, IDC_PWD_PICTURE)) {
+    ::SetWindowLongA(picture, GWL_STYLE, ::GetWindowLongA(picture, GWL_STYLE) | SS_BITMAP | SS_CENTERIMAGE);
+    ::SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)m_hPicture);
   }
   m_answerEdit.SubclassDlgItem(IDC_PWD_ANSWER, this);
   m_helpLink.SubclassDlgItem(IDC_PWD_HELP_LINK, this);

@@ -1,5 +1,7 @@
 #include "framework/FrameworkUtil.h"
 
+#include "widgets/TileBitmap.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -185,28 +187,8 @@ void TileBitmap(CDC* pDC, const CRect& rect, HBITMAP hBitmap, COLORREF color)
 {
   if (!pDC || rect.IsRectEmpty())
     return;
-  BITMAP bm{};
-  if (!hBitmap || !GetObject(hBitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) {
+  if (!TileBitmapAligned(pDC, hBitmap, rect))
     pDC->FillSolidRect(&rect, color);
-    return;
-  }
-  HDC memDC = CreateCompatibleDC(pDC->m_hDC);
-  HGDIOBJ old = SelectObject(memDC, hBitmap);
-  int srcTop = ((rect.top % bm.bmHeight) + bm.bmHeight) % bm.bmHeight;
-  for (int yy = rect.top; yy < rect.bottom;) {
-    int cy = std::min<int>(bm.bmHeight - srcTop, rect.bottom - yy);
-    int srcLeft = ((rect.left % bm.bmWidth) + bm.bmWidth) % bm.bmWidth;
-    for (int xx = rect.left; xx < rect.right;) {
-      int cx = std::min<int>(bm.bmWidth - srcLeft, rect.right - xx);
-      BitBlt(pDC->m_hDC, xx, yy, cx, cy, memDC, srcLeft, srcTop, SRCCOPY);
-      xx += cx;
-      srcLeft = 0;
-    }
-    yy += cy;
-    srcTop = 0;
-  }
-  SelectObject(memDC, old);
-  DeleteDC(memDC);
 }
 
 void GetTextSize(CSize& size, CDC* pDC, CFont* pFont, LPCTSTR pszText)

@@ -61,6 +61,12 @@ BOOL COskCodec::SetParams(const BYTE* key, int keyBits, int cipherFlags, int com
   return TRUE;
 }
 
+void COskCodec::SetDecodeLimits(UINT maxPlain, BOOL acceptCompressed)
+{
+  m_nMaxPlain = maxPlain < UINT(OSK_MAX_MESSAGE_SIZE) ? maxPlain : UINT(OSK_MAX_MESSAGE_SIZE);
+  m_bAcceptCompressed = acceptCompressed;
+}
+
 BOOL COskCodec::Run(COskByteBuffer& buffer, int mode)
 {
   if (mode == OSK_CODEC_ENCODE)
@@ -91,13 +97,16 @@ BOOL COskCodec::CompressStage(COskByteBuffer& buffer, int direction)
     int dataLength;
     if (!take_stage(buffer, header, dataLength))
       return FALSE;
-    if (header.nFlags == 0)
-      return TRUE;
+    // Stored or not, the data length is the bytes that follow.
     if (dataLength < 0 || UINT(dataLength) != buffer.GetSize())
+      return FALSE;
+    if (header.nFlags == 0)
+      return buffer.GetSize() <= m_nMaxPlain;
+    if (!m_bAcceptCompressed)
       return FALSE;
     BYTE* output = nullptr;
     int length = 0;
-    if (!m_compressor.Process(buffer.GetData(), dataLength, &output, &length, decode_flags(header.nFlags)))
+    if (!m_compressor.Process(buffer.GetData(), dataLength, &output, &length, decode_flags(header.nFlags), m_nMaxPlain))
       return FALSE;
     BOOL ok = replace_with(buffer, output, length);
     free(output);
@@ -129,11 +138,12 @@ BOOL COskCodec::CipherStage(COskByteBuffer& buffer, int direction)
     int dataLength;
     if (!take_stage(buffer, header, dataLength))
       return FALSE;
+    if (dataLength < 0 || UINT(dataLength) != buffer.GetSize())
+      return FALSE;
     if (header.nFlags == 0)
       return TRUE;
     // The stored input must lie inside the decrypted whole blocks.
-    if (dataLength < 0 || UINT(dataLength) != buffer.GetSize() || header.nInputLength < 0 ||
-        header.nInputLength > dataLength / 16 * 16)
+    if (header.nInputLength < 0 || header.nInputLength > dataLength / 16 * 16)
       return FALSE;
     int flags = decode_flags(header.nFlags);
     int length = 0;

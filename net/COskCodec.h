@@ -32,6 +32,11 @@ public:
   // FALSE for another mode or a failed stage (the buffer is then as that stage left it).
   virtual BOOL Run(COskByteBuffer& buffer, int mode);
   virtual BOOL SetParams(const BYTE* key, int keyBits, int cipherFlags, int compressionFlags);
+  // What decoding takes from a peer: plain messages of at most maxPlain bytes (inflating stops
+  // past it), and compressed stages only when acceptCompressed (a peer whose connection does not
+  // compress has no reason to send one). By default: OSK_MAX_MESSAGE_SIZE, and compressed
+  // stages whatever this side's compression flags are.
+  void SetDecodeLimits(UINT maxPlain, BOOL acceptCompressed);
   virtual BOOL CompressStage(COskByteBuffer& buffer, int direction);
   virtual BOOL CipherStage(COskByteBuffer& buffer, int direction);
   // Passes a file block by block through the cipher stage and writes as many bytes of each
@@ -43,6 +48,8 @@ private:
   int m_nKeyBits;
   int m_nCipherFlags;
   int m_nCompressionFlags;
+  UINT m_nMaxPlain = OSK_MAX_MESSAGE_SIZE;
+  BOOL m_bAcceptCompressed = TRUE;
   COskCompressor m_compressor;
   COskCipher m_cipher;
 };

@@ -111,10 +111,43 @@ constexpr ULONG kDeflateWindow = 4096;
 constexpr ULONG kInflateInput = 4096;
 constexpr ULONG kInflateWindow = 32768;
 
+// One deflate and one inflate stream per thread, reset between messages: a reset stream makes
+// the same bytes as a new one, without a new stream's allocations for every message.
+class ZStream {
+public:
+  explicit ZStream(bool deflating) : m_deflating(deflating) {}
+  ~ZStream() { end(); }
+  // The thread's stream, reset (or made new); null when zlib cannot make one.
+  z_stream* take()
+  {
+    if (m_ready && (m_deflating ? deflateReset(&m_z) : inflateReset(&m_z)) == Z_OK)
+      return &m_z;
+    end();
+    m_z = {};
+    m_ready = (m_deflating ? deflateInit(&m_z, Z_DEFAULT_COMPRESSION) : inflateInit(&m_z)) == Z_OK;
+    return m_ready ? &m_z : nullptr;
+  }
+
+private:
+  void end()
+  {
+    if (m_ready)
+      m_deflating ? deflateEnd(&m_z) : inflateEnd(&m_z);
+    m_ready = false;
+  }
+
+  z_stream m_z = {};
+  bool m_deflating;
+  bool m_ready = false;
+};
+
+thread_local ZStream t_deflate(true);
+thread_local ZStream t_inflate(false);
+
 BOOL compress(const BYTE* input, int inputLength, BYTE** output, int* outputLength)
 {
-  z_stream z = {};
-  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK)
+  z_stream* z = t_deflate.take();
+  if (!z)
     return FALSE;
   MemorySource source(input, ULONG(inputLength));
   MemorySink sink(0x7FFFFFFFu);
@@ -125,34 +158,34 @@ BOOL compress(const BYTE* input, int inputLength, BYTE** output, int* outputLeng
     ULONG got = 0;
     if (FAILED(source.Read(block, kDeflateInput, &got)) || got == 0)
       break;
-    z.next_in = block;
-    z.avail_in = got;
+    z->next_in = block;
+    z->avail_in = got;
     int status;
     ULONG written;
     do {
-      z.next_out = window;
-      z.avail_out = kDeflateWindow;
-      status = deflate(&z, Z_SYNC_FLUSH);
-      ULONG produced = kDeflateWindow - z.avail_out;
+      z->next_out = window;
+      z->avail_out = kDeflateWindow;
+      status = deflate(z, Z_SYNC_FLUSH);
+      ULONG produced = kDeflateWindow - z->avail_out;
       written = 0;
       if (FAILED(sink.Write(window, produced, &written)))
         ok = false;
-    } while (ok && z.avail_out == 0 && status >= Z_OK);
+    } while (ok && z->avail_out == 0 && status >= Z_OK);
     if (!ok || status < Z_OK)
       break;
   }
-  // No Z_FINISH: the stream stays open, as the receivers expect.
-  deflateEnd(&z);
+  // No Z_FINISH: the stream stays open, as the receivers expect. The next message resets it.
+  z->next_in = z->next_out = nullptr;
   return ok && hand_out(sink, output, outputLength);
 }
 
-BOOL decompress(const BYTE* input, int inputLength, BYTE** output, int* outputLength)
+BOOL decompress(const BYTE* input, int inputLength, BYTE** output, int* outputLength, UINT limit)
 {
-  z_stream z = {};
-  if (inflateInit(&z) != Z_OK)
+  z_stream* z = t_inflate.take();
+  if (!z)
     return FALSE;
   MemorySource source(input, ULONG(inputLength));
-  MemorySink sink(OSK_MAX_MESSAGE_SIZE);
+  MemorySink sink(limit);
   BYTE block[kInflateInput];
   auto* window = static_cast<BYTE*>(malloc(kInflateWindow));
   bool ok = window != nullptr;
@@ -161,38 +194,44 @@ BOOL decompress(const BYTE* input, int inputLength, BYTE** output, int* outputLe
     ULONG got = 0;
     if (FAILED(source.Read(block, kInflateInput, &got)) || got == 0)
       break;
-    z.next_in = block;
-    z.avail_in = got;
+    z->next_in = block;
+    z->avail_in = got;
     int status;
+    ULONG room;
     do {
-      z.next_out = window;
-      z.avail_out = kInflateWindow;
-      status = inflate(&z, Z_SYNC_FLUSH);
+      // Never more than one byte beyond the limit is inflated: past it the message is refused.
+      ULONG left = limit - ULONG(sink.size());
+      room = left < kInflateWindow ? left + 1 : kInflateWindow;
+      z->next_out = window;
+      z->avail_out = room;
+      status = inflate(z, Z_SYNC_FLUSH);
       if (status == Z_OK || status == Z_STREAM_END || status == Z_BUF_ERROR) {
-        if (FAILED(sink.Write(window, kInflateWindow - z.avail_out, nullptr)))
+        if (FAILED(sink.Write(window, room - z->avail_out, nullptr)))
           ok = false;
       }
-    } while (ok && z.avail_out == 0 && status == Z_OK);
+    } while (ok && z->avail_out == 0 && status == Z_OK);
     if (status == Z_STREAM_END)
       ended = true;
     // A corrupt stream is a failure, not a truncated message.
     else if (status != Z_OK && status != Z_BUF_ERROR)
       ok = false;
   }
-  inflateEnd(&z);
+  z->next_in = z->next_out = nullptr;
   free(window);
   return ok && hand_out(sink, output, outputLength);
 }
 
 }  // namespace
 
-BOOL COskCompressor::Process(const BYTE* input, int inputLength, BYTE** output, int* outputLength, int flags)
+BOOL COskCompressor::Process(const BYTE* input, int inputLength, BYTE** output, int* outputLength, int flags,
+                             UINT maxOutput)
 {
   if (!(flags & OSK_COMPRESS_ZLIB) || !output || !outputLength || inputLength < 0 || (inputLength && !input))
     return FALSE;
   if (flags & OSK_CODEC_ENCODE)
     return compress(input, inputLength, output, outputLength);
   if (flags & OSK_CODEC_DECODE)
-    return decompress(input, inputLength, output, outputLength);
+    return decompress(input, inputLength, output, outputLength,
+                      maxOutput < UINT(OSK_MAX_MESSAGE_SIZE) ? maxOutput : UINT(OSK_MAX_MESSAGE_SIZE));
   return FALSE;
 }

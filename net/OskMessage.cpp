@@ -124,7 +124,8 @@ BOOL ParsePlainMessage(const BYTE* bytes, UINT length, OskMessage& message)
 }  // namespace net
 
 BOOL DecodeReceivedMessage(const BYTE* bytes, UINT length, OskRoute** route, OskMessage** message, const BYTE* key,
-                           int keyBits, int cipherFlags, int compressionFlags, int maxChunk)
+                           int keyBits, int cipherFlags, int compressionFlags, int maxChunk, UINT maxPlain,
+                           BOOL acceptCompressed)
 {
   if (route)
     *route = nullptr;
@@ -144,6 +145,7 @@ BOOL DecodeReceivedMessage(const BYTE* bytes, UINT length, OskRoute** route, Osk
   COskByteBuffer joined;
   joined.Clear();
   COskCodec codec(key, keyBits, cipherFlags, compressionFlags);
+  codec.SetDecodeLimits(maxPlain, acceptCompressed);
   auto* newMessage = new (std::nothrow) OskMessage;
   if (newMessage && ChunkDecompose(r.data() + r.position(), UINT(r.remaining()), joined, maxChunk) > 0 &&
       codec.Run(joined, OSK_CODEC_DECODE) && net::ParsePlainMessage(joined.GetData(), joined.GetSize(), *newMessage)) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "net/COskByteBuffer.h"
+#include "net/COskCompressor.h"
 #include "win/base.h"
 
 // lParam a new OskMessage, wParam a new OskRoute. WM_USER + 1001.
@@ -56,9 +57,11 @@ int ChunkDecompose(const COskByteBuffer& source, COskByteBuffer& destination, in
 
 // The receiver's last step over reassembled bytes: an OskRoute (24 bytes) followed by the
 // pieces. Joins and decodes them and gives a new route and a new message (with new), or
-// answers FALSE and gives nothing.
+// answers FALSE and gives nothing. maxPlain and acceptCompressed bound the decoding as
+// COskCodec::SetDecodeLimits does.
 BOOL DecodeReceivedMessage(const BYTE* bytes, UINT length, OskRoute** route, OskMessage** message, const BYTE* key,
-                           int keyBits, int cipherFlags, int compressionFlags, int maxChunk);
+                           int keyBits, int cipherFlags, int compressionFlags, int maxChunk,
+                           UINT maxPlain = OSK_MAX_MESSAGE_SIZE, BOOL acceptCompressed = TRUE);
 
 namespace net {
 

@@ -1,6 +1,7 @@
 #include "net/OskUtil.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -122,7 +123,10 @@ BOOL HexToBytes(const char* text, BYTE* bytes, int count)
   if (!text || !bytes || count <= 0 || strlen(text) != size_t(2) * count)
     return FALSE;
   auto digit = [](char c) {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
   };
   for (int i = 0; i < 2 * count; ++i)
     if (digit(text[i]) < 0)
@@ -130,6 +134,19 @@ BOOL HexToBytes(const char* text, BYTE* bytes, int count)
   for (int i = 0; i < count; ++i)
     bytes[i] = BYTE(digit(text[2 * i]) << 4 | digit(text[2 * i + 1]));
   return TRUE;
+}
+
+BOOL GetHostListKey(BYTE key[16])
+{
+  const char* const kPieces[] = {"vrak", "-host", "-list", "-1"};
+  int n = 0;
+  for (const char* piece : kPieces)
+    for (const char* c = piece; *c && n < 16; ++c)
+      key[n++] = BYTE(*c);
+  const char* setting = getenv(VRAK_HOST_LIST_KEY_ENV);
+  if (!setting || !*setting)
+    return TRUE;
+  return HexToBytes(setting, key, 16);
 }
 
 int IntLog2(int n)

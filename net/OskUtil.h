@@ -70,6 +70,14 @@ void BytesToHex(const BYTE* bytes, int count, CString& string);
 // untouched, for any other text. Keys given as settings are written this way.
 BOOL HexToBytes(const char* text, BYTE* bytes, int count);
 
+// The key of the browser views' host list (the hall's Share\advert\domain.dat, 64-byte records
+// each enciphered alone): the setting named below (32 hexadecimal digits in the environment) or
+// the default, which is put together at run time rather than stored as one value. The hall that
+// writes the list and the views that read it both take it from here. FALSE, with the default in
+// key, for a malformed setting.
+#define VRAK_HOST_LIST_KEY_ENV "VRAK_HOST_LIST_KEY"
+BOOL GetHostListKey(BYTE key[16]);
+
 // Seconds since 1970, from the class library's current time.
 int GetCurrentTimeSeconds();
 

@@ -101,6 +101,10 @@
 #define IDC_PHONE 1098
 #define IDC_APP_PAGE 1099
 #define IDC_PHONE_CLOSE 1100
+#define IDC_SEAT_BUTTON_0 1101  // one per screen seat (left, top, right, bottom), hidden on entering
+#define IDC_SEAT_BUTTON_1 1102
+#define IDC_SEAT_BUTTON_2 1103
+#define IDC_SEAT_BUTTON_3 1104
 #define IDC_MEMBERSHIP 1111
 #define IDC_QUICK_CHAT 1123
 #define IDC_EXCHANGE 3000

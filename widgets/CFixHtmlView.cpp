@@ -40,21 +40,6 @@ void CFixHtmlView::OnBeforeNavigate2(LPCTSTR lpszURL, DWORD nFlags, LPCTSTR lpsz
   CHtmlView::OnBeforeNavigate2(lpszURL, nFlags, lpszTargetFrameName, baPostedData, lpszHeaders, pbCancel);
 }
 
-void CFixHtmlView::BuildAllowListKey(BYTE key[16])
-{
-  if (const char* setting = getenv("VRAK_HOST_LIST_KEY")) {
-    if (HexToBytes(setting, key, 16))
-      return;
-    OskLogWrite("VRAK_HOST_LIST_KEY is not 32 hexadecimal digits; the default key is used");
-  }
-  // Put together from pieces at run time, so that no one value in the program is the key.
-  const char* const kPieces[] = {"vrak", "-host", "-list", "01"};
-  int n = 0;
-  for (const char* piece : kPieces)
-    for (const char* c = piece; *c && n < 16; ++c)
-      key[n++] = BYTE(*c);
-}
-
 CString CFixHtmlView::UrlHost(LPCTSTR lpszUrl)
 {
   if (!lpszUrl)
@@ -133,7 +118,8 @@ int CFixHtmlView::LoadAllowList(CStringList& list)
     return (int)list.GetCount();
   }
   BYTE key[16];
-  BuildAllowListKey(key);
+  if (!GetHostListKey(key))
+    OskLogWrite(VRAK_HOST_LIST_KEY_ENV " is not 32 hexadecimal digits; the default key is used");
   BYTE record[kRecordSize];
   int names = 0;
   while (file.Read(record, kRecordSize) == (UINT)kRecordSize) {

@@ -26,10 +26,6 @@ public:
   // Appends the file's host names, lower-cased, to the list; answers the list's count.
   virtual int LoadAllowList(CStringList& list);
 
-  // The allow list's key: the setting VRAK_HOST_LIST_KEY (32 hexadecimal digits) or the default,
-  // which is put together here at run time rather than stored as one value. The hall, which
-  // writes the file, takes the key from here too.
-  static void BuildAllowListKey(BYTE key[16]);
   // The host a URL names, lower-cased: scheme, user info, port, path, query and fragment are cut
   // off. Empty for a URL of a scheme other than http or https, or without a host.
   static CString UrlHost(LPCTSTR lpszUrl);

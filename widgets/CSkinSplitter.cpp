@@ -1,5 +1,7 @@
 #include "widgets/CSkinSplitter.h"
 
+#include "widgets/TileBitmap.h"
+
 #include <algorithm>
 
 IMPLEMENT_DYNAMIC(CSkinSplitter, CSplitterWnd)
@@ -43,30 +45,7 @@ void CSkinSplitter::RecalcLayout()
   Invalidate(TRUE);
 }
 
-void CSkinSplitter::TileBitmap(CDC* pDC, HBITMAP hBitmap, const CRect& rect)
-{
-  BITMAP bm{};
-  if (hBitmap == NULL || ::GetObject(hBitmap, sizeof(bm), &bm) == 0 || bm.bmWidth <= 0 || bm.bmHeight <= 0)
-    return;
-  CDC memDC;
-  if (!memDC.CreateCompatibleDC(pDC))
-    return;
-  HGDIOBJ hOld = ::SelectObject(memDC.m_hDC, hBitmap);
-  int srcTop = ((rect.top % bm.bmHeight) + bm.bmHeight) % bm.bmHeight;
-  for (int y = rect.top; y < rect.bottom;) {
-    int cy = std::min<int>(bm.bmHeight - srcTop, rect.bottom - y);
-    int srcLeft = ((rect.left % bm.bmWidth) + bm.bmWidth) % bm.bmWidth;
-    for (int x = rect.left; x < rect.right;) {
-      int cx = std::min<int>(bm.bmWidth - srcLeft, rect.right - x);
-      pDC->BitBlt(x, y, cx, cy, &memDC, srcLeft, srcTop, SRCCOPY);
-      x += cx;
-      srcLeft = 0;
-    }
-    y += cy;
-    srcTop = 0;
-  }
-  ::SelectObject(memDC.m_hDC, hOld);
-}
+void CSkinSplitter::TileBitmap(CDC* pDC, HBITMAP hBitmap, const CRect& rect) { TileBitmapAligned(pDC, hBitmap, rect); }
 
 void CSkinSplitter::OnDrawSplitter(CDC* pDC, ESplitType nType, const CRect& rect)
 {

@@ -211,7 +211,24 @@ void BM_DecodeBothStages(benchmark::State& state)
   state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
+// A request as the client sends one: a 100-byte body, its plain header, both stages
+// (compression on), as net::EncodeMessage does it for every request.
+void BM_EncodeRequest(benchmark::State& state)
+{
+  auto body = make_message(size_t(state.range(0)));
+  OskMessage m = {};
+  m.nHeader[1] = 2000;
+  m.nDataLength = int(body.size());
+  m.pData = body.data();
+  COskByteBuffer encoded;
+  for (auto _ : state) {
+    encoded.Clear();
+    benchmark::DoNotOptimize(net::EncodeMessage(m, kKey, 128, OSK_CIPHER_AES, OSK_COMPRESS_ZLIB, encoded));
+  }
+}
+
 BENCHMARK(BM_EncodeBothStages)->Arg(100)->Arg(1000)->Arg(4000);
+BENCHMARK(BM_EncodeRequest)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeBothStages)->Arg(100)->Arg(1000)->Arg(4000);
 
 void print_codec_summary(const std::vector<double>& masked)

@@ -9,6 +9,7 @@
 
 #include "framework/protocol/HallBlocks.h"
 #include "net/COskCipher.h"
+#include "net/OskUtil.h"
 
 // The hall key: VRAK_HALL_KEY_ENV (32 hexadecimal digits) when it is set and well formed,
 // otherwise kDefaultHallKey. FALSE (and the default) for a malformed setting.
@@ -18,21 +19,7 @@ inline BOOL LoadHallKey(BYTE key[VRAK_HALL_KEY_BYTES])
   const char* text = std::getenv(VRAK_HALL_KEY_ENV);
   if (!text)
     return TRUE;
-  if (std::strlen(text) != 2 * VRAK_HALL_KEY_BYTES)
-    return FALSE;
-  BYTE parsed[VRAK_HALL_KEY_BYTES];
-  for (int i = 0; i < 2 * VRAK_HALL_KEY_BYTES; i++) {
-    char c = text[i];
-    int v = c >= '0' && c <= '9'   ? c - '0'
-            : c >= 'a' && c <= 'f' ? c - 'a' + 10
-            : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                   : -1;
-    if (v < 0)
-      return FALSE;
-    parsed[i / 2] = BYTE(i % 2 ? (parsed[i / 2] << 4) | v : v);
-  }
-  std::memcpy(key, parsed, VRAK_HALL_KEY_BYTES);
-  return TRUE;
+  return HexToBytes(text, key, VRAK_HALL_KEY_BYTES);
 }
 
 namespace hall_cipher_detail {

@@ -495,8 +495,15 @@ LRESULT CALLBACK combobox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
   case WM_LBUTTONDBLCLK: {
     POINT pt = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     if (s->dropped) {
-      // With the capture, clicks anywhere arrive here: inside the list they choose on release;
-      // elsewhere they close the list.
+      // With the capture, clicks anywhere arrive here: inside the list they choose on release,
+      // on its bar they scroll it; elsewhere they close the list.
+      POINT screen = pt;
+      ClientToScreen(hwnd, &screen);
+      LRESULT hit = SendMessageA(s->list, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+      if (hit == HTVSCROLL) {
+        SendMessageA(s->list, WM_NCLBUTTONDOWN, WPARAM(hit), MAKELPARAM(screen.x, screen.y));
+        return 0;
+      }
       POINT in_list = pt;
       MapWindowPoints(hwnd, s->list, &in_list, 1);
       RECT list_rc;
@@ -537,7 +544,7 @@ LRESULT CALLBACK combobox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     }
     return 0;
   case WM_CAPTURECHANGED:
-    if (s->dropped && reinterpret_cast<HWND>(lp) != hwnd)
+    if (s->dropped && reinterpret_cast<HWND>(lp) != hwnd && reinterpret_cast<HWND>(lp) != s->list)
       close_list(hwnd, s, false);
     return 0;
   case WM_CANCELMODE:

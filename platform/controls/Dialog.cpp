@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 #include "Controls.h"
@@ -17,6 +18,45 @@ namespace {
 const char kStateProp[] = "plat.dialog";
 
 thread_local plat::DialogCreatedHook t_created_hook = nullptr;
+
+// The dialog base units Windows measures for the faces that templates name (the width from the
+// average of the 52 letters, the height the font's cell). The faces that render them here are
+// wider and taller, so measuring those would make every template, and every picture sized to
+// fit one, larger than on Windows. 宋体 and its kin draw Latin letters half an em wide in a cell
+// one em high, at any size; the Latin dialog faces are known at their usual 8 points.
+struct KnownUnits {
+  const char* face;
+  int height;  // the LOGFONT height: negative for a character height, positive for a cell
+  SIZE units;
+};
+const KnownUnits kKnownUnits[] = {
+    {"MS Shell Dlg", -11, {6, 13}}, {"MS Shell Dlg 2", -11, {6, 13}}, {"MS Sans Serif", -11, {6, 13}},
+    {"Tahoma", -11, {6, 13}},       {"System", 16, {8, 16}},
+};
+const char* const kSongFaces[] = {"宋体", "新宋体", "SimSun", "NSimSun"};
+
+bool known_units(HFONT font, SIZE* units)
+{
+  LOGFONTA lf{};
+  if (!font || !GetObject(font, sizeof lf, &lf))
+    return false;
+  if (lf.lfHeight < 0)
+    for (const char* face : kSongFaces)
+      if (strcasecmp(face, lf.lfFaceName) == 0) {
+        int em = -lf.lfHeight;
+        *units = {(em + 1) / 2, em};
+        return true;
+      }
+  for (const KnownUnits& k : kKnownUnits)
+    if (k.height == lf.lfHeight && strcasecmp(k.face, lf.lfFaceName) == 0) {
+      *units = k.units;
+      return true;
+    }
+  return false;
+}
+
+// A window is a child only with WS_CHILD and without WS_POPUP, as the window layer decides.
+bool is_child_style(DWORD style) { return (style & (WS_CHILD | WS_POPUP)) == WS_CHILD; }
 
 bool returns_value_directly(UINT msg)
 {
@@ -123,17 +163,19 @@ HWND create_from_template(HINSTANCE instance, const void* bytes, size_t size, HW
   DWORD ex_style = t.ex_style;
   if (style & DS_MODALFRAME)
     ex_style |= WS_EX_DLGMODALFRAME;
+  if (style & DS_SYSMODAL)  // what is left of system-modal dialogs: they stay above the others
+    ex_style |= WS_EX_TOPMOST;
   if (style & DS_CONTROL) {
     style &= ~(WS_CAPTION | WS_SYSMENU);
     ex_style |= WS_EX_CONTROLPARENT;
   }
-  if (!(style & WS_CHILD) && parent && modal)
+  if (!is_child_style(style) && parent && modal)
     parent = GetAncestor(parent, GA_ROOT) ? GetAncestor(parent, GA_ROOT) : parent;
   RECT client = map_units(&probe, t.x, t.y, t.cx, t.cy);
   RECT window = {0, 0, client.right - client.left, client.bottom - client.top};
   AdjustWindowRectEx(&window, style, FALSE, ex_style);
   OffsetRect(&window, -window.left, -window.top);
-  if (style & WS_CHILD) {
+  if (is_child_style(style)) {
     OffsetRect(&window, client.left, client.top);
   } else {
     POINT origin = {client.left, client.top};
@@ -226,6 +268,9 @@ DialogState* dialog_state(HWND dialog) { return static_cast<DialogState*>(GetPro
 
 SIZE font_base_units(HFONT font)
 {
+  SIZE known;
+  if (known_units(font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)), &known))
+    return known;
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
   SIZE extent{};

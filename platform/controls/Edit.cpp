@@ -786,7 +786,10 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     } else {
       s->format_set = false;
     }
-    repaint(hwnd, s);
+    if (msg == EM_SETRECT)
+      repaint(hwnd, s);
+    else
+      update_caret(hwnd, s);  // EM_SETRECTNP: the caller repaints
     return 0;
   case EM_GETRECT:
     if (lp)

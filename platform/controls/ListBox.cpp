@@ -1,7 +1,8 @@
 // The "ListBox" class and the drop-down list of combo boxes: strings (sorted with LBS_SORT) with
 // item data, one selection (or several with LBS_MULTIPLESEL/LBS_EXTENDEDSEL), owner-drawn items,
-// LBN_SELCHANGE/LBN_DBLCLK with LBS_NOTIFY. Items scroll by the wheel, the keys and the
-// selection; no scroll bar is drawn.
+// LBN_SELCHANGE/LBN_DBLCLK with LBS_NOTIFY. Items scroll by the wheel, the keys, the selection
+// and, for a list made with WS_VSCROLL (a drop-down list: its combo box), its vertical bar, which
+// shows while there are more items than rows (always with LBS_DISABLENOSCROLL).
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
@@ -10,6 +11,7 @@
 #include "Controls.h"
 #include "ListBox.h"
 #include "plat/controls.h"
+#include "plat/scrollbar.h"
 
 namespace plat::controls {
 
@@ -30,6 +32,8 @@ struct ListState {
   bool focused = false;
   bool tracking = false;
   HWND combo = nullptr;  // set for a combo box's drop-down list
+  bool wants_vscroll = false;
+  bool updating_bar = false;
 };
 
 bool has_strings(HWND hwnd, ListState* s)
@@ -86,6 +90,28 @@ int visible_rows(HWND hwnd, ListState* s)
   return std::max(1, int(rc.bottom - rc.top) / item_height(hwnd, s));
 }
 
+// The top index stops where the last page is full.
+void clamp_top(HWND hwnd, ListState* s)
+{
+  s->top = std::clamp(s->top, 0, std::max(0, int(s->items.size()) - visible_rows(hwnd, s)));
+}
+
+void update_bar(HWND hwnd, ListState* s)
+{
+  if (!s->wants_vscroll || s->updating_bar)
+    return;
+  s->updating_bar = true;
+  clamp_top(hwnd, s);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+  if (style_of(hwnd) & LBS_DISABLENOSCROLL)
+    si.fMask |= SIF_DISABLENOSCROLL;
+  si.nMax = std::max(0, int(s->items.size()) - 1);
+  si.nPage = UINT(visible_rows(hwnd, s));
+  si.nPos = s->top;
+  SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+  s->updating_bar = false;
+}
+
 void ensure_visible(HWND hwnd, ListState* s, int index)
 {
   if (index < 0)
@@ -95,10 +121,22 @@ void ensure_visible(HWND hwnd, ListState* s, int index)
     s->top = index;
   else if (index >= s->top + rows)
     s->top = index - rows + 1;
-  s->top = std::clamp(s->top, 0, std::max(0, int(s->items.size()) - 1));
+  clamp_top(hwnd, s);
 }
 
-void redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
+// Every change of the items or the top index: the bar follows, then the items are drawn again.
+void redraw(HWND hwnd, ListState* s)
+{
+  update_bar(hwnd, s);
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void scroll_to(HWND hwnd, ListState* s, int top)
+{
+  s->top = top;
+  clamp_top(hwnd, s);
+  redraw(hwnd, s);
+}
 
 void notify(HWND hwnd, ListState* s, WORD code)
 {
@@ -120,7 +158,7 @@ void set_current(HWND hwnd, ListState* s, int index)
   }
   s->current = index;
   ensure_visible(hwnd, s, index);
-  redraw(hwnd);
+  redraw(hwnd, s);
 }
 
 void paint(HWND hwnd, HDC dc, ListState* s)
@@ -173,8 +211,6 @@ void paint(HWND hwnd, HDC dc, ListState* s)
     if (s->focused && i == s->current && !s->combo)
       DrawFocusRect(dc, &item);
   }
-  if (s->combo)
-    frame_rect(dc, rc, GetSysColor(COLOR_WINDOWFRAME));
   SelectObject(dc, old_font);
 }
 
@@ -221,7 +257,7 @@ int insert(HWND hwnd, ListState* s, int at, LPARAM lp, bool sorted)
   s->items.insert(s->items.begin() + at, std::move(item));
   if (s->current >= at)
     ++s->current;
-  redraw(hwnd);
+  redraw(hwnd, s);
   return at;
 }
 
@@ -257,7 +293,7 @@ void user_select(HWND hwnd, ListState* s, int index)
   if (multiple(hwnd, s)) {
     s->items[size_t(index)].selected = !s->items[size_t(index)].selected;
     s->current = index;
-    redraw(hwnd);
+    redraw(hwnd, s);
     notify(hwnd, s, LBN_SELCHANGE);
     return;
   }
@@ -294,9 +330,11 @@ void list_track_point(HWND list, POINT pt)
 HWND create_combo_list(HWND combo, DWORD combo_style)
 {
   HWND owner = GetAncestor(combo, GA_ROOT);
-  HWND list = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kComboListClass, "",
-                              WS_POPUP | WS_BORDER | (combo_style & CBS_SORT ? LBS_SORT : 0), 0, 0, 10, 10, owner,
-                              nullptr, nullptr, nullptr);
+  // The list has the combo box's vertical bar.
+  DWORD style = WS_POPUP | WS_BORDER | (combo_style & CBS_SORT ? LBS_SORT : 0) | (combo_style & WS_VSCROLL) |
+                (combo_style & CBS_DISABLENOSCROLL ? LBS_DISABLENOSCROLL : 0);
+  HWND list = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kComboListClass, "", style, 0, 0, 10,
+                              10, owner, nullptr, nullptr, nullptr);
   if (!list)
     return nullptr;
   if (ListState* s = state_of<ListState>(list))
@@ -314,6 +352,19 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     attach_state<ListState>(hwnd);
     return DefWindowProcA(hwnd, msg, wp, lp);
   case WM_CREATE:
+    s->wants_vscroll = DWORD(reinterpret_cast<const CREATESTRUCTA*>(lp)->style) & WS_VSCROLL;
+    update_bar(hwnd, s);
+    return 0;
+  case WM_SIZE:
+    clamp_top(hwnd, s);
+    redraw(hwnd, s);
+    return 0;
+  case WM_VSCROLL:
+    // A press on a dropped list's bar had the capture: it goes back to the combo box.
+    if (LOWORD(wp) == SB_ENDSCROLL && s->combo && IsWindowVisible(hwnd))
+      SetCapture(s->combo);
+    scroll_to(hwnd, s,
+              scrollbar::scroll_target(hwnd, SB_VERT, wp, s->top, 1, visible_rows(hwnd, s), int(s->items.size())));
     return 0;
   case WM_DESTROY:
     for (int i = int(s->items.size()) - 1; i >= 0; --i)
@@ -340,7 +391,7 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     if (!owner_drawn(hwnd, s))
       s->item_height = 0;
     if (LOWORD(lp))
-      redraw(hwnd);
+      redraw(hwnd, s);
     return 0;
   case WM_GETFONT:
     return reinterpret_cast<LRESULT>(s->font);
@@ -348,12 +399,12 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return DLGC_WANTARROWS | DLGC_WANTCHARS;
   case WM_SETFOCUS:
     s->focused = true;
-    redraw(hwnd);
+    redraw(hwnd, s);
     notify(hwnd, s, LBN_SETFOCUS);
     return 0;
   case WM_KILLFOCUS:
     s->focused = false;
-    redraw(hwnd);
+    redraw(hwnd, s);
     notify(hwnd, s, LBN_KILLFOCUS);
     return 0;
   case WM_MOUSEACTIVATE:
@@ -408,9 +459,7 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return 0;
   }
   case WM_MOUSEWHEEL: {
-    int delta = GET_WHEEL_DELTA_WPARAM(wp) > 0 ? -3 : 3;
-    s->top = std::clamp(s->top + delta, 0, std::max(0, int(s->items.size()) - visible_rows(hwnd, s)));
-    redraw(hwnd);
+    scroll_to(hwnd, s, s->top + (GET_WHEEL_DELTA_WPARAM(wp) > 0 ? -3 : 3));
     return 0;
   }
   case WM_KEYDOWN: {
@@ -448,7 +497,7 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     if (multiple(hwnd, s)) {
       s->current = at;
       ensure_visible(hwnd, s, at);
-      redraw(hwnd);
+      redraw(hwnd, s);
     } else {
       user_select(hwnd, s, at);
     }
@@ -471,8 +520,7 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
       s->current = -1;
     else if (s->current > i)
       --s->current;
-    s->top = std::clamp(s->top, 0, std::max(0, int(s->items.size()) - 1));
-    redraw(hwnd);
+    redraw(hwnd, s);
     return LRESULT(s->items.size());
   }
   case LB_RESETCONTENT:
@@ -481,7 +529,7 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     s->items.clear();
     s->current = -1;
     s->top = 0;
-    redraw(hwnd);
+    redraw(hwnd, s);
     return 0;
   case LB_GETCOUNT:
     return LRESULT(s->items.size());
@@ -511,7 +559,7 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     } else {
       return LB_ERR;
     }
-    redraw(hwnd);
+    redraw(hwnd, s);
     return 0;
   }
   case LB_GETSEL: {
@@ -569,7 +617,7 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     if (LOWORD(lp) == 0 || LOWORD(lp) > 255)
       return LB_ERR;
     s->item_height = LOWORD(lp);
-    redraw(hwnd);
+    redraw(hwnd, s);
     return 0;
   case LB_GETITEMHEIGHT:
     return item_height(hwnd, s);
@@ -578,8 +626,7 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
   case LB_SETTOPINDEX:
     if (int(wp) < 0 || int(wp) >= std::max(1, int(s->items.size())))
       return LB_ERR;
-    s->top = int(wp);
-    redraw(hwnd);
+    scroll_to(hwnd, s, int(wp));
     return 0;
   case LB_GETITEMRECT: {
     int i = int(wp);

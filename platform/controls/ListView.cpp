@@ -3,7 +3,8 @@
 // change goes through LVN_ITEMCHANGING (a nonzero answer refuses it) and LVN_ITEMCHANGED.
 // Clicks select (one row with LVS_SINGLESEL; Ctrl and Shift extend otherwise) and tell the
 // parent NM_CLICK, NM_DBLCLK and NM_RCLICK; header notifications go on to the parent, and a
-// header click becomes LVN_COLUMNCLICK. The rows scroll vertically by whole rows.
+// header click becomes LVN_COLUMNCLICK. The rows scroll vertically by whole rows, and
+// horizontally by pixels when the columns are wider than the list: the header moves with them.
 //
 // Every view style is drawn as a report. The image lists are destroyed with the list unless it
 // has LVS_SHAREIMAGELISTS. An item inserted without LVIF_IMAGE has no image.
@@ -12,6 +13,7 @@
 #include <strings.h>
 
 #include "ListView.h"
+#include "plat/scrollbar.h"
 
 namespace plat::commctrl {
 
@@ -59,8 +61,8 @@ RECT row_rect(HWND hwnd, const ListState& s, int item)
   RECT client{};
   GetClientRect(hwnd, &client);
   int y = s.header_height + (item - s.top) * s.row_height;
-  int right = column_count(s) ? total_width(s) : client.right;
-  return RECT{0, y, right, y + s.row_height};
+  int right = column_count(s) ? total_width(s) - s.scroll_x : client.right;
+  return RECT{-s.scroll_x, y, right, y + s.row_height};
 }
 
 RECT cell_rect(HWND hwnd, const ListState& s, int item, int column)
@@ -68,7 +70,7 @@ RECT cell_rect(HWND hwnd, const ListState& s, int item, int column)
   RECT row = row_rect(hwnd, s, item);
   if (!column_count(s))
     return row;
-  int left = column_left(s, column);
+  int left = column_left(s, column) - s.scroll_x;
   return RECT{left, row.top, left + column_width(s, column), row.bottom};
 }
 
@@ -131,26 +133,49 @@ void clamp_top(HWND hwnd, ListState& s)
   s.top = std::clamp(s.top, 0, max_top);
 }
 
+int client_width(HWND hwnd)
+{
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  return client.right;
+}
+
+void clamp_x(HWND hwnd, ListState& s)
+{
+  s.scroll_x = std::clamp(s.scroll_x, 0, std::max(0, total_width(s) - client_width(hwnd)));
+}
+
+void layout_header(HWND hwnd, ListState& s);
+
+// The bars follow the rows and the columns. Each bar takes room from the other's direction, so
+// a second round settles what the first one showed or hid.
 void update_scroll(HWND hwnd, ListState& s)
 {
   if (s.updating_scroll)
     return;
   s.updating_scroll = true;
-  clamp_top(hwnd, s);
-  if (!(GetWindowLongA(hwnd, GWL_STYLE) & LVS_NOSCROLL)) {
-    int per_page = rows_per_page(hwnd, s);
-    bool needed = int(s.items.size()) > per_page;
-    ShowScrollBar(hwnd, SB_VERT, needed ? TRUE : FALSE);
+  int old_x = s.scroll_x;
+  bool bars = !(GetWindowLongA(hwnd, GWL_STYLE) & LVS_NOSCROLL);
+  for (int round = 0; round < 2; ++round) {
+    clamp_top(hwnd, s);
+    clamp_x(hwnd, s);
+    if (!bars)
+      break;
     SCROLLINFO info{};
     info.cbSize = sizeof info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    info.nMin = 0;
     info.nMax = std::max(0, int(s.items.size()) - 1);
-    info.nPage = UINT(std::max(1, per_page));
+    info.nPage = UINT(std::max(1, rows_per_page(hwnd, s)));
     info.nPos = s.top;
     SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+    info.nMax = std::max(0, total_width(s) - 1);
+    info.nPage = UINT(std::max(1, client_width(hwnd)));
+    info.nPos = s.scroll_x;
+    SetScrollInfo(hwnd, SB_HORZ, &info, TRUE);
   }
   s.updating_scroll = false;
+  if (s.scroll_x != old_x)
+    layout_header(hwnd, s);
 }
 
 void layout_header(HWND hwnd, ListState& s)
@@ -165,7 +190,9 @@ void layout_header(HWND hwnd, ListState& s)
   bool hidden = GetWindowLongA(hwnd, GWL_STYLE) & LVS_NOCOLUMNHEADER;
   if (!hidden && SendMessageA(s.header, HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout))) {
     s.header_height = pos.cy;
-    SetWindowPos(s.header, nullptr, pos.x, pos.y, pos.cx, pos.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // Scrolled columns: the header starts left of the list and reaches its right edge still.
+    SetWindowPos(s.header, nullptr, pos.x - s.scroll_x, pos.y, pos.cx + s.scroll_x, pos.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   } else {
     s.header_height = 0;
     ShowWindow(s.header, SW_HIDE);
@@ -181,6 +208,26 @@ void scroll_to(HWND hwnd, ListState& s, int top)
     update_scroll(hwnd, s);
     redraw(hwnd);
   }
+}
+
+void scroll_x_to(HWND hwnd, ListState& s, int x)
+{
+  int old = s.scroll_x;
+  s.scroll_x = x;
+  clamp_x(hwnd, s);
+  if (s.scroll_x != old) {
+    update_scroll(hwnd, s);
+    layout_header(hwnd, s);
+    redraw(hwnd);
+  }
+}
+
+// The columns' widths changed: the horizontal bar and the header follow.
+void columns_changed(HWND hwnd, ListState& s)
+{
+  update_scroll(hwnd, s);
+  layout_header(hwnd, s);
+  redraw(hwnd);
 }
 
 void ensure_visible(HWND hwnd, ListState& s, int item)
@@ -303,7 +350,7 @@ int hit_test(HWND hwnd, ListState& s, POINT pt, int* sub_item, UINT* flags, bool
   if (column > 0 && !full_row && !any_column)
     return -1;
   SIZE image = small_image_size(s);
-  int image_right = 2 + s.items[size_t(item)].indent * image.cx + image.cx;
+  int image_right = cell_rect(hwnd, s, item, 0).left + 2 + s.items[size_t(item)].indent * image.cx + image.cx;
   *flags = column == 0 && s.small_images && pt.x < image_right ? LVHT_ONITEMICON : LVHT_ONITEMLABEL;
   return item;
 }
@@ -543,7 +590,7 @@ int insert_column(HWND hwnd, ListState& s, int index, const LVCOLUMNA* in)
     for (auto& row : s.items)
       if (index < int(row.cells.size()))
         row.cells.insert(row.cells.begin() + index, ListCell{});
-  redraw(hwnd);
+  columns_changed(hwnd, s);
   return index;
 }
 
@@ -559,7 +606,7 @@ BOOL delete_column(HWND hwnd, ListState& s, int index)
     if (row.cells.empty())
       row.cells.resize(1);
   }
-  redraw(hwnd);
+  columns_changed(hwnd, s);
   return TRUE;
 }
 
@@ -648,7 +695,7 @@ BOOL set_column_width(HWND hwnd, ListState& s, int index, int width)
   item.mask = HDI_WIDTH;
   item.cxy = std::max(0, width);
   SendMessageA(s.header, HDM_SETITEMA, WPARAM(index), reinterpret_cast<LPARAM>(&item));
-  redraw(hwnd);
+  columns_changed(hwnd, s);
   return TRUE;
 }
 
@@ -734,7 +781,8 @@ LRESULT on_header_notify(HWND hwnd, NMHDR* nm)
   switch (nm->code) {
   case HDN_ITEMCHANGEDA:
   case HDN_ENDTRACKA:
-    redraw(hwnd);
+    if (ListState* s = list_state(hwnd))
+      columns_changed(hwnd, *s);
     break;
   case HDN_ITEMCLICKA: {
     auto* header = reinterpret_cast<NMHEADERA*>(nm);
@@ -792,38 +840,15 @@ void on_key(HWND hwnd, ListState& s, WPARAM key)
 
 void on_vscroll(HWND hwnd, ListState& s, WPARAM wparam)
 {
-  int per_page = std::max(1, rows_per_page(hwnd, s));
-  switch (LOWORD(wparam)) {
-  case SB_LINEUP:
-    scroll_to(hwnd, s, s.top - 1);
-    break;
-  case SB_LINEDOWN:
-    scroll_to(hwnd, s, s.top + 1);
-    break;
-  case SB_PAGEUP:
-    scroll_to(hwnd, s, s.top - per_page);
-    break;
-  case SB_PAGEDOWN:
-    scroll_to(hwnd, s, s.top + per_page);
-    break;
-  case SB_TOP:
-    scroll_to(hwnd, s, 0);
-    break;
-  case SB_BOTTOM:
-    scroll_to(hwnd, s, int(s.items.size()));
-    break;
-  case SB_THUMBTRACK:
-  case SB_THUMBPOSITION: {
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_TRACKPOS;
-    int pos = GetScrollInfo(hwnd, SB_VERT, &info) ? info.nTrackPos : int(HIWORD(wparam));
-    scroll_to(hwnd, s, pos);
-    break;
-  }
-  default:
-    break;
-  }
+  int page = std::max(1, rows_per_page(hwnd, s));
+  scroll_to(hwnd, s, scrollbar::scroll_target(hwnd, SB_VERT, wparam, s.top, 1, page, int(s.items.size())));
+}
+
+void on_hscroll(HWND hwnd, ListState& s, WPARAM wparam)
+{
+  constexpr int kLine = 16;
+  int page = std::max(1, client_width(hwnd));
+  scroll_x_to(hwnd, s, scrollbar::scroll_target(hwnd, SB_HORZ, wparam, s.scroll_x, kLine, page, total_width(s)));
 }
 
 }  // namespace
@@ -987,6 +1012,9 @@ LRESULT CALLBACK listview_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
   case WM_VSCROLL:
     on_vscroll(hwnd, *s, wparam);
     return 0;
+  case WM_HSCROLL:
+    on_hscroll(hwnd, *s, wparam);
+    return 0;
   case WM_NOTIFY: {
     auto* nm = reinterpret_cast<NMHDR*>(lparam);
     if (nm && nm->hwndFrom == s->header)
@@ -1092,6 +1120,8 @@ LRESULT CALLBACK listview_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
     ensure_visible(hwnd, *s, int(wparam));
     return TRUE;
   case LVM_SCROLL: {
+    if (int(wparam))
+      scroll_x_to(hwnd, *s, s->scroll_x + int(wparam));
     int dy = int(lparam);
     int rows = dy / std::max(1, s->row_height);
     if (rows == 0 && dy != 0)

@@ -46,7 +46,8 @@ struct ListState {
   HFONT font = nullptr;
   int header_height = 0;
   int row_height = 16;
-  int top = 0;  // first row shown
+  int top = 0;       // first row shown
+  int scroll_x = 0;  // how far the columns are scrolled to the left, in pixels
   int mark = -1;
   bool has_focus = false;
   bool updating_scroll = false;

@@ -64,8 +64,11 @@ void draw_cell(HWND hwnd, ListState& s, HDC dc, int item, int column, const RECT
   }
 }
 
-void draw_row(HWND hwnd, ListState& s, HDC dc, int item, LRESULT list_answer, HFONT list_font)
+// Draws one row; where the focus rectangle goes is left in `focus` (empty: none), to be drawn
+// over the grid lines.
+void draw_row(HWND hwnd, ListState& s, HDC dc, int item, LRESULT list_answer, HFONT list_font, RECT* focus_rect)
 {
+  *focus_rect = RECT{};
   RECT rc = row_rect(hwnd, s, item);
   const ListItem& row = s.items[size_t(item)];
   bool focused = row.state & LVIS_FOCUSED;
@@ -123,13 +126,8 @@ void draw_row(HWND hwnd, ListState& s, HDC dc, int item, LRESULT list_answer, HF
   }
   SelectObject(dc, list_font);
 
-  if (focused && s.has_focus) {
-    RECT focus = rc;
-    focus.right = std::min<LONG>(focus.right, total_width(s));
-    if (!(s.ex_style & LVS_EX_FULLROWSELECT))
-      focus = cell_rect(hwnd, s, item, 0);
-    DrawFocusRect(dc, &focus);
-  }
+  if (focused && s.has_focus)
+    *focus_rect = (s.ex_style & LVS_EX_FULLROWSELECT) ? rc : cell_rect(hwnd, s, item, 0);
   if (item_answer & CDRF_NOTIFYPOSTPAINT) {
     cd.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
     cd.nmcd.rc = rc;
@@ -167,19 +165,27 @@ void paint_list(HWND hwnd, ListState& s, HDC dc)
     fill_solid(dc, RECT{0, s.header_height, client.right, client.bottom}, s.background);
 
   int per_page = rows_per_page(hwnd, s) + 1;
-  for (int item = s.top; item < int(s.items.size()) && item < s.top + per_page; ++item)
-    draw_row(hwnd, s, dc, item, answer, list_font);
+  RECT focus{};
+  for (int item = s.top; item < int(s.items.size()) && item < s.top + per_page; ++item) {
+    RECT row_focus;
+    draw_row(hwnd, s, dc, item, answer, list_font, &row_focus);
+    if (!IsRectEmpty(&row_focus))
+      focus = row_focus;
+  }
 
   if (s.ex_style & LVS_EX_GRIDLINES) {
     COLORREF grid = GetSysColor(COLOR_BTNFACE);
-    int right = std::min<LONG>(client.right, total_width(s));
+    int right = std::min<LONG>(client.right, total_width(s) - s.scroll_x);
     for (int y = s.header_height + s.row_height - 1; y < client.bottom; y += s.row_height)
       fill_solid(dc, RECT{0, y, right, y + 1}, grid);
     for (int column = 0; column < column_count(s); ++column) {
-      int x = column_left(s, column) + column_width(s, column) - 1;
+      int x = column_left(s, column) + column_width(s, column) - 1 - s.scroll_x;
       fill_solid(dc, RECT{x, s.header_height, x + 1, client.bottom}, grid);
     }
   }
+  // The focus goes over the grid, which would otherwise cover its bottom and right edges.
+  if (!IsRectEmpty(&focus))
+    DrawFocusRect(dc, &focus);
 
   if (answer & CDRF_NOTIFYPOSTPAINT) {
     cd.nmcd.dwDrawStage = CDDS_POSTPAINT;

@@ -238,6 +238,13 @@ void ensure_layout(RichState& s)
   s.text_height = y;
   int max_scroll = std::max(0, s.text_height - int(view_rect(s).bottom - view_rect(s).top));
   s.scroll_y = std::clamp(s.scroll_y, 0, max_scroll);
+  // The bar takes its width from the text: when the text starts or stops needing it, the bar
+  // changes now and the text is laid out again for the new width.
+  if (s.wants_vscroll && !s.updating_scroll) {
+    bool shown = GetWindowLongA(s.hwnd, GWL_STYLE) & WS_VSCROLL;
+    if (shown != bar_needed(s))
+      update_scroll_bar(s);
+  }
 }
 
 int line_of(RichState& s, int cp)
@@ -317,6 +324,13 @@ int unit_at(RichState& s, POINT client)
   return -1;
 }
 
+bool bar_needed(const RichState& s)
+{
+  RECT view = view_rect(s);
+  return s.text_height > std::max(1, int(view.bottom - view.top)) ||
+         (GetWindowLongA(s.hwnd, GWL_STYLE) & ES_DISABLENOSCROLL);
+}
+
 void update_scroll_bar(RichState& s)
 {
   if (!s.wants_vscroll || s.updating_scroll)
@@ -324,16 +338,15 @@ void update_scroll_bar(RichState& s)
   s.updating_scroll = true;
   s.scroll_bar_dirty = false;
   ensure_layout(s);
+  ShowScrollBar(s.hwnd, SB_VERT, bar_needed(s) ? TRUE : FALSE);
+  ensure_layout(s);  // the bar may have changed the width
   RECT view = view_rect(s);
   int page = std::max(1, int(view.bottom - view.top));
-  bool needed = s.text_height > page || (GetWindowLongA(s.hwnd, GWL_STYLE) & ES_DISABLENOSCROLL);
-  ShowScrollBar(s.hwnd, SB_VERT, needed ? TRUE : FALSE);
-  ensure_layout(s);  // the bar may have changed the width
-  view = view_rect(s);
-  page = std::max(1, int(view.bottom - view.top));
   SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  if (GetWindowLongA(s.hwnd, GWL_STYLE) & ES_DISABLENOSCROLL)
+    info.fMask |= SIF_DISABLENOSCROLL;
   info.nMin = 0;
   info.nMax = std::max(0, s.text_height - 1);
   info.nPage = UINT(page);

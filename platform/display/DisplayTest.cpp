@@ -53,6 +53,36 @@ bool window_pixels(HWND window, Pixels* out)
   return true;
 }
 
+bool shown_cursor(display::Cursor* standard, display::CursorImage* image)
+{
+  auto& registry = display::registry();
+  std::lock_guard lock(registry.mutex);
+  if (standard)
+    *standard = registry.cursor;
+  if (image && registry.custom_cursor)
+    *image = registry.cursor_image;
+  return registry.custom_cursor;
+}
+
+void keep_presented_frames()
+{
+  std::lock_guard lock(display::registry().mutex);
+  display::registry().keep_presented = true;
+}
+
+bool presented_pixels(HWND window, Pixels* out)
+{
+  auto& registry = display::registry();
+  std::lock_guard lock(registry.mutex);
+  auto it = registry.presented.find(window);
+  if (it == registry.presented.end())
+    return false;
+  out->width = it->second.width;
+  out->height = it->second.height;
+  out->data = it->second.pixels;
+  return true;
+}
+
 bool write_png(const Pixels& pixels, const std::string& path)
 {
   if (pixels.width <= 0 || pixels.height <= 0)

@@ -13,6 +13,26 @@ Registry& registry()
   return *shared;
 }
 
+void record_presented_locked(HWND window)
+{
+  if (!registry().keep_presented)
+    return;
+  auto it = registry().buffers.find(window);
+  if (it == registry().buffers.end() || !it->second.bits)
+    return;
+  const BufferView& view = it->second;
+  Frame& frame = registry().presented[window];
+  frame.width = view.width;
+  frame.height = view.height;
+  frame.pixels.resize(size_t(view.width) * size_t(view.height));
+  for (int y = 0; y < view.height; ++y) {
+    const BYTE* row = view.bits + ptrdiff_t(y) * view.pitch;
+    for (int x = 0; x < view.width; ++x)
+      frame.pixels[size_t(y) * size_t(view.width) + size_t(x)] =
+          uint32_t(row[x * 4]) | uint32_t(row[x * 4 + 1]) << 8 | uint32_t(row[x * 4 + 2]) << 16;
+  }
+}
+
 SIZE configured_screen_size()
 {
   static SIZE size = [] {
@@ -43,14 +63,31 @@ public:
     std::lock_guard lock(registry().mutex);
     registry().states[window] = state;
   }
-  void present(HWND) override {}
+  // Nothing is shown, but the frame is kept as a screen would have it, for tests.
+  void present(HWND window) override
+  {
+    std::lock_guard lock(registry().mutex);
+    record_presented_locked(window);
+  }
   void remove_window(HWND window) override
   {
     std::lock_guard lock(registry().mutex);
     registry().buffers.erase(window);
     registry().states.erase(window);
+    registry().presented.erase(window);
   }
-  void set_cursor(Cursor) override {}
+  void set_cursor(Cursor cursor) override
+  {
+    std::lock_guard lock(registry().mutex);
+    registry().cursor = cursor;
+    registry().custom_cursor = false;
+  }
+  void set_cursor_image(const CursorImage& image) override
+  {
+    std::lock_guard lock(registry().mutex);
+    registry().custom_cursor = true;
+    registry().cursor_image = image;
+  }
   void warp_pointer(POINT) override {}
   void flash(HWND) override {}
   void beep() override {}

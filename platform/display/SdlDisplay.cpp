@@ -5,11 +5,13 @@
 // thread, and a blocked UI thread freezes only its own windows.
 //
 // Window contents go through each SDL window's surface (no renderer, so it works on any X
-// server). Layered opacity uses SDL_SetWindowOpacity. Window regions and colour keys would
-// need shaped windows; SDL's shaped windows cannot change their size or shape reliably after
-// creation on X11, so windows stay rectangular here.
+// server). Layered opacity uses SDL_SetWindowOpacity. Window regions and colour keys give the
+// X window its shape through the shape extension (SdlShape.h), set again whenever the region,
+// the size or, for a colour key, the picture changes; SDL's own shaped windows cannot change
+// size or shape after creation on X11, so they are not used.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -17,6 +19,7 @@
 #include <unordered_map>
 
 #include "Displays.h"
+#include "SdlShape.h"
 #include "plat/text.h"
 
 namespace plat::display {
@@ -24,7 +27,7 @@ namespace plat::display {
 namespace {
 
 struct Command {
-  enum class Kind { Update, Present, Remove, Cursor, Warp, Flash };
+  enum class Kind { Update, Present, Remove, Cursor, CursorImage, Warp, Flash };
   Command(Kind k, HWND w = nullptr) : kind(k), window(w) {}
   Kind kind;
   HWND window;
@@ -32,6 +35,7 @@ struct Command {
   std::vector<BYTE> pixels;  // Present: width * height * 4, tightly packed
   int width = 0, height = 0;
   Cursor cursor = Cursor::Arrow;
+  CursorImage image;
   POINT point{};
 };
 
@@ -40,7 +44,16 @@ struct Shown {
   WindowState state;
   std::vector<BYTE> frame;
   int width = 0, height = 0;
+  bool shaped = false;        // the X window has a shape of ours
+  std::vector<RECT> applied;  // that shape
 };
+
+bool same_rects(const std::vector<RECT>& a, const std::vector<RECT>& b)
+{
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const RECT& x, const RECT& y) {
+           return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+         });
+}
 
 UINT vk_from_sdl(SDL_Keycode key)
 {
@@ -210,6 +223,7 @@ public:
       if (it == registry().buffers.end() || !it->second.bits)
         return;
       const BufferView& view = it->second;
+      record_presented_locked(window);
       command.width = view.width;
       command.height = view.height;
       command.pixels.resize(size_t(view.width) * size_t(view.height) * 4);
@@ -225,13 +239,30 @@ public:
       std::lock_guard lock(registry().mutex);
       registry().buffers.erase(window);
       registry().states.erase(window);
+      registry().presented.erase(window);
     }
     queue({Command::Kind::Remove, window});
   }
   void set_cursor(Cursor cursor) override
   {
+    {
+      std::lock_guard lock(registry().mutex);
+      registry().cursor = cursor;
+      registry().custom_cursor = false;
+    }
     Command command{Command::Kind::Cursor};
     command.cursor = cursor;
+    queue(std::move(command));
+  }
+  void set_cursor_image(const CursorImage& image) override
+  {
+    {
+      std::lock_guard lock(registry().mutex);
+      registry().custom_cursor = true;
+      registry().cursor_image = image;
+    }
+    Command command{Command::Kind::CursorImage};
+    command.image = image;
     queue(std::move(command));
   }
   void warp_pointer(POINT screen) override
@@ -340,6 +371,9 @@ private:
           SDL_SetCursor(m_cursors[id]);
         break;
       }
+      case Command::Kind::CursorImage:
+        show_cursor_image(command.image);
+        break;
       case Command::Kind::Warp:
         SDL_WarpMouseGlobal(command.point.x, command.point.y);
         break;
@@ -385,6 +419,7 @@ private:
     SDL_SetWindowOpacity(shown.sdl, float(state.alpha) / 255.0f);
     bool was_visible = shown.state.visible;
     shown.state = state;
+    refresh_shape(shown);
     if (state.visible && !was_visible) {
       SDL_ShowWindow(shown.sdl);
       draw(shown);
@@ -408,6 +443,69 @@ private:
       SDL_FreeSurface(source);
     }
     SDL_UpdateWindowSurface(shown.sdl);
+    if (shown.state.has_key)
+      refresh_shape(shown);
+  }
+
+  // A colour cursor per cursor handle, made once; the cache is emptied when it grows large.
+  void show_cursor_image(const CursorImage& image)
+  {
+    SDL_ShowCursor(SDL_ENABLE);
+    auto it = m_image_cursors.find(image.id);
+    if (it == m_image_cursors.end()) {
+      if (image.width <= 0 || image.height <= 0 || image.pixels.size() != size_t(image.width) * size_t(image.height))
+        return;
+      if (m_image_cursors.size() >= 64) {
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        for (auto& [id, cursor] : m_image_cursors)
+          SDL_FreeCursor(cursor);
+        m_image_cursors.clear();
+      }
+      std::vector<uint32_t> pixels = image.pixels;
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), image.width, image.height, 32,
+                                                                image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+      if (!surface)
+        return;
+      SDL_Cursor* cursor = SDL_CreateColorCursor(surface, image.hotspot.x, image.hotspot.y);
+      SDL_FreeSurface(surface);
+      if (!cursor)
+        return;
+      it = m_image_cursors.emplace(image.id, cursor).first;
+    }
+    SDL_SetCursor(it->second);
+  }
+
+  // The window's shape from its region and its colour key over the last frame; the window
+  // system is told only when the shape changed.
+  void refresh_shape(Shown& shown)
+  {
+    if (!shown.sdl)
+      return;
+    const WindowState& state = shown.state;
+    if (!state.has_shape && !state.has_key) {
+      if (shown.shaped)
+        set_window_shape(shown.sdl, nullptr);
+      shown.shaped = false;
+      shown.applied.clear();
+      return;
+    }
+    int width = std::max<int>(1, state.rect.right - state.rect.left);
+    int height = std::max<int>(1, state.rect.bottom - state.rect.top);
+    const BYTE* frame = nullptr;
+    if (state.has_key) {
+      // The key needs the picture; a frame of the old size waits for the next one.
+      if (shown.frame.empty() || shown.width != width || shown.height != height)
+        return;
+      frame = shown.frame.data();
+    }
+    std::vector<RECT> rects = window_shape(width, height, state.has_shape ? &state.shape : nullptr, frame,
+                                           state.has_key ? &state.key : nullptr);
+    if (shown.shaped && same_rects(rects, shown.applied))
+      return;
+    if (set_window_shape(shown.sdl, &rects)) {
+      shown.shaped = true;
+      shown.applied = std::move(rects);
+    }
   }
 
   HWND window_of(Uint32 id)
@@ -506,6 +604,7 @@ private:
   // Only the display thread touches these.
   std::unordered_map<HWND, Shown> m_shown;
   SDL_Cursor* m_cursors[SDL_NUM_SYSTEM_CURSORS] = {};
+  std::unordered_map<uintptr_t, SDL_Cursor*> m_image_cursors;
 };
 
 }  // namespace

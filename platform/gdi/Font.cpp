@@ -85,7 +85,26 @@ struct FileRef {
   bool bold = false;    // the file is a bold face
   bool italic = false;  // the file is an italic or oblique face
   std::string family;
+  double shear = 0.2;  // of a synthesised slant: fontconfig's, else a fifth of the height
 };
+
+// Where fontconfig has no bold or italic face it answers the regular one with the style asked
+// for and a note to synthesise it (FC_EMBOLDEN, a slanting FC_MATRIX); such a match is not a
+// bold or italic file, so the style is made here.
+bool synthesised_bold(FcPattern* match)
+{
+  FcBool embolden = FcFalse;
+  return FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden;
+}
+bool synthesised_slant(FcPattern* match, double* shear)
+{
+  FcMatrix* m = nullptr;
+  if (FcPatternGetMatrix(match, FC_MATRIX, 0, &m) != FcResultMatch || !m || m->xy == 0)
+    return false;
+  if (m->xy > 0 && m->xy < 1)
+    *shear = m->xy;
+  return true;
+}
 
 // fontconfig lookup of a family with the wanted style; empty path when nothing matches.
 FileRef find_file(const std::string& family, bool bold, bool italic, bool exact_family)
@@ -113,8 +132,8 @@ FileRef find_file(const std::string& family, bool bold, bool italic, bool exact_
     FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
     FcPatternGetInteger(match, FC_SLANT, 0, &slant);
     ref.index = index;
-    ref.bold = weight >= FC_WEIGHT_DEMIBOLD;
-    ref.italic = slant != FC_SLANT_ROMAN;
+    ref.bold = weight >= FC_WEIGHT_DEMIBOLD && !synthesised_bold(match);
+    ref.italic = slant != FC_SLANT_ROMAN && !synthesised_slant(match, &ref.shear);
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pat);
@@ -153,9 +172,16 @@ struct SizedFace {
       face = nullptr;
       return false;
     }
-    embolden = want_bold && !ref.bold;
-    oblique = want_italic && !ref.italic;
+    // The file's own style decides too: a regular face is never taken for a bold one.
+    bool file_bold = ref.bold || (face->style_flags & FT_STYLE_FLAG_BOLD);
+    bool file_italic = ref.italic || (face->style_flags & FT_STYLE_FLAG_ITALIC);
+    embolden = want_bold && !file_bold;
+    oblique = want_italic && !file_italic;
     mono = mono_render;
+    if (oblique) {
+      FT_Matrix shear{0x10000, FT_Fixed(ref.shear * 0x10000), 0, 0x10000};
+      FT_Set_Transform(face, &shear, nullptr);
+    }
     return true;
   }
   bool has(char32_t cp) const { return face && FT_Get_Char_Index(face, cp) != 0; }
@@ -168,8 +194,6 @@ struct SizedFace {
                       FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT)) != 0)
       return false;
     FT_GlyphSlot slot = face->glyph;
-    if (oblique)
-      FT_GlyphSlot_Oblique(slot);
     int extra = 0;
     if (embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
       FT_Pos strength = std::max<FT_Pos>(FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24, 32);

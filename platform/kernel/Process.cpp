@@ -210,7 +210,12 @@ void set_command_line(int argc, char** argv)
   for (int i = 1; i < argc; ++i) {
     if (i > 1)
       line += ' ';
-    line += quote_argument(argv[i] ? argv[i] : "");
+    // The host hands arguments over in UTF-8, as CreateProcess passes them on; the program's
+    // text is GBK. Bytes that are not UTF-8 are taken as they are.
+    std::string argument = argv[i] ? argv[i] : "", gbk;
+    if (utf8_to_gbk(argument, gbk))
+      argument = gbk;
+    line += quote_argument(argument);
   }
   std::lock_guard lock(command_line_mutex());
   command_line() = std::move(line);

@@ -3,6 +3,7 @@
 // All waitable state is guarded by one mutex and every change wakes every waiter through one
 // condition variable; the waiters re-check their own objects. The process has a handful of
 // threads, so the simple broadcast costs nothing that matters and cannot lose a wake-up.
+#include <atomic>
 #include <ctime>
 #include <pthread.h>
 #include <sched.h>
@@ -14,6 +15,16 @@
 namespace plat {
 
 namespace {
+
+std::atomic<BlockingHook> g_blocking_hook{nullptr};
+
+void before_blocking(DWORD milliseconds)
+{
+  if (milliseconds == 0)
+    return;
+  if (BlockingHook hook = g_blocking_hook.load(std::memory_order_acquire))
+    hook();
+}
 
 // A condition variable on the monotonic clock, paired with wait_mutex()'s native mutex.
 pthread_cond_t* wait_condition()
@@ -180,6 +191,8 @@ BOOL WINAPI ResetEvent(HANDLE hEvent)
   return TRUE;
 }
 
+void plat::set_blocking_hook(BlockingHook hook) { g_blocking_hook.store(hook, std::memory_order_release); }
+
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds)
 {
   return WaitForMultipleObjects(1, &hHandle, FALSE, dwMilliseconds);
@@ -191,6 +204,7 @@ DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL 
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;
   }
+  plat::before_blocking(dwMilliseconds);
   Ticks deadline = deadline_after(dwMilliseconds);
   // The shared pointers keep the objects alive while another thread closes their handles.
   std::vector<std::shared_ptr<Waitable>> held;
@@ -223,5 +237,6 @@ void WINAPI Sleep(DWORD dwMilliseconds)
     sched_yield();
     return;
   }
+  plat::before_blocking(dwMilliseconds);
   wait_for_objects({}, WaitMode::Any, deadline_after(dwMilliseconds));
 }

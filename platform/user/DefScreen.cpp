@@ -9,7 +9,7 @@ namespace plat::user {
 
 namespace {
 
-bool is_child(HWND hwnd) { return (DWORD(GetWindowLongA(hwnd, GWL_STYLE)) & WS_CHILD) != 0; }
+bool is_child(HWND hwnd) { return (DWORD(GetWindowLongA(hwnd, GWL_STYLE)) & (WS_CHILD | WS_POPUP)) == WS_CHILD; }
 
 HWND parent_of(HWND hwnd)
 {
@@ -40,6 +40,7 @@ void paint_frame(HWND hwnd)
     if (ex_style & WS_EX_STATICEDGE)
       DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
   }
+  paint_scroll_bars(hwnd, dc);
   ReleaseDC(hwnd, dc);
 }
 
@@ -165,12 +166,9 @@ LRESULT screen_default(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
     RECT* r = wp ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lp)->rgrc[0] : reinterpret_cast<RECT*>(lp);
     if (!r)
       return 0;
-    RECT edges =
-        frame_edges(DWORD(GetWindowLongA(hwnd, GWL_STYLE)), DWORD(GetWindowLongA(hwnd, GWL_EXSTYLE)), is_child(hwnd));
-    r->left += edges.left;
-    r->top += edges.top;
-    r->right = std::max(r->left, r->right - edges.right);
-    r->bottom = std::max(r->top, r->bottom - edges.bottom);
+    *r = nonclient_parts(DWORD(GetWindowLongA(hwnd, GWL_STYLE)), DWORD(GetWindowLongA(hwnd, GWL_EXSTYLE)),
+                         is_child(hwnd), *r)
+             .client;
     return 0;
   }
   case WM_NCPAINT:
@@ -231,7 +229,17 @@ LRESULT screen_default(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
       return HTNOWHERE;
     GetClientRect(hwnd, &client);
     MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    return PtInRect(&client, pt) ? HTCLIENT : HTBORDER;
+    if (PtInRect(&client, pt))
+      return HTCLIENT;
+    NonClientParts parts = nonclient_parts(DWORD(GetWindowLongA(hwnd, GWL_STYLE)),
+                                           DWORD(GetWindowLongA(hwnd, GWL_EXSTYLE)), is_child(hwnd), window);
+    if (PtInRect(&parts.bar[SB_VERT], pt))
+      return HTVSCROLL;
+    if (PtInRect(&parts.bar[SB_HORZ], pt))
+      return HTHSCROLL;
+    if (PtInRect(&parts.size_box, pt))
+      return HTSIZE;
+    return HTBORDER;
   }
   case WM_SETCURSOR:
     return set_cursor_default(hwnd, wp, lp);
@@ -244,6 +252,13 @@ LRESULT screen_default(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
   case WM_NCLBUTTONDOWN:
     if (wp == HTCAPTION)
       SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lp);
+    else
+      scroll_bar_mouse(hwnd, msg, wp, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+    return 0;
+  case WM_NCLBUTTONDBLCLK:
+  case WM_NCMOUSEMOVE:
+  case WM_NCLBUTTONUP:
+    scroll_bar_mouse(hwnd, msg, wp, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
     return 0;
   case WM_SYSCOMMAND:
     switch (wp & 0xFFF0) {

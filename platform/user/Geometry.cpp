@@ -105,9 +105,8 @@ void set_created_rect_locked(Window& window, int x, int y, int cx, int cy)
   cx = std::clamp(cx, 0, kMaxExtent);
   cy = std::clamp(cy, 0, kMaxExtent);
   window.window_rect = {x, y, x + cx, y + cy};
-  RECT edges = frame_edges(window.style, window.ex_style, window.parent != nullptr);
-  window.client_rect = {x + edges.left, y + edges.top, std::max(x + edges.left, x + cx - edges.right),
-                        std::max(y + edges.top, y + cy - edges.bottom)};
+  window.client_rect =
+      nonclient_parts(window.style, window.ex_style, window.parent != nullptr, window.window_rect).client;
 }
 
 // The limits DefWindowProc starts from, as the window answers them.
@@ -292,6 +291,9 @@ void screen_window_created(const std::shared_ptr<Window>& window, int x, int y, 
       cx = cy = 0;
   }
   set_created_rect_locked(*window, x, y, cx, cy);
+  // A window made with a bar starts with the default range of a window bar.
+  for (int bar : {SB_HORZ, SB_VERT})
+    window->scroll[bar].max = (window->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) ? 100 : 0;
   if (top_level) {
     place_in_z_order_locked(*window, HWND_TOP);
     resize_back_buffer_locked(*window);
@@ -314,7 +316,7 @@ SIZE screen_window_limit_size(HWND hwnd)
   return {window->window_rect.right - r.left, window->window_rect.bottom - r.top};
 }
 
-void screen_window_ready(HWND hwnd)
+void screen_window_calc_size(HWND hwnd)
 {
   auto window = find_window(hwnd);
   if (!window || window->message_only)
@@ -325,15 +327,24 @@ void screen_window_ready(HWND hwnd)
     rect = window->window_rect;
   }
   SendMessageA(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&rect));
+  std::lock_guard lock(windows_mutex());
+  if (rect.right < rect.left)
+    rect.right = rect.left;
+  if (rect.bottom < rect.top)
+    rect.bottom = rect.top;
+  window->client_rect = rect;
+}
+
+void screen_window_ready(HWND hwnd)
+{
+  auto window = find_window(hwnd);
+  if (!window || window->message_only)
+    return;
   POINT origin;
   SIZE size;
   {
     std::lock_guard lock(windows_mutex());
-    if (rect.right < rect.left)
-      rect.right = rect.left;
-    if (rect.bottom < rect.top)
-      rect.bottom = rect.top;
-    window->client_rect = rect;
+    const RECT& rect = window->client_rect;
     origin = {rect.left, rect.top};
     size = {rect.right - rect.left, rect.bottom - rect.top};
   }
@@ -812,7 +823,7 @@ BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL, DWORD dwExSty
 {
   if (!lpRect)
     return FALSE;
-  RECT edges = frame_edges(dwStyle, dwExStyle, (dwStyle & WS_CHILD) != 0);
+  RECT edges = frame_edges(dwStyle, dwExStyle, (dwStyle & (WS_CHILD | WS_POPUP)) == WS_CHILD);
   lpRect->left -= edges.left;
   lpRect->top -= edges.top;
   lpRect->right += edges.right;
@@ -1402,6 +1413,7 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable)
       ReleaseCapture();
   }
   SendMessageA(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
+  redraw_scroll_bars(hWnd);
   return was_disabled;
 }
 

@@ -425,16 +425,33 @@ HBITMAP bitmap_from_dib(const BYTE* data, size_t size, const BYTE* bits, size_t 
 
 }  // namespace
 
-display::Cursor cursor_shape(HCURSOR cursor)
+void show_cursor(HCURSOR cursor)
 {
+  if (!cursor) {
+    display::current().set_cursor(display::Cursor::Hidden);
+    return;
+  }
   auto icon = find_icon(cursor);
-  if (!icon)
-    return display::Cursor::Arrow;
-  if (icon->standard && is_standard_cursor(icon->standard))
-    return display::Cursor(icon->standard == 32640 || icon->standard == 32641   ? 32646
-                           : icon->standard == 32516 || icon->standard == 32651 ? 32512
-                                                                                : icon->standard);
-  return display::Cursor::Arrow;
+  if (icon && icon->standard && is_standard_cursor(icon->standard)) {
+    display::current().set_cursor(display::Cursor(icon->standard == 32640 || icon->standard == 32641 ? 32646
+                                                  : icon->standard == 32516 || icon->standard == 32651
+                                                      ? 32512
+                                                      : icon->standard));
+    return;
+  }
+  if (!icon || icon->width <= 0 || icon->height <= 0 ||
+      icon->pixels.size() != size_t(icon->width) * size_t(icon->height)) {
+    display::current().set_cursor(display::Cursor::Arrow);
+    return;
+  }
+  // The program's own picture (an icon handle shows as a cursor too, hot spot in the middle).
+  display::CursorImage image;
+  image.id = reinterpret_cast<uintptr_t>(cursor);
+  image.width = icon->width;
+  image.height = icon->height;
+  image.hotspot = icon->hotspot;
+  image.pixels = icon->pixels;
+  display::current().set_cursor_image(image);
 }
 
 }  // namespace plat::user

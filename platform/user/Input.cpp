@@ -292,7 +292,8 @@ void cook_mouse(const std::shared_ptr<Queue>& queue, const Queue::RawInput& raw)
   }
   if (!target)
     return;
-  int hit = HTCLIENT;
+  // A press on the window's own scroll bar keeps its input non-client while it lasts.
+  int hit = captured && scroll_tracking_hit(target) ? scroll_tracking_hit(target) : HTCLIENT;
   if (!captured) {
     for (int depth = 0; depth < 100; ++depth) {
       hit = int(SHORT(LOWORD(SendMessageA(target, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)))));
@@ -668,8 +669,10 @@ HWND WINAPI SetCapture(HWND hWnd)
     old = state().capture;
     state().capture = hWnd;
   }
-  if (old && old != hWnd)
+  if (old && old != hWnd) {
     SendMessageA(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
+    scroll_capture_lost(old);
+  }
   return old;
 }
 
@@ -681,8 +684,10 @@ BOOL WINAPI ReleaseCapture()
     old = state().capture;
     state().capture = nullptr;
   }
-  if (old)
+  if (old) {
     SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
+    scroll_capture_lost(old);
+  }
   return TRUE;
 }
 
@@ -888,7 +893,7 @@ HCURSOR WINAPI SetCursor(HCURSOR hCursor)
     shown = state().show_count >= 0;
   }
   if (old != hCursor && shown)
-    display::current().set_cursor(hCursor ? cursor_shape(hCursor) : display::Cursor::Hidden);
+    show_cursor(hCursor);
   return old;
 }
 
@@ -911,7 +916,7 @@ int WINAPI ShowCursor(BOOL bShow)
     cursor = state().cursor_handle;
   }
   if (changed)
-    display::current().set_cursor(count >= 0 && cursor ? cursor_shape(cursor) : display::Cursor::Hidden);
+    show_cursor(count >= 0 ? cursor : nullptr);
   return count;
 }
 

@@ -283,8 +283,15 @@ void invalidate_locked(Window& window, HRGN region, UINT flags, std::vector<std:
       CombineRgn(part, part, box, RGN_AND);
       DeleteObject(box);
       if (!region_empty(part)) {
-        OffsetRgn(part, -child->client_rect.left, -child->client_rect.top);
         UINT child_flags = flags;
+        // What reaches the child's edges or bars repaints its frame as well.
+        HRGN outside = empty_region();
+        HRGN client = CreateRectRgnIndirect(&child->client_rect);
+        if ((flags & RDW_INVALIDATE) && CombineRgn(outside, part, client, RGN_DIFF) != NULLREGION)
+          child_flags |= RDW_FRAME;
+        DeleteObject(client);
+        DeleteObject(outside);
+        OffsetRgn(part, -child->client_rect.left, -child->client_rect.top);
         invalidate_locked(*child, part, child_flags, wake);
       }
       DeleteObject(part);
@@ -553,12 +560,21 @@ int WINAPI ReleaseDC(HWND hWnd, HDC hDC)
 {
   if (!hDC)
     return 0;
+  bool own = false;
   if (hWnd) {
     std::lock_guard lock(windows_mutex());
-    if (auto window = find_window_locked(hWnd))
+    if (auto window = find_window_locked(hWnd)) {
       mark_painted_locked(*window);
+      own = window->thread_id == GetCurrentThreadId();
+    }
   }
-  return DeleteDC(hDC) ? 1 : 0;
+  int released = DeleteDC(hDC) ? 1 : 0;
+  // What was drawn outside WM_PAINT is shown at once, not when the thread next goes idle: a
+  // thread that draws and then pauses is seen during the pause. Another thread's window is
+  // shown by its own thread, which may be painting it.
+  if (own)
+    present_now(hWnd);
+  return released;
 }
 
 HWND WINAPI WindowFromDC(HDC hDC) { return dc_window(hDC); }

@@ -23,8 +23,10 @@ void screen_window_created(const std::shared_ptr<Window>& window, int x, int y, 
 // Before WM_NCCREATE of overlapped and sizable windows: WM_GETMINMAXINFO, and the window kept
 // within the tracking limits it answers; the size it has then.
 SIZE screen_window_limit_size(HWND hwnd);
-// After WM_CREATE: WM_NCCALCSIZE, then WM_SIZE and WM_MOVE (an overlapped window gets them at its
-// first show, from WM_WINDOWPOSCHANGED).
+// Between WM_NCCREATE and WM_CREATE: WM_NCCALCSIZE sets the client rectangle.
+void screen_window_calc_size(HWND hwnd);
+// After WM_CREATE: WM_SIZE and WM_MOVE (an overlapped window gets them at its first show, from
+// WM_WINDOWPOSCHANGED).
 void screen_window_ready(HWND hwnd);
 // The first show of a window created with WS_VISIBLE.
 void screen_window_show_created(HWND hwnd);
@@ -84,8 +86,9 @@ bool take_hover(const std::shared_ptr<Queue>& queue, const std::function<bool(co
 Ticks hover_deadline(const std::shared_ptr<Queue>& queue);
 // Makes another window active when `leaving` (active) is hidden, minimised or destroyed.
 void activate_next(HWND leaving);
-// The display's shape for a cursor handle (Icons.cpp).
-display::Cursor cursor_shape(HCURSOR cursor);
+// Tells the display to show a cursor: a standard shape, the cursor's own picture, or none for
+// a null handle (Icons.cpp).
+void show_cursor(HCURSOR cursor);
 void forget_input_of_window(HWND hwnd);
 bool display_delivers_text();
 // TranslateMessage's character for a key down, or 0.
@@ -96,5 +99,29 @@ int character_for_key(UINT vk, bool delivers_text);
 LRESULT screen_default(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* handled);
 // The non-client edges DefWindowProc gives a window of these styles (left, top, right, bottom).
 RECT frame_edges(DWORD style, DWORD ex_style, bool child);
+
+// ---- Non-client area (ScrollBars.cpp) -------------------------------------------------------
+// Where DefWindowProc puts the parts of a window of these styles whose window rectangle is
+// `window`, in the same coordinates: inside the edges, the vertical bar along the right, the
+// horizontal bar along the bottom, the size box in the corner when both show, the client area
+// in what is left. A part that is not there is empty.
+struct NonClientParts {
+  RECT client{};
+  RECT bar[2]{};  // [SB_HORZ], [SB_VERT]
+  RECT size_box{};
+};
+NonClientParts nonclient_parts(DWORD style, DWORD ex_style, bool child, const RECT& window);
+// Draws the window's own bars and size box on a window DC.
+void paint_scroll_bars(HWND hwnd, HDC window_dc);
+// Draws them now (a window enabled or disabled shows it in its bars).
+void redraw_scroll_bars(HWND hwnd);
+// DefWindowProc's non-client mouse messages for the bars: a press starts tracking (with
+// capture and the repeat timer), moves and the release go on to it. False when not a bar's.
+bool scroll_bar_mouse(HWND hwnd, UINT msg, WPARAM hit, POINT screen);
+// While the window tracks a press on one of its bars: HTVSCROLL or HTHSCROLL, so that captured
+// mouse input reaches it as non-client messages; else 0.
+int scroll_tracking_hit(HWND hwnd);
+// The capture left `hwnd`: a tracking press ends.
+void scroll_capture_lost(HWND hwnd);
 
 }  // namespace plat::user

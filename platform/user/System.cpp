@@ -7,6 +7,7 @@
 
 #include "Screen.h"
 #include "plat/gdi_surface.h"
+#include "plat/handles.h"
 #include "plat/resources.h"
 #include "win/kernel.h"
 
@@ -58,6 +59,8 @@ void screen_init()
                                            {"TrackMouseEvent", export_of(&TrackMouseEvent)}});
     install_input_sink();
     display::set_window_locator(window_locator);
+    // A thread that sleeps or blocks in a kernel wait shows what it drew before the pause.
+    set_blocking_hook([] { present_painted(GetCurrentThreadId()); });
   });
 }
 

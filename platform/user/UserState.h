@@ -17,6 +17,7 @@
 #include "plat/clock.h"
 #include "plat/display.h"
 #include "plat/handles.h"
+#include "plat/scrollbar.h"
 #include "win/user.h"
 
 namespace plat::user {
@@ -80,6 +81,11 @@ struct Window {
   bool has_normal_rect = false;
   bool need_size = false;  // an overlapped window's first WM_SIZE and WM_MOVE wait for its first show
   std::vector<std::pair<std::string, HANDLE>> props;
+  // The window's own bars, [SB_HORZ] and [SB_VERT] (ScrollBars.cpp); a bar is shown while the
+  // style has its WS_HSCROLL/WS_VSCROLL bit.
+  scrollbar::Values scroll[2];
+  UINT scroll_disabled[2] = {0, 0};  // ESB_ arrows
+  bool scroll_tracking[2] = {false, false};
   HICON icons[2] = {nullptr, nullptr};
   // Top-level windows only.
   HBITMAP back_buffer = nullptr;

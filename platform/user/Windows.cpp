@@ -263,7 +263,9 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     return nullptr;
   }
   bool message_only = hWndParent == HWND_MESSAGE;
-  bool child = (dwStyle & WS_CHILD) != 0 && !message_only;
+  // WS_POPUP wins over WS_CHILD: such a window is an owned top-level popup, free of its parent's
+  // clip (a face picker that pops out of a pane).
+  bool child = (dwStyle & (WS_CHILD | WS_POPUP)) == WS_CHILD && !message_only;
   if (child && !hWndParent) {
     SetLastError(ERROR_TLW_WITH_WSCHILD);
     return nullptr;
@@ -351,6 +353,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  screen_window_calc_size(hwnd);
   if (call_window(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     if (find_window(hwnd))
       destroy(window);

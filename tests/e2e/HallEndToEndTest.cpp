@@ -110,8 +110,10 @@ const size_t npos = std::string::npos;
 TEST_F(HallEndToEnd, AClientTheHallStartsConnectsReportsReadyEntersAndIsSeated)
 {
   ASSERT_TRUE(StartServer());
-  ASSERT_TRUE(StartHall(server.port(), {"--player", "1001:2", "--table", "3"}));
-  EXPECT_NE(hall.WaitFor("test client 1001: connected", 20000), npos);
+  // The room name as a host gives it (UTF-8), GBK in both programs, crosses the command line.
+  std::string room = reinterpret_cast<const char*>(u8"双扣 一号房");
+  ASSERT_TRUE(StartHall(server.port(), {"--player", "1001:2", "--table", "3", "--room-name", room}));
+  EXPECT_NE(hall.WaitFor("test client 1001: connected: room [双扣 一号房]", 20000), npos);
   EXPECT_NE(hall.WaitFor("game ready: window", 10000), npos);
   EXPECT_NE(hall.WaitFor("table 3, client 1 (user 1001)", 1000), npos);
   EXPECT_NE(hall.WaitFor("test client 1001: enter data: own record at table 3 chair 2", 10000), npos);
@@ -126,15 +128,23 @@ TEST_F(HallEndToEnd, AClientTheHallStartsConnectsReportsReadyEntersAndIsSeated)
 TEST_F(HallEndToEnd, FourClientsAtOneTableAreAllSeatedAndALookerOnWatches)
 {
   ASSERT_TRUE(StartServer());
-  ASSERT_TRUE(StartHall(server.port(), {"--players", "4", "--looker", "2001:1"}));
-  for (int user : {1001, 1002, 1003, 1004, 2001})
+  ASSERT_TRUE(StartHall(server.port(), {"--players", "4"}));
+  for (int user = 1001; user <= 1004; user++)
     EXPECT_NE(hall.WaitFor("test client " + std::to_string(user) + ": entered the game", 30000), npos) << user;
   for (int chair = 0; chair < 4; chair++) {
     std::string seated = "user " + std::to_string(1001 + chair) + " entered table 0 chair " + std::to_string(chair);
     EXPECT_TRUE(ServerLogHas(seated)) << seated;
   }
+  EXPECT_EQ(hall.Count("game ready: window"), 4);
+
+  // A chair is watched once its player sits: a second hall starts the looker-on now.
+  testutil::HallProcess second;
+  ASSERT_TRUE(second.Start({"--folder", m_root + "/hall2", "--client", VRAK_TEST_CLIENT_PROGRAM, "--client-home",
+                            m_root + "/home", "--port", std::to_string(server.port()), "--looker", "2001:1"}))
+      << second.error();
+  EXPECT_NE(second.WaitFor("test client 2001: enter data: own record at table 0 chair 1", 20000), npos);
+  EXPECT_NE(second.WaitFor("test client 2001: entered the game", 10000), npos) << second.output();
   EXPECT_TRUE(ServerLogHas("user 2001 entered table 0 chair 1 watching"));
-  EXPECT_EQ(hall.Count("game ready: window"), 5);
 }
 
 TEST_F(HallEndToEnd, TheHallsLaterBlocksReachTheClientsWindow)

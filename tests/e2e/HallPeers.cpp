@@ -102,40 +102,13 @@ std::string HallProcess::output()
   return m_output;
 }
 
-int HallProcess::reap(int nTimeoutMs)
-{
-  int64_t end = now_ms() + nTimeoutMs;
-  for (;;) {
-    int status = 0;
-    pid_t r = waitpid(m_pid, &status, WNOHANG);
-    if (r == m_pid) {
-      m_pid = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    if (r < 0 && errno != EINTR) {
-      m_pid = -1;
-      return -1;
-    }
-    if (now_ms() > end)
-      return -2;
-    pause_ms(5);
-  }
-}
+int HallProcess::reap(int nTimeoutMs) { return reap_child(m_pid, nTimeoutMs); }
 
 int HallProcess::Wait(int nTimeoutMs) { return m_pid > 0 ? reap(nTimeoutMs) : -1; }
 
 int HallProcess::Stop()
 {
-  int rc = -1;
-  if (m_pid > 0) {
-    kill(m_pid, SIGTERM);
-    rc = reap(5000);
-    if (rc == -2) {
-      kill(m_pid, SIGKILL);
-      reap(10000);
-      rc = -1;
-    }
-  }
+  int rc = stop_child(m_pid);
   // The clients keep the pipe open until they end, about a second after the hall; one that
   // does not is not waited for longer.
   int64_t end = now_ms() + 5000;

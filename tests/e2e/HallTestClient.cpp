@@ -120,7 +120,7 @@ public:
       return FALSE;
     }
     g_nUser = GetUserId();
-    Say("connected");
+    Say("connected: room [%s]", (LPCTSTR)GetRoomName());
     auto* frame = new CTestFrame;
     if (!frame->Create(NULL, GetRoomName(), WS_OVERLAPPEDWINDOW)) {
       Say("no main window");

@@ -32,6 +32,40 @@ void pause_ms(int ms)
   }
 }
 
+int reap_child(pid_t& pid, int nTimeoutMs)
+{
+  int64_t end = now_ms() + nTimeoutMs;
+  for (;;) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) {
+      pid = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    if (r < 0 && errno != EINTR) {
+      pid = -1;
+      return -1;
+    }
+    if (now_ms() > end)
+      return -2;
+    pause_ms(5);
+  }
+}
+
+int stop_child(pid_t& pid)
+{
+  if (pid <= 0)
+    return -1;
+  kill(pid, SIGTERM);
+  int rc = reap_child(pid, 5000);
+  if (rc == -2) {
+    kill(pid, SIGKILL);
+    reap_child(pid, 10000);
+    rc = -1;
+  }
+  return rc;
+}
+
 ServerProcess::~ServerProcess() { Stop(); }
 
 bool ServerProcess::Start(const std::vector<std::string>& args, int nTimeoutMs)
@@ -91,25 +125,7 @@ bool ServerProcess::Start(const std::vector<std::string>& args, int nTimeoutMs)
   return true;
 }
 
-int ServerProcess::reap(int nTimeoutMs)
-{
-  int64_t end = now_ms() + nTimeoutMs;
-  for (;;) {
-    int status = 0;
-    pid_t r = waitpid(m_pid, &status, WNOHANG);
-    if (r == m_pid) {
-      m_pid = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    if (r < 0 && errno != EINTR) {
-      m_pid = -1;
-      return -1;
-    }
-    if (now_ms() > end)
-      return -2;
-    pause_ms(5);
-  }
-}
+int ServerProcess::reap(int nTimeoutMs) { return reap_child(m_pid, nTimeoutMs); }
 
 void ServerProcess::Kill()
 {
@@ -121,16 +137,7 @@ void ServerProcess::Kill()
 
 int ServerProcess::Stop()
 {
-  int rc = -1;
-  if (m_pid > 0) {
-    kill(m_pid, SIGTERM);
-    rc = reap(5000);
-    if (rc == -2) {
-      kill(m_pid, SIGKILL);
-      reap(10000);
-      rc = -1;
-    }
-  }
+  int rc = stop_child(m_pid);
   if (m_out >= 0) {
     close(m_out);
     m_out = -1;

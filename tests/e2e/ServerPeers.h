@@ -15,6 +15,13 @@ namespace testutil {
 int64_t now_ms();  // host time, monotonic
 void pause_ms(int ms);
 
+// A child process's end: its exit code, -1 when it ended otherwise, -2 when it is still running
+// after the time (pid stays set then; otherwise it becomes -1).
+int reap_child(pid_t& pid, int nTimeoutMs);
+// SIGTERM, then SIGKILL when it does not go within 5 s; the exit code, -1 when it was killed or
+// was not running.
+int stop_child(pid_t& pid);
+
 // vrak-server started on a port the system chooses (read from the line it prints), stopped
 // with SIGTERM or killed outright, and always reaped.
 class ServerProcess {

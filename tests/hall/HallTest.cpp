@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/protocol/HallCipher.h"
-#include "framework/protocol/HostListKey.h"
+#include "net/OskUtil.h"
 #include "plat/path.h"
 #include "plat/reader.h"
 #include "platform/user/PrivateRuntimeDir.h"
@@ -24,6 +24,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+const BYTE* default_host_list_key()
+{
+  static BYTE key[16];
+  GetHostListKey(key);
+  return key;
+}
 
 testutil::PrivateRuntimeDir g_runtime;
 
@@ -70,7 +77,7 @@ hall::HallOptions BaseOptions(const HallDirs& dirs)
   hall::HallOptions o;
   o.folder = dirs.hall();
   o.shareSource = VRAK_HALL_SHARE_DIR;
-  memcpy(o.hostListKey, kDefaultHostListKey, sizeof(o.hostListKey));
+  GetHostListKey(o.hostListKey);
   o.logFile = dirs.root() + "/hall.log";
   o.quiet = true;
   return o;
@@ -242,8 +249,8 @@ TEST(HallFolder, KeepsTheFilesTheClientReads)
   for (int i = 0; i < 2; i++) {
     BYTE plain[80] = {};
     int n = sizeof(plain);
-    ASSERT_TRUE(COskCipher::Process(kDefaultHostListKey, 128, reinterpret_cast<const BYTE*>(list.data()) + 64 * i, 64,
-                                    plain, &n, OSK_CIPHER_AES | OSK_CODEC_DECODE));
+    ASSERT_TRUE(COskCipher::Process(default_host_list_key(), 128, reinterpret_cast<const BYTE*>(list.data()) + 64 * i,
+                                    64, plain, &n, OSK_CIPHER_AES | OSK_CODEC_DECODE));
     EXPECT_STREQ(reinterpret_cast<char*>(plain), i ? "127.0.0.1" : "example.com");
   }
 
@@ -258,9 +265,9 @@ TEST(HallFolder, KeepsTheFilesTheClientReads)
 TEST(HallFolder, RefusesAHostNameLongerThanItsRecord)
 {
   std::vector<uint8_t> out;
-  EXPECT_TRUE(hall::HallFolder::BuildHostList({std::string(63, 'a')}, kDefaultHostListKey, &out));
+  EXPECT_TRUE(hall::HallFolder::BuildHostList({std::string(63, 'a')}, default_host_list_key(), &out));
   EXPECT_EQ(out.size(), 64u);
-  EXPECT_FALSE(hall::HallFolder::BuildHostList({std::string(64, 'a')}, kDefaultHostListKey, &out));
+  EXPECT_FALSE(hall::HallFolder::BuildHostList({std::string(64, 'a')}, default_host_list_key(), &out));
 }
 
 TEST(HallTable, EnterDataCarryTheSeatsTheLookersOnAndTheLevelNames)

@@ -283,6 +283,7 @@ TEST(Codec, DecoderRefusesMalformedStages)
   };
   auto ciphered = make(OSK_CIPHER_AES, 0);
   auto compressed = make(0, OSK_COMPRESS_ZLIB);
+  auto stored = make(0, 0);
   // The compressed form: cipher header (stored) at 0, compression header at 20.
   struct Case {
     const char* what;
@@ -295,6 +296,9 @@ TEST(Codec, DecoderRefusesMalformedStages)
       {"a cipher input length above the data", set_word(ciphered, 4, 81)},
       {"a negative cipher input length", set_word(ciphered, 4, -1)},
       {"a compression data length that disagrees", set_word(compressed, 36, 5)},
+      {"a stored cipher stage whose data length disagrees", set_word(stored, 16, 10)},
+      {"a stored compression stage whose data length disagrees", set_word(stored, 36, 41)},
+      {"a stored compression stage with a negative data length", set_word(stored, 36, -1)},
       {"a header cut short", std::vector<BYTE>(ciphered.begin(), ciphered.begin() + 19)},
       {"a corrupt zlib stream", set_word(compressed, 40, 0x12345678)},
   };
@@ -332,4 +336,80 @@ TEST(Codec, InflateStopsAtTheMessageSizeLimit)
   EXPECT_EQ(outLength, OSK_MAX_MESSAGE_SIZE);
   free(packed);
   free(out);
+}
+
+TEST(Codec, TheCompressedBytesStayTheSameFromMessageToMessage)
+{
+  // The deflate stream is reused between messages: each message must still come out as it
+  // did from a fresh stream (these sums were taken from one), whatever came before it.
+  struct Golden {
+    size_t size;
+    unsigned seed;
+    uLong crc;
+    int length;
+  } golden[] = {
+      {100, 1, 0x75ccea89u, 112},     {100, 1, 0x75ccea89u, 112}, {7, 2, 0xd9317c86u, 15},
+      {40000, 3, 0x91307c0au, 29962}, {100, 1, 0x75ccea89u, 112}, {70000, 4, 0x094180bcu, 52302},
+      {1, 5, 0x1091ae03u, 9},
+  };
+  for (const Golden& g : golden) {
+    auto plain = random_bytes(g.size, g.seed);
+    for (size_t i = 0; i < plain.size(); i += 2)
+      plain[i] = BYTE('a' + i % 7);  // something to compress
+    BYTE* packed = nullptr;
+    int packedLength = 0;
+    ASSERT_TRUE(COskCompressor::Process(plain.data(), int(plain.size()), &packed, &packedLength,
+                                        OSK_COMPRESS_ZLIB | OSK_CODEC_ENCODE));
+    uLong crc = crc32(0, packed, uInt(packedLength));
+    EXPECT_EQ(crc, g.crc) << g.size;
+    EXPECT_EQ(packedLength, g.length) << g.size;
+    free(packed);
+  }
+}
+
+TEST(Codec, TheDecoderTakesNoMoreThanTheCallerAccepts)
+{
+  // Four MiB of zeros in a few KiB: a receiver that takes 16 KiB stops inflating there.
+  std::vector<BYTE> zeros(OSK_MAX_MESSAGE_SIZE, 0);
+  BYTE* packed = nullptr;
+  int packedLength = 0;
+  ASSERT_TRUE(COskCompressor::Process(zeros.data(), int(zeros.size()), &packed, &packedLength,
+                                      OSK_COMPRESS_ZLIB | OSK_CODEC_ENCODE));
+  BYTE* out = nullptr;
+  int outLength = 0;
+  EXPECT_FALSE(
+      COskCompressor::Process(packed, packedLength, &out, &outLength, OSK_COMPRESS_ZLIB | OSK_CODEC_DECODE, 16 * 1024));
+  EXPECT_EQ(out, nullptr);
+  ASSERT_TRUE(COskCompressor::Process(packed, packedLength, &out, &outLength, OSK_COMPRESS_ZLIB | OSK_CODEC_DECODE,
+                                      OSK_MAX_MESSAGE_SIZE));
+  EXPECT_EQ(outLength, OSK_MAX_MESSAGE_SIZE);
+  free(out);
+  free(packed);
+
+  auto encode = [](size_t n, int compression) {
+    COskByteBuffer b;
+    fill(b, std::vector<BYTE>(n, 'x'));
+    COskCodec(kKey, 128, OSK_CIPHER_AES, compression).Run(b, OSK_CODEC_ENCODE);
+    return contents(b);
+  };
+  struct Case {
+    const char* what;
+    std::vector<BYTE> bytes;
+    UINT nMaxPlain;
+    BOOL bAcceptCompressed;
+    bool bTaken;
+  } cases[] = {
+      {"a compressed message within the limit", encode(1000, OSK_COMPRESS_ZLIB), 16384, TRUE, true},
+      {"a compressed message above the limit", encode(100000, OSK_COMPRESS_ZLIB), 16384, TRUE, false},
+      {"a compressed message where none is accepted", encode(100, OSK_COMPRESS_ZLIB), 16384, FALSE, false},
+      {"a stored message where none is compressed", encode(16384, 0), 16384, FALSE, true},
+      {"a stored message above the limit", encode(16385, 0), 16384, FALSE, false},
+  };
+  for (const Case& c : cases) {
+    COskByteBuffer b;
+    fill(b, c.bytes);
+    COskCodec codec(kKey, 128, OSK_CIPHER_AES, 0);
+    codec.SetDecodeLimits(c.nMaxPlain, c.bAcceptCompressed);
+    EXPECT_EQ(codec.Run(b, OSK_CODEC_DECODE) != FALSE, c.bTaken) << c.what;
+  }
 }

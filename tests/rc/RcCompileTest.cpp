@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "DialogControls.h"
 #include "win/kernel.h"
+#include "win/gdi.h"
+#include "win/user.h"
 
 namespace {
 
@@ -127,6 +130,32 @@ TEST(ResourceCompiler, SplitsAnIconIntoImagesAndAGroup)
   EXPECT_EQ(resource(MAKEINTRESOURCE(2), RT_ICON), second);
 }
 
+TEST(ResourceCompiler, SplitsACursorIntoImagesWithTheirHotSpotAndAGroup)
+{
+  Bytes cur = file("cross.cur");
+  ASSERT_EQ(cur.size(), 1150u);
+  Bytes image;
+  w16(image, 3), w16(image, 5);  // the hot spot from the file's directory
+  image.insert(image.end(), cur.begin() + 22, cur.end());
+  Bytes e;
+  w16(e, 0), w16(e, 2), w16(e, 1);
+  // Width, height with the mask rows, planes and bits from the image, the resource's size.
+  w16(e, 16), w16(e, 32), w16(e, 1), w16(e, 32), w32(e, uint32_t(image.size())), w16(e, 1);
+  EXPECT_EQ(resource(MAKEINTRESOURCE(40700), RT_GROUP_CURSOR), e);
+  EXPECT_EQ(resource(MAKEINTRESOURCE(1), RT_CURSOR), image);
+
+  // LoadCursor takes it from there, hot spot and all.
+  HCURSOR cursor = LoadCursorA(NULL, MAKEINTRESOURCE(40700));
+  ASSERT_NE(cursor, nullptr);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(cursor, &info));
+  EXPECT_FALSE(info.fIcon);
+  EXPECT_EQ(info.xHotspot, 3u);
+  EXPECT_EQ(info.yHotspot, 5u);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+}
+
 TEST(ResourceCompiler, KeepsCustomTypesAndBitmapsAsTheirFilesHold)
 {
   Bytes wav = file("beep.wav");
@@ -184,7 +213,7 @@ TEST(ResourceCompiler, GivesEveryControlStatementItsClassAndDefaultStyle)
   const Expected controls[] = {
       {10, 0x50020002, 0x82}, {11, 0x50020001, 0x82}, {12, 0x50010001, 0x80}, {13, 0x50010800, 0x81},
       {14, 0x50000007, 0x80}, {15, 0x50010002, 0x80}, {16, 0x50010003, 0x80}, {17, 0x50010004, 0x80},
-      {18, 0x50010009, 0x80}, {19, 0x50210003, 0x85}, {20, 0x50800001, 0x83}, {21, 0x50000001, 0x84},
+      {18, 0x50010009, 0x80}, {19, 0x50200003, 0x85}, {20, 0x50800001, 0x83}, {21, 0x50000001, 0x84},
       {22, 0x50000003, 0x82}, {23, 0x50010003, 0x80}, {24, 0x50800001, 0},    {25, 0x40020000, 0x82},
   };
   ASSERT_EQ(r16(d, 8 + 8), std::size(controls));
@@ -226,6 +255,35 @@ TEST(ResourceCompiler, GivesEveryControlStatementItsClassAndDefaultStyle)
     at += 2;
   }
   EXPECT_EQ(at, d.size());
+}
+
+TEST(ResourceCompiler, KeepsEachStatementsDefaultStyleUnlessItsListChoosesAnother)
+{
+  const std::pair<uint32_t, uint32_t> expected[] = {
+      {1, 0x50020000},  {2, 0x50020100},  {3, 0x50000000},   // LTEXT: SS_LEFT | WS_GROUP; NOT removes
+      {4, 0x50020002},  {5, 0x50020101},                     // RTEXT, CTEXT
+      {6, 0x50010000},  {7, 0x50000000},  {8, 0x58010000},   // PUSHBUTTON: WS_TABSTOP stays
+      {9, 0x50010001},  {10, 0x50030001},                    // DEFPUSHBUTTON
+      {11, 0x50000007}, {12, 0x50010007},                    // GROUPBOX: no tab stop of its own
+      {13, 0x50010002}, {14, 0x50010022},                    // CHECKBOX
+      {15, 0x50010003}, {16, 0x50030003},                    // AUTOCHECKBOX
+      {17, 0x50010004}, {18, 0x50030004},                    // RADIOBUTTON
+      {19, 0x50010009}, {20, 0x50000009},                    // AUTORADIOBUTTON
+      {21, 0x50010005}, {22, 0x50010006},                    // STATE3, AUTO3STATE
+      {23, 0x50810000}, {24, 0x50810080}, {25, 0x50010800},  // EDITTEXT: border and tab stop stay
+      {26, 0x50010001}, {27, 0x50200002}, {28, 0x50010003},  // COMBOBOX: a list replaces CBS_SIMPLE
+      {29, 0x50800001}, {30, 0x50A00003}, {31, 0x50000001},  // LISTBOX: LBS_NOTIFY | WS_BORDER
+      {32, 0x50000000}, {33, 0x50000001},                    // SCROLLBAR: SBS_HORZ
+      {34, 0x50000003}, {35, 0x50000203},                    // ICON: SS_ICON
+      {36, 0x50000003}, {37, 0x40000003},                    // CONTROL: WS_CHILD | WS_VISIBLE only
+      {38, 0x5001000A},                                      // PUSHBOX
+  };
+  auto styles = testutil::control_styles(resource("STYLETABLE", RT_DIALOG));
+  ASSERT_EQ(styles.size(), std::size(expected));
+  for (size_t i = 0; i < styles.size(); ++i) {
+    EXPECT_EQ(styles[i].first, expected[i].first);
+    EXPECT_EQ(styles[i].second, expected[i].second) << "control " << expected[i].first;
+  }
 }
 
 TEST(ResourceCompiler, WritesTheOldDialogForm)

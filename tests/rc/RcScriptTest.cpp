@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogControls.h"
 #include "res/resource.h"
 #include "win/kernel.h"
 
@@ -106,6 +107,37 @@ TEST(ProgramResources, HoldTheDialogTemplatesTheCodeCreates)
   EXPECT_EQ(r16(set, 30), u'设');
   EXPECT_EQ(r16(set, 32), u'置');
   EXPECT_EQ(r16(set, 34), 0);
+}
+
+// The style of control `id` in an extended template, 0 when it has none.
+uint32_t control_style(const Bytes& d, uint32_t id)
+{
+  for (auto [control, style] : testutil::control_styles(d))
+    if (control == id)
+      return style;
+  return 0;
+}
+
+TEST(ProgramResources, GiveTheControlsTheStylesTheirCodeExpects)
+{
+  // The safe boxes' amount combos are drop-downs with an edit field, not drop-down lists.
+  for (int dialog : {IDD_SAFEBOX_SAVE, IDD_SAFEBOX_TAKE}) {
+    uint32_t combo = control_style(resource(MAKEINTRESOURCE(dialog), RT_DIALOG),
+                                   dialog == IDD_SAFEBOX_SAVE ? IDC_SAVE_AMOUNT : IDC_TAKE_AMOUNT);
+    EXPECT_EQ(combo & 0x3, 0x2u) << dialog;  // CBS_DROPDOWN
+    EXPECT_EQ(combo & 0x50000000, 0x50000000u);
+  }
+  // The answer field of the protection dialog keeps its border and tab stop.
+  EXPECT_EQ(control_style(resource(MAKEINTRESOURCE(IDD_PROTECT_PWD), RT_DIALOG), IDC_PWD_ANSWER) & 0x00810000,
+            0x00810000u);
+  // The table pane's four per-seat buttons: hidden push buttons.
+  Bytes table = resource(MAKEINTRESOURCE(IDD_TABLE_VIEW), RT_DIALOG);
+  for (uint32_t id : {IDC_SEAT_BUTTON_0, IDC_SEAT_BUTTON_1, IDC_SEAT_BUTTON_2, IDC_SEAT_BUTTON_3}) {
+    uint32_t style = control_style(table, id);
+    EXPECT_EQ(style & 0xF000000F, 0x40000000u) << id;  // WS_CHILD, BS_PUSHBUTTON, not WS_VISIBLE
+  }
+  EXPECT_EQ(IDC_SEAT_BUTTON_0, 1101);
+  EXPECT_EQ(IDC_SEAT_BUTTON_3, 1104);
 }
 
 TEST(ProgramResources, HoldTheTwoPopupMenus)

@@ -24,6 +24,7 @@ public:
   // Stops the loop and joins it; the stats can be read afterwards.
   void Stop();
   const srv::ServerStats& stats() const { return m_server->stats(); }
+  size_t CountUsers() const { return m_server->CountUsers(); }
   bool started() const { return m_nPort > 0; }
 
 private:

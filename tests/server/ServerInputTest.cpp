@@ -129,13 +129,21 @@ TEST(ServerInput, AClientCannotChangeAnotherPlayersSeat)
   Message r;
   EXPECT_FALSE(b.Enter(server.port(), 911, 6, 0, &r));
   EXPECT_EQ(r.nCode, GR_RESULT_ENTER_FAILED);
-  // Nor speak for the first user on its own connection.
+  // Nor enter as the first user while its connection is alive: the player keeps its chair and
+  // its connection.
   std::vector<uint8_t> other = EnterBody(910, 6, 1);
   ASSERT_TRUE(b.client.Request(GR_ENTER_GAME, other.data(), (int)other.size(), &r));
-  // b's connection now speaks for 910 only if it enters as 910: it did, so a's connection is
-  // replaced (the same user entering again) and 910 moved to chair 1, which was free.
+  EXPECT_EQ(r.nCode, GR_RESULT_ENTER_FAILED);
+  ASSERT_TRUE(a.client.Request(GR_CHECK_VERSION, nullptr, 0, &r));
+  EXPECT_FALSE(a.client.is_closed());
+  ScriptedSeat watcher;
+  ASSERT_TRUE(watcher.Enter(server.port(), 912, 6, 3));
+  // Once the player's connection is gone it may come back on another one, to its own chair.
+  a.client.Close();
+  ASSERT_TRUE(watcher.client.WaitNotify(GN_PLAYER_LEFT, nullptr, 3000));
+  std::vector<uint8_t> back = EnterBody(910, 6, 0);
+  ASSERT_TRUE(b.client.Request(GR_ENTER_GAME, back.data(), (int)back.size(), &r));
   EXPECT_EQ(r.nCode, GR_RESULT_ENTER_OK_DATA);
-  EXPECT_TRUE(a.client.WaitClosed(3000));
 }
 
 TEST(ServerInput, TheSafeBoxAsksTheChallengeAndMovesSilverBothWays)

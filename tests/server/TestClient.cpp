@@ -47,6 +47,8 @@ bool TestClient::Connect(int nPort, bool bGreet)
   return SendRaw(g.GetData(), g.GetSize());
 }
 
+void TestClient::ShrinkReceiveBuffer(int nBytes) { setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &nBytes, sizeof(nBytes)); }
+
 void TestClient::Close()
 {
   if (m_fd >= 0)

@@ -61,6 +61,10 @@ public:
 
   // Reads whatever arrives within the time (at least one wait).
   void Pump(int nTimeoutMs);
+  // One read of at most 64 KiB, waiting up to the time for it.
+  bool ReadOnce(int nTimeoutMs) { return read_some(nTimeoutMs); }
+  // A small receive buffer, so that the server's writes wait on this reader.
+  void ShrinkReceiveBuffer(int nBytes);
   // Waits for the first notification of the code (others stay queued, in order); removes it.
   bool WaitNotify(int nCode, Message* pOut, int nTimeoutMs = 5000);
   // Takes the oldest notification, waiting for one up to the time.

@@ -12,6 +12,7 @@
 
 #include "afx/afxwin.h"
 #include "net/COskCipher.h"
+#include "net/OskUtil.h"
 #include "plat/controls.h"
 #include "plat/display_test.h"
 #include "platform/browser/LocalHttpServer.h"
@@ -34,7 +35,7 @@ std::string temp_path(const std::string& name)
 void write_allow_list(const std::string& path, const std::vector<std::string>& hosts, const std::string& tail = "")
 {
   BYTE key[16];
-  CFixHtmlView::BuildAllowListKey(key);
+  GetHostListKey(key);
   FILE* f = fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   for (const std::string& host : hosts) {
@@ -130,17 +131,17 @@ TEST(AllowList, AMissingShortOrEmptyFileRefusesEveryHostButScripts)
   std::filesystem::remove(short_file);
 }
 
-TEST(AllowList, AKeyGivenAsASettingReplacesTheDefault)
+TEST(HostListKey, ASettingReplacesTheDefaultAndAMalformedOneIsRefused)
 {
   BYTE fallback[16];
-  CFixHtmlView::BuildAllowListKey(fallback);
+  GetHostListKey(fallback);
   setenv("VRAK_HOST_LIST_KEY", "00112233445566778899aabbccddeeff", 1);
   BYTE key[16];
-  CFixHtmlView::BuildAllowListKey(key);
+  GetHostListKey(key);
   EXPECT_EQ(key[0], 0x00);
   EXPECT_EQ(key[15], 0xFF);
   setenv("VRAK_HOST_LIST_KEY", "not hex", 1);
-  CFixHtmlView::BuildAllowListKey(key);
+  EXPECT_FALSE(GetHostListKey(key));
   EXPECT_EQ(memcmp(key, fallback, 16), 0);
   unsetenv("VRAK_HOST_LIST_KEY");
 }

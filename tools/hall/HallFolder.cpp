@@ -7,7 +7,6 @@
 #include <random>
 
 #include "framework/protocol/HallBlocks.h"
-#include "framework/protocol/HostListKey.h"
 #include "net/COskCipher.h"
 #include "plat/path.h"
 #include "win/kernel.h"
@@ -151,18 +150,18 @@ bool HallFolder::BuildHostList(const std::vector<std::string>& hosts, const uint
 {
   out->clear();
   for (const std::string& host : hosts) {
-    if (host.empty() || host.size() >= VRAK_HOST_LIST_RECORD_BYTES)
+    if (host.empty() || host.size() >= kHostRecordBytes)
       return false;
-    BYTE record[VRAK_HOST_LIST_RECORD_BYTES] = {};
+    BYTE record[kHostRecordBytes] = {};
     for (size_t i = 0; i < host.size(); i++)
       record[i] = (BYTE)tolower((unsigned char)host[i]);
     // The cipher adds a filler block after whole blocks; the record keeps its four blocks only.
-    BYTE enciphered[VRAK_HOST_LIST_RECORD_BYTES + 16];
+    BYTE enciphered[kHostRecordBytes + 16];
     int n = sizeof(enciphered);
     if (!COskCipher::Process(key, 128, record, sizeof(record), enciphered, &n, OSK_CIPHER_AES | OSK_CODEC_ENCODE) ||
-        n < VRAK_HOST_LIST_RECORD_BYTES)
+        n < kHostRecordBytes)
       return false;
-    out->insert(out->end(), enciphered, enciphered + VRAK_HOST_LIST_RECORD_BYTES);
+    out->insert(out->end(), enciphered, enciphered + kHostRecordBytes);
   }
   return true;
 }

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "net/OskUtil.h"
 #include "framework/protocol/HallBlocks.h"
-#include "framework/protocol/HostListKey.h"
 
 namespace hall {
 
@@ -62,25 +62,7 @@ bool ReadScenario(const std::string& path, std::vector<std::string>* steps, std:
 
 }  // namespace
 
-bool ParseKeyHex(const char* text, uint8_t* key)
-{
-  if (!text || strlen(text) != 32)
-    return false;
-  uint8_t out[16];
-  for (int i = 0; i < 32; i++) {
-    char c = text[i];
-    int v = c >= '0' && c <= '9' ? c - '0'
-                                 : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1));
-    if (v < 0)
-      return false;
-    if (i % 2 == 0)
-      out[i / 2] = (uint8_t)(v << 4);
-    else
-      out[i / 2] |= (uint8_t)v;
-  }
-  memcpy(key, out, sizeof(out));
-  return true;
-}
+bool ParseKeyHex(const char* text, uint8_t* key) { return HexToBytes(text, key, 16) != FALSE; }
 
 const char* HallUsage()
 {
@@ -123,12 +105,9 @@ const char* HallUsage()
 
 Parse ParseHallOptions(int argc, char** argv, HallOptions* o, std::string* error)
 {
-  memcpy(o->hostListKey, kDefaultHostListKey, sizeof(o->hostListKey));
-  if (const char* env = getenv(VRAK_HOST_LIST_KEY_ENV)) {
-    if (*env && !ParseKeyHex(env, o->hostListKey)) {
-      *error = std::string(VRAK_HOST_LIST_KEY_ENV) + " must be 32 hexadecimal digits";
-      return Parse::Error;
-    }
+  if (!GetHostListKey(o->hostListKey)) {
+    *error = std::string(VRAK_HOST_LIST_KEY_ENV) + " must be 32 hexadecimal digits";
+    return Parse::Error;
   }
   if (const char* env = getenv(VRAK_HALL_KEY_ENV)) {
     uint8_t key[16];
@@ -203,7 +182,7 @@ Parse ParseHallOptions(int argc, char** argv, HallOptions* o, std::string* error
         if (!bHostsGiven)
           o->hosts.clear();
         bHostsGiven = true;
-        if (text.empty() || text.size() >= VRAK_HOST_LIST_RECORD_BYTES)
+        if (text.empty() || text.size() >= kHostRecordBytes)
           return bad();
         o->hosts.push_back(text);
       }

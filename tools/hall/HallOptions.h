@@ -8,6 +8,9 @@
 
 namespace hall {
 
+// The host list holds one enciphered host name, zero-padded, a record.
+constexpr int kHostRecordBytes = 64;
+
 // One client the hall starts: who sits (or watches) where.
 struct ClientSeat {
   int nUserID = 0;

@@ -3,9 +3,12 @@
 // or with --exit-when-done once its steps are done and its clients have ended.
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "plat/path.h"
 #include "plat/process.h"
+#include "plat/text.h"
 #include "tools/hall/GameHall.h"
 
 #ifndef VRAK_HALL_SHARE_DIR
@@ -18,10 +21,21 @@
 int main(int argc, char** argv)
 {
   plat::set_command_line(argc, argv);
+  // Options come from the host in UTF-8; the hall's texts (the room name) are GBK, as the
+  // client's. Bytes that are not UTF-8 are taken as they are.
+  std::vector<std::string> texts(argv, argv + argc);
+  std::vector<char*> args;
+  for (std::string& text : texts) {
+    std::string gbk;
+    if (plat::utf8_to_gbk(text, gbk))
+      text = gbk;
+    args.push_back(text.data());
+  }
+  args.push_back(nullptr);
   hall::HallOptions options;
   options.shareSource = VRAK_HALL_SHARE_DIR;
   std::string error;
-  switch (hall::ParseHallOptions(argc, argv, &options, &error)) {
+  switch (hall::ParseHallOptions(argc, args.data(), &options, &error)) {
   case hall::Parse::Error:
     fprintf(stderr, "vrak-hall: %s\n%s", error.c_str(), hall::HallUsage());
     return 2;

@@ -148,55 +148,85 @@ Bytes build_string_block(const std::array<std::optional<std::u16string>, 16>& st
   return w.take();
 }
 
-bool split_icon(const Bytes& file, uint16_t first_id, std::vector<IconImage>& images, Bytes& group, std::string& error)
+namespace {
+
+enum class Pictures { Icons, Cursors };
+
+bool split_pictures(Pictures kind, const Bytes& file, uint16_t first_id, std::vector<IconImage>& images, Bytes& group,
+                    std::string& error)
 {
+  bool cursors = kind == Pictures::Cursors;
+  const char* what = cursors ? "cursor" : "icon";
   images.clear();
   plat::Reader r(file.data(), file.size());
   if (!r.has(0, 6) || r.u16_at(0) != 0) {
-    error = "not an icon file";
+    error = cursors ? "not a cursor file" : "not an icon file";
     return false;
   }
   uint16_t type = r.u16_at(2);
-  if (type != 1) {
-    error = type == 2 ? "a cursor file, not an icon" : "not an icon file";
+  if (type != (cursors ? 2 : 1)) {
+    error = cursors ? (type == 1 ? "an icon file, not a cursor" : "not a cursor file")
+                    : (type == 2 ? "a cursor file, not an icon" : "not an icon file");
     return false;
   }
   uint16_t count = r.u16_at(4);
   if (count == 0) {
-    error = "the icon file holds no image";
+    error = std::string("the ") + what + " file holds no image";
     return false;
   }
   if (!r.has(6, size_t(count) * 16)) {
-    error = "the icon directory is cut short";
+    error = std::string("the ") + what + " directory is cut short";
     return false;
   }
   if (size_t(first_id) + count > 0x10000) {
-    error = "too many icon images";
+    error = std::string("too many ") + what + " images";
     return false;
   }
   ByteWriter g;
   g.u16(0);
-  g.u16(1);
+  g.u16(type);
   g.u16(count);
   for (uint16_t i = 0; i < count; ++i) {
     size_t entry = 6 + size_t(i) * 16;
     uint32_t size = r.u32_at(entry + 8);
     uint32_t offset = r.u32_at(entry + 12);
     if (size == 0 || offset > file.size() || size > file.size() - offset) {
-      error = "icon image " + std::to_string(i) + " lies outside the file";
+      error = std::string(what) + " image " + std::to_string(i) + " lies outside the file";
       return false;
     }
     Bytes image(file.begin() + offset, file.begin() + offset + size);
+    plat::Reader header(image.data(), image.size());
+    bool dib = image.size() >= 40 && header.u32_at(0) >= 40;
+    uint16_t id = uint16_t(first_id + i);
+    if (cursors) {
+      // The file's directory holds the hot spot where an icon's holds planes and bits; the
+      // resource holds it before the image, and its directory the image's own size (the
+      // height counting the mask rows, as the image header does).
+      uint16_t hot_x = r.u16_at(entry + 4), hot_y = r.u16_at(entry + 6);
+      uint16_t width = r.u8_at(entry) ? r.u8_at(entry) : 256;
+      uint16_t height = r.u8_at(entry + 1) ? r.u8_at(entry + 1) : 256;
+      g.u16(width);
+      g.u16(uint16_t(height * 2));
+      g.u16(dib ? header.u16_at(12) : 1);
+      g.u16(dib ? header.u16_at(14) : 1);
+      g.u32(size + 4);
+      g.u16(id);
+      Bytes resource;
+      resource.push_back(uint8_t(hot_x));
+      resource.push_back(uint8_t(hot_x >> 8));
+      resource.push_back(uint8_t(hot_y));
+      resource.push_back(uint8_t(hot_y >> 8));
+      resource.insert(resource.end(), image.begin(), image.end());
+      images.push_back(IconImage{id, std::move(resource)});
+      continue;
+    }
     uint16_t planes = r.u16_at(entry + 4);
     uint16_t bits = r.u16_at(entry + 6);
     // Icon editors often leave these 0; the image's own header knows them.
-    plat::Reader header(image.data(), image.size());
-    bool dib = image.size() >= 40 && header.u32_at(0) >= 40;
     if (dib && planes == 0)
       planes = header.u16_at(12);
     if (dib && bits == 0)
       bits = header.u16_at(14);
-    uint16_t id = uint16_t(first_id + i);
     for (int k = 0; k < 4; ++k)
       g.u8(r.u8_at(entry + size_t(k)));  // width, height, colour count, reserved
     g.u16(planes);
@@ -207,6 +237,19 @@ bool split_icon(const Bytes& file, uint16_t first_id, std::vector<IconImage>& im
   }
   group = g.take();
   return true;
+}
+
+}  // namespace
+
+bool split_icon(const Bytes& file, uint16_t first_id, std::vector<IconImage>& images, Bytes& group, std::string& error)
+{
+  return split_pictures(Pictures::Icons, file, first_id, images, group, error);
+}
+
+bool split_cursor(const Bytes& file, uint16_t first_id, std::vector<IconImage>& images, Bytes& group,
+                  std::string& error)
+{
+  return split_pictures(Pictures::Cursors, file, first_id, images, group, error);
 }
 
 bool bitmap_from_file(const Bytes& file, Bytes& out, std::string& error)

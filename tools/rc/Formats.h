@@ -89,6 +89,10 @@ struct IconImage {
 // Splits an .ico file into RT_ICON images numbered from `first_id` and the RT_GROUP_ICON
 // directory that names them. Answers false with a reason for a file that is not a valid icon.
 bool split_icon(const Bytes& file, uint16_t first_id, std::vector<IconImage>& images, Bytes& group, std::string& error);
+// The same for a .cur file: RT_CURSOR images (each its hot spot, then the image) and the
+// RT_GROUP_CURSOR directory.
+bool split_cursor(const Bytes& file, uint16_t first_id, std::vector<IconImage>& images, Bytes& group,
+                  std::string& error);
 
 // RT_BITMAP: the .bmp file without its 14-byte BITMAPFILEHEADER.
 bool bitmap_from_file(const Bytes& file, Bytes& out, std::string& error);

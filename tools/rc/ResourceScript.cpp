@@ -17,10 +17,12 @@ namespace rc {
 namespace {
 
 constexpr uint16_t RT_BITMAP = 2;
+constexpr uint16_t RT_CURSOR = 1;
 constexpr uint16_t RT_ICON = 3;
 constexpr uint16_t RT_MENU = 4;
 constexpr uint16_t RT_DIALOG = 5;
 constexpr uint16_t RT_STRING = 6;
+constexpr uint16_t RT_GROUP_CURSOR = 12;
 constexpr uint16_t RT_GROUP_ICON = 14;
 
 constexpr uint32_t WS_POPUP = 0x80000000;
@@ -86,13 +88,19 @@ bool class_atom(const std::string& name, uint16_t& atom)
   return false;
 }
 
+// A statement's default style (besides WS_CHILD | WS_VISIBLE, which every control gets) is what a
+// control without a style list gets. With a list, the statement's own type and its window styles
+// stay and the list adds to them or takes them away with NOT (scripts write `NOT WS_BORDER` on an
+// EDITTEXT and `NOT WS_GROUP` on an LTEXT for that reason); only where the default names a class
+// type that the list chooses itself (a combo box's CBS_SIMPLE) does the list replace the default.
+enum class Listed { AddsToDefault, ReplacesDefault };
 struct ControlKind {
   const char* keyword;
   uint16_t atom;
-  uint32_t style;  // the default style, besides WS_CHILD | WS_VISIBLE
+  uint32_t style;
   bool has_text;
+  Listed listed = Listed::AddsToDefault;
 };
-// Default styles as documented for each statement.
 const ControlKind kControls[] = {
     {"LTEXT", 0x82, 0x0 | WS_GROUP, true},
     {"RTEXT", 0x82, 0x2 | WS_GROUP, true},
@@ -108,7 +116,7 @@ const ControlKind kControls[] = {
     {"STATE3", 0x80, 0x5 | WS_TABSTOP, true},
     {"AUTO3STATE", 0x80, 0x6 | WS_TABSTOP, true},
     {"EDITTEXT", 0x81, 0x0 | WS_BORDER | WS_TABSTOP, false},
-    {"COMBOBOX", 0x85, 0x1 | WS_TABSTOP, false},
+    {"COMBOBOX", 0x85, 0x1 | WS_TABSTOP, false, Listed::ReplacesDefault},
     {"LISTBOX", 0x83, 0x1 | WS_BORDER, false},
     {"SCROLLBAR", 0x84, 0x0, false},
 };
@@ -217,12 +225,14 @@ void ResourceScript::statement()
   } else if (type.is_keyword("MENU")) {
     menu(name, t.where);
   } else if (type.is_keyword("ICON")) {
-    icon(name, t.where);
+    icon(name, t.where, false);
+  } else if (type.is_keyword("CURSOR")) {
+    icon(name, t.where, true);
   } else if (type.is_keyword("BITMAP")) {
     file_resource(number_key(RT_BITMAP), name, t.where);
-  } else if (type.is_keyword("MENUEX") || type.is_keyword("CURSOR") || type.is_keyword("ACCELERATORS") ||
-             type.is_keyword("VERSIONINFO") || type.is_keyword("DLGINIT") || type.is_keyword("TOOLBAR") ||
-             type.is_keyword("FONT") || type.is_keyword("MESSAGETABLE") || type.is_keyword("HTML")) {
+  } else if (type.is_keyword("MENUEX") || type.is_keyword("ACCELERATORS") || type.is_keyword("VERSIONINFO") ||
+             type.is_keyword("DLGINIT") || type.is_keyword("TOOLBAR") || type.is_keyword("FONT") ||
+             type.is_keyword("MESSAGETABLE") || type.is_keyword("HTML")) {
     fail(type.where, "%s resources are not supported", type.text.c_str());
   } else if (type.is_keyword("RCDATA")) {
     file_resource(number_key(10), name, t.where);
@@ -336,7 +346,7 @@ void ResourceScript::file_resource(const ResourceKey& type, const ResourceKey& n
   add(type, name, std::move(data), where);
 }
 
-void ResourceScript::icon(const ResourceKey& name, const Location& where)
+void ResourceScript::icon(const ResourceKey& name, const Location& where, bool cursor)
 {
   skip_memory_options();
   Token file = file_name();
@@ -345,12 +355,13 @@ void ResourceScript::icon(const ResourceKey& name, const Location& where)
   std::vector<IconImage> images;
   Bytes group;
   std::string error;
-  if (!split_icon(data, m_next_icon_id, images, group, error))
+  uint16_t& next_id = cursor ? m_next_cursor_id : m_next_icon_id;
+  if (!(cursor ? split_cursor : split_icon)(data, next_id, images, group, error))
     fail(file.where, "'%s': %s", path.c_str(), error.c_str());
-  m_next_icon_id = uint16_t(m_next_icon_id + images.size());
+  next_id = uint16_t(next_id + images.size());
   for (IconImage& image : images)
-    add(number_key(RT_ICON), number_key(image.id), std::move(image.bytes), where);
-  add(number_key(RT_GROUP_ICON), name, std::move(group), where);
+    add(number_key(cursor ? RT_CURSOR : RT_ICON), number_key(image.id), std::move(image.bytes), where);
+  add(number_key(cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON), name, std::move(group), where);
 }
 
 void ResourceScript::add(ResourceKey type, ResourceKey name, Bytes bytes, const Location& where)
@@ -541,6 +552,8 @@ void ResourceScript::control(Dialog& d, const Token& keyword)
     rectangle();
     c.style = WS_CHILD | WS_VISIBLE | kind->style;
     if (accept(",")) {
+      if (kind->listed == Listed::ReplacesDefault)
+        c.style = WS_CHILD | WS_VISIBLE;
       c.style = uint32_t(style(c.style));
       finish(true);
     }

@@ -60,7 +60,8 @@ private:
   void menu_items(std::vector<MenuItem>& items, int depth);
   uint16_t menu_options();
   void string_table();
-  void icon(const ResourceKey& name, const Location& where);
+  // ICON or CURSOR: the file split into its images and their directory.
+  void icon(const ResourceKey& name, const Location& where, bool cursor);
   void file_resource(const ResourceKey& type, const ResourceKey& name, const Location& where);
 
   void add(ResourceKey type, ResourceKey name, Bytes bytes, const Location& where);
@@ -86,6 +87,7 @@ private:
   std::vector<std::string> m_data_files;
   std::set<std::string> m_expanding;
   uint16_t m_next_icon_id = 1;
+  uint16_t m_next_cursor_id = 1;
 };
 
 }  // namespace rc

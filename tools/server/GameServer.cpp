@@ -30,12 +30,6 @@ GameServer::~GameServer()
 {
   m_connections.clear();
   m_tables.clear();
-  if (m_listenFd >= 0)
-    close(m_listenFd);
-  if (m_epollFd >= 0)
-    close(m_epollFd);
-  if (m_wakeFd >= 0)
-    close(m_wakeFd);
   if (m_log)
     fclose(m_log);
 }
@@ -74,13 +68,13 @@ bool GameServer::Start(std::string* error)
   for (int i = 0; i < m_options.tables; i++)
     m_tables.push_back(std::make_unique<ServerTable>(i, m_options.roomId, m_rules.get(), m_seed));
 
-  m_listenFd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (m_listenFd < 0) {
+  m_listenFd.reset(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!m_listenFd) {
     *error = std::string("socket: ") + strerror(errno);
     return false;
   }
   int one = 1;
-  setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+  setsockopt(m_listenFd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
   sockaddr_in a = {};
   a.sin_family = AF_INET;
   a.sin_port = htons((uint16_t)m_options.port);
@@ -88,26 +82,30 @@ bool GameServer::Start(std::string* error)
     *error = "bad listen address " + m_options.address;
     return false;
   }
-  if (bind(m_listenFd, (sockaddr*)&a, sizeof(a)) < 0 || listen(m_listenFd, 512) < 0) {
+  if (bind(m_listenFd.get(), (sockaddr*)&a, sizeof(a)) < 0 || listen(m_listenFd.get(), 512) < 0) {
     *error = "cannot listen on " + m_options.address + ":" + std::to_string(m_options.port) + ": " + strerror(errno);
     return false;
   }
   socklen_t len = sizeof(a);
-  getsockname(m_listenFd, (sockaddr*)&a, &len);
+  getsockname(m_listenFd.get(), (sockaddr*)&a, &len);
   m_nPort = ntohs(a.sin_port);
 
-  m_epollFd = epoll_create1(EPOLL_CLOEXEC);
-  m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (m_epollFd < 0 || m_wakeFd < 0) {
+  m_epollFd.reset(epoll_create1(EPOLL_CLOEXEC));
+  m_wakeFd.reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  if (!m_epollFd || !m_wakeFd) {
     *error = std::string("epoll: ") + strerror(errno);
     return false;
   }
-  epoll_event ev = {};
-  ev.events = EPOLLIN;
-  ev.data.fd = m_listenFd;
-  epoll_ctl(m_epollFd, EPOLL_CTL_ADD, m_listenFd, &ev);
-  ev.data.fd = m_wakeFd;
-  epoll_ctl(m_epollFd, EPOLL_CTL_ADD, m_wakeFd, &ev);
+  m_spareFd.reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  for (int fd : {m_listenFd.get(), m_wakeFd.get()}) {
+    epoll_event ev = {};
+    ev.events = EPOLLIN;
+    ev.data.fd = fd;
+    if (epoll_ctl(m_epollFd.get(), EPOLL_CTL_ADD, fd, &ev) < 0) {
+      *error = std::string("epoll_ctl: ") + strerror(errno);
+      return false;
+    }
+  }
 
   // Tables of four robots start playing at once.
   for (int i = 0; i < m_options.robotTables && i < (int)m_tables.size(); i++) {
@@ -127,8 +125,8 @@ bool GameServer::Start(std::string* error)
 void GameServer::Stop()
 {
   uint64_t one = 1;
-  if (m_wakeFd >= 0) {
-    ssize_t n = write(m_wakeFd, &one, sizeof(one));
+  if (m_wakeFd) {
+    ssize_t n = write(m_wakeFd.get(), &one, sizeof(one));
     (void)n;
   }
 }
@@ -139,15 +137,20 @@ int GameServer::Run()
   for (;;) {
     int64_t now = NowMs();
     int64_t next = NextDeadline();
-    int timeout = next < 0 ? 1000 : (int)std::max<int64_t>(0, std::min<int64_t>(next - now, 1000));
-    int n = epoll_wait(m_epollFd, events, 128, timeout);
+    int64_t wake = next < 0 ? m_nNextSweepMs : std::min(next, m_nNextSweepMs);
+    if (m_bAcceptPaused)
+      wake = std::min(wake, m_nAcceptResumeMs);
+    for (const auto& entry : m_readPaused)
+      wake = std::min(wake, entry.second);
+    int timeout = (int)std::max<int64_t>(0, std::min<int64_t>(wake - now, 1000));
+    int n = epoll_wait(m_epollFd.get(), events, 128, timeout);
     if (n < 0 && errno != EINTR) {
       LogLine("epoll_wait: %s", strerror(errno));
       return 1;
     }
     for (int i = 0; i < n; i++) {
       int fd = events[i].data.fd;
-      if (fd == m_wakeFd) {
+      if (fd == m_wakeFd.get()) {
         LogLine("stopping: %lld games finished", (long long)m_stats.nGamesFinished);
         // What is queued still goes out; then every connection closes.
         for (auto& entry : m_connections)
@@ -155,22 +158,31 @@ int GameServer::Run()
         m_connections.clear();
         return 0;
       }
-      if (fd == m_listenFd)
+      if (fd == m_listenFd.get())
         Accept();
       else
         OnConnectionEvent(fd, events[i].events);
     }
-    RunTimers(NowMs());
+    now = NowMs();
+    ResumeReading(now);
+    if (m_bAcceptPaused && now >= m_nAcceptResumeMs)
+      ResumeAccept(now);
+    if (now >= m_nNextSweepMs) {
+      Sweep(now);
+      m_nNextSweepMs = now + 1000;
+    }
+    RunTimers(now);
     // Replies and notifications made by this round go out now.
     for (auto& entry : m_connections) {
       ServerConnection* c = entry.second.get();
       if (c->m_bClosed)
         continue;
+      m_stats.nPeakHeldOutput = std::max(m_stats.nPeakHeldOutput, c->held_output());
       if (c->has_pending_output() && !c->is_failed()) {
         if (!c->Flush())
           CloseConnection(c, "write failed");
-        else
-          UpdateWriteInterest(c);
+        else if (!UpdateWriteInterest(c))
+          CloseConnection(c, "epoll refused the connection");
       }
       if (c->is_failed())
         CloseConnection(c, c->last_error().c_str());
@@ -181,29 +193,144 @@ int GameServer::Run()
 
 void GameServer::Accept()
 {
-  for (;;) {
-    int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0)
+  int64_t now = NowMs();
+  m_accepts.Refill(now);
+  // A bounded number per turn and per second, so that a storm of connections does not hold up
+  // the tables.
+  for (int i = 0; i < 64; i++) {
+    if (!m_accepts.can_take())
+      return PauseAccept(m_accepts.next_ms());
+    UniqueFd fd(accept4(m_listenFd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!fd) {
+      if (errno == EINTR || errno == ECONNABORTED)
+        continue;
+      if (errno == EMFILE || errno == ENFILE) {
+        ShedConnection();
+        if (m_bAcceptPaused)
+          return;
+        continue;
+      }
+      if (errno == ENOBUFS || errno == ENOMEM)
+        PauseAccept(now + 1000);
       return;
+    }
+    m_accepts.Take();
     int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-    auto c = std::make_unique<ServerConnection>(fd, ++m_nConnectionIds, m_options.key);
+    setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     epoll_event ev = {};
     ev.events = EPOLLIN | EPOLLRDHUP;
-    ev.data.fd = fd;
-    if (epoll_ctl(m_epollFd, EPOLL_CTL_ADD, fd, &ev) < 0)
-      continue;  // the connection closes with its object
+    ev.data.fd = fd.get();
+    if (epoll_ctl(m_epollFd.get(), EPOLL_CTL_ADD, fd.get(), &ev) < 0)
+      continue;  // the socket closes with its owner
+    int nFd = fd.get();
+    auto c = std::make_unique<ServerConnection>(std::move(fd), ++m_nConnectionIds, m_options.key, NowMs());
     m_stats.nConnections++;
-    m_connections[fd] = std::move(c);
+    m_connections[nFd] = std::move(c);
   }
 }
 
-void GameServer::UpdateWriteInterest(ServerConnection* c)
+void GameServer::ShedConnection()
+{
+  int64_t now = NowMs();
+  if (now - m_nShedLoggedMs >= 1000) {
+    LogLine("out of descriptors (%d connections): new connections are closed at once", (int)m_connections.size());
+    m_nShedLoggedMs = now;
+  }
+  if (!m_spareFd)
+    return PauseAccept(now + 1000);
+  m_spareFd.reset();
+  UniqueFd shed(accept4(m_listenFd.get(), nullptr, nullptr, SOCK_CLOEXEC));
+  if (shed)
+    m_stats.nShedConnections++;
+  shed.reset();
+  m_spareFd.reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  if (!m_spareFd)
+    PauseAccept(now + 1000);
+}
+
+void GameServer::PauseAccept(int64_t until)
+{
+  if (m_bAcceptPaused)
+    return;
+  epoll_event ev = {};
+  ev.data.fd = m_listenFd.get();
+  if (epoll_ctl(m_epollFd.get(), EPOLL_CTL_MOD, m_listenFd.get(), &ev) == 0) {
+    m_bAcceptPaused = true;
+    m_nAcceptResumeMs = until;
+  }
+}
+
+void GameServer::ResumeAccept(int64_t now)
 {
   epoll_event ev = {};
-  ev.events = EPOLLIN | EPOLLRDHUP | (c->has_pending_output() ? (uint32_t)EPOLLOUT : 0u);
+  ev.events = EPOLLIN;
+  ev.data.fd = m_listenFd.get();
+  if (epoll_ctl(m_epollFd.get(), EPOLL_CTL_MOD, m_listenFd.get(), &ev) == 0)
+    m_bAcceptPaused = false;
+  else
+    m_nAcceptResumeMs = now + 1000;
+}
+
+void GameServer::PauseReading(ServerConnection* c, int64_t until)
+{
+  c->m_bReadPaused = true;
+  m_readPaused[c->fd()] = until;
+  if (!UpdateWriteInterest(c))
+    CloseConnection(c, "epoll refused the connection");
+}
+
+void GameServer::ResumeReading(int64_t now)
+{
+  std::vector<int> due;
+  for (const auto& entry : m_readPaused) {
+    if (entry.second <= now)
+      due.push_back(entry.first);
+  }
+  for (int fd : due) {
+    m_readPaused.erase(fd);
+    auto it = m_connections.find(fd);
+    if (it == m_connections.end() || it->second->m_bClosed)
+      continue;
+    ServerConnection* c = it->second.get();
+    c->m_bReadPaused = false;
+    if (!UpdateWriteInterest(c)) {
+      CloseConnection(c, "epoll refused the connection");
+      continue;
+    }
+    // What it sent meanwhile may all be buffered already: it is handled now, not on new bytes.
+    OnConnectionEvent(fd, EPOLLIN);
+  }
+}
+
+void GameServer::Sweep(int64_t now)
+{
+  const int64_t nGreetMs = m_options.greetingSeconds * 1000LL;
+  const int64_t nIdleMs = m_options.idleSeconds * 1000LL;
+  for (auto& entry : m_connections) {
+    ServerConnection* c = entry.second.get();
+    if (c->m_bClosed)
+      continue;
+    const char* why = nullptr;
+    if (!c->greeted() && now - c->connected_ms() >= nGreetMs)
+      why = "no greeting in time";
+    else if (nIdleMs > 0 && now - c->heard_ms() >= nIdleMs)
+      why = "silent past the idle time";
+    if (why) {
+      m_stats.nTimedOut++;
+      CloseConnection(c, why);
+    }
+  }
+  if (!m_spareFd)
+    m_spareFd.reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
+}
+
+bool GameServer::UpdateWriteInterest(ServerConnection* c)
+{
+  epoll_event ev = {};
+  ev.events =
+      (c->m_bReadPaused ? 0u : (uint32_t)(EPOLLIN | EPOLLRDHUP)) | (c->has_pending_output() ? (uint32_t)EPOLLOUT : 0u);
   ev.data.fd = c->fd();
-  epoll_ctl(m_epollFd, EPOLL_CTL_MOD, c->fd(), &ev);
+  return epoll_ctl(m_epollFd.get(), EPOLL_CTL_MOD, c->fd(), &ev) == 0;
 }
 
 void GameServer::OnConnectionEvent(int fd, uint32_t events)
@@ -219,16 +346,27 @@ void GameServer::OnConnectionEvent(int fd, uint32_t events)
       CloseConnection(c, "write failed");
       return;
     }
-    UpdateWriteInterest(c);
+    if (!UpdateWriteInterest(c)) {
+      CloseConnection(c, "epoll refused the connection");
+      return;
+    }
+  }
+  if (c->m_bReadPaused) {
+    // Hang-ups are reported whatever is watched: the client is gone.
+    if (events & (EPOLLHUP | EPOLLERR))
+      CloseConnection(c, "closed by the client");
+    return;
   }
   if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
-    ServerConnection::Status s = c->OnReadable([&](const Request& r) { HandleRequest(*c, r); });
+    int64_t now = NowMs();
+    ServerConnection::Status s = c->OnReadable([&](const Request& r) { HandleRequest(*c, r); }, now);
     if (s == ServerConnection::Status::Closed)
       CloseConnection(c, "closed by the client");
     else if (s == ServerConnection::Status::Error) {
       m_stats.nProtocolErrors++;
       CloseConnection(c, c->last_error().c_str());
-    }
+    } else if (int64_t until = c->throttled_until(); until > 0 && !c->m_bClosed)
+      PauseReading(c, until);
   }
 }
 
@@ -242,11 +380,15 @@ void GameServer::CloseConnection(ServerConnection* c, const char* why)
     ServerUser* u = m_users.Find(c->m_nUserID);
     if (u && u->pConnection == c) {
       u->pConnection = nullptr;
+      m_users.Touch(u);
       OnUserGone(u);
     }
     c->m_nUserID = 0;
   }
-  epoll_ctl(m_epollFd, EPOLL_CTL_DEL, c->fd(), nullptr);
+  // Closing the socket would take it out of the set too; a failure here changes nothing.
+  if (c->fd() >= 0)
+    epoll_ctl(m_epollFd.get(), EPOLL_CTL_DEL, c->fd(), nullptr);
+  m_readPaused.erase(c->fd());
   m_closing.push_back(c->fd());
 }
 

@@ -20,6 +20,8 @@
 #include "tools/server/ServerConnection.h"
 #include "tools/server/ServerOptions.h"
 #include "tools/server/ServerTable.h"
+#include "tools/server/TokenBucket.h"
+#include "tools/server/UniqueFd.h"
 #include "tools/server/UserStore.h"
 
 namespace srv {
@@ -29,6 +31,10 @@ struct ServerStats {
   int64_t nConnections = 0;
   int64_t nProtocolErrors = 0;
   int64_t nRefusedRequests = 0;
+  int64_t nShedConnections = 0;  // accepted and closed at once: no descriptor to serve them
+  int64_t nTimedOut = 0;         // closed without a greeting or after the idle time
+  int64_t nChatDropped = 0;      // chat lines over a connection's rate
+  size_t nPeakHeldOutput = 0;    // the most output memory one connection held
 };
 
 class GameServer {
@@ -49,16 +55,35 @@ public:
   // Read only after Run() has returned, or from the loop's thread.
   const ServerStats& stats() const { return m_stats; }
   int CountRunningGames() const;
+  size_t CountUsers() const { return m_users.size(); }
 
 private:
   friend class RequestHandlers;
 
   // ---- The loop ----
   void Accept();
+  // Out of descriptors: the spare one makes room to accept a waiting connection and close it, so
+  // that the listener is not ready for ever; without a spare, accepting pauses for a second.
+  void ShedConnection();
+  // The listener is not watched until the time; then accepting goes on.
+  void PauseAccept(int64_t until);
+  void ResumeAccept(int64_t now);
+  // A connection over its request rate is not read until the rate allows; then what it sent
+  // is taken up again.
+  void PauseReading(ServerConnection* c, int64_t until);
+  void ResumeReading(int64_t now);
+  // The new connections served per second at most (after a burst): connecting again and again
+  // costs the loop the first message each time.
+  static constexpr int kAcceptBurst = 64;
+  static constexpr int kAcceptsPerSecond = 200;
+  // Once a second: connections without a greeting or silent too long are closed; a paused
+  // listener is taken up again.
+  void Sweep(int64_t now);
   void OnConnectionEvent(int fd, uint32_t events);
   void CloseConnection(ServerConnection* c, const char* why);
   void ReapClosed();
-  void UpdateWriteInterest(ServerConnection* c);
+  // Sets the events the loop waits for on the connection; false when epoll refuses.
+  bool UpdateWriteInterest(ServerConnection* c);
   void RunTimers(int64_t now);
   int64_t NextDeadline() const;
   void SetDeadline(ServerTable& t, int64_t at);
@@ -66,6 +91,12 @@ private:
   // ---- Requests ----
   void HandleRequest(ServerConnection& c, const Request& r);
   void Refuse(ServerConnection& c, const Request& r, int nResult);
+  // The most silver a player may hold at a table: the room's maximum, and never more than four
+  // players can settle within the record.
+  int MaxSilver() const;
+  // A connection heard from within this time is alive: its user cannot be entered elsewhere.
+  // Clients report every 60 s.
+  static constexpr int64_t kActiveMs = 90 * 1000;
   ServerUser* RequestUser(ServerConnection& c);
   void OnCheckVersion(ServerConnection& c, const Request& r);
   void OnActivityConfig(ServerConnection& c, const Request& r);
@@ -124,9 +155,16 @@ private:
   std::map<int, std::unique_ptr<ServerConnection>> m_connections;  // by fd
   std::vector<int> m_closing;
   std::set<std::pair<int64_t, int>> m_deadlines;  // (time, table)
-  int m_listenFd = -1;
-  int m_epollFd = -1;
-  int m_wakeFd = -1;
+  UniqueFd m_listenFd;
+  UniqueFd m_epollFd;
+  UniqueFd m_wakeFd;
+  UniqueFd m_spareFd;
+  bool m_bAcceptPaused = false;
+  int64_t m_nAcceptResumeMs = 0;
+  TokenBucket m_accepts{kAcceptBurst, kAcceptsPerSecond};
+  std::map<int, int64_t> m_readPaused;  // fd -> when reading goes on
+  int64_t m_nNextSweepMs = 0;
+  int64_t m_nShedLoggedMs = 0;
   int m_nPort = 0;
   int m_nConnectionIds = 0;
   int m_nRobotTablesDone = 0;

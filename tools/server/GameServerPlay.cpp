@@ -4,18 +4,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "framework/protocol/BodyReader.h"
 #include "framework/protocol/GameCodes.h"
 #include "framework/protocol/NotifyBodies.h"
 #include "game/protocol/CardCodes.h"
 #include "game/protocol/CardRecords.h"
 #include "logic/GameHelpers.h"
 #include "logic/GameRecords.h"
+#include "plat/reader.h"
 #include "tools/server/GameServer.h"
 
 namespace srv {
-
-using proto::BodyReader;
 
 namespace {
 
@@ -46,8 +44,14 @@ void GameServer::TryStartGame(ServerTable& t)
     for (int ch = 0; ch < 4; ch++) {
       ServerUser* u = t.seat(ch).user;
       if (u->info.nSilver < std::max(m_options.minSilver, 100))
-        u->info.nSilver = m_options.defaultSilver;
+        u->info.nSilver = std::min(m_options.defaultSilver, kMaxTableSilver);
     }
+  }
+  // Robots beside players bring no more than a player may: the settlement stays in range.
+  for (int ch = 0; ch < 4; ch++) {
+    ServerUser* u = t.seat(ch).user;
+    if (u->bRobot && u->info.nSilver > kMaxTableSilver)
+      u->info.nSilver = kMaxTableSilver;
   }
   t.SyncUsersToLogic();
   GameStartSettings s = {};
@@ -240,14 +244,14 @@ void GameServer::ApplyPass(ServerTable& t, int nChair, ServerConnection* pReplyT
 
 void GameServer::OnThrow(ServerConnection& c, const Request& r)
 {
-  BodyReader body(r.pData, r.nLength);
+  plat::Reader body(r.pData, r.nLength);
   ThrowCardsRequest q;
-  int nGot = body.read_prefix(&q);
+  int nGot = (int)body.record_prefix(q);
   // The time-out form reports another chair's clock: the server keeps the clocks itself.
   if (nGot >= 20 && q.bTimedOut)
     return Refuse(c, r, GR_RESULT_FAILED);
   if (nGot < THROW_REQUEST_HEAD_SIZE || q.nCount < 1 || q.nCount > THROW_CARDS_MAX ||
-      body.length() < THROW_REQUEST_HEAD_SIZE + 4 * q.nCount)
+      body.size() < size_t(THROW_REQUEST_HEAD_SIZE + 4 * q.nCount))
     return Refuse(c, r, GR_RESULT_BAD_PARAMETER);
   ServerUser* u = RequestUser(c);
   ServerTable* t = TableOf(u);
@@ -297,8 +301,8 @@ void GameServer::OnThrow(ServerConnection& c, const Request& r)
 
 void GameServer::OnPass(ServerConnection& c, const Request& r)
 {
-  BodyReader body(r.pData, r.nLength);
-  if (body.int_at(16, 0))
+  plat::Reader body(r.pData, r.nLength);
+  if (body.i32_at(16))
     return Refuse(c, r, GR_RESULT_FAILED);  // the time-out form: the server keeps the clocks
   ServerUser* u = RequestUser(c);
   ServerTable* t = TableOf(u);
@@ -346,7 +350,7 @@ void GameServer::PlayForChair(ServerTable& t, bool bTimedOut)
       LogLine("table %d: no time-out play for chair %d", t.number(), ch);
       return;
     }
-    BodyReader b(body, nSize);
+    plat::Reader b(body, nSize);
     if (nCode == CPartnerTableLogic::REQ_PASS_CARDS) {
       if (bLeading) {
         LogLine("table %d: the time-out play passes a lead", t.number());
@@ -355,10 +359,10 @@ void GameServer::PlayForChair(ServerTable& t, bool bTimedOut)
       ApplyPass(t, ch, nullptr, nullptr);
       return;
     }
-    int n = b.int_at(100);
-    for (int i = 0; i < n && i < THROW_CARDS_MAX; i++)
-      cards[i] = b.int_at(104 + 4 * i, -1);
-    nType = b.int_at(80);
+    nType = b.i32_at(80);
+    int n = b.i32_at(100);
+    for (int i = 0; i < n && i < THROW_CARDS_MAX && b.has(104 + 4 * i, 4); i++)
+      cards[i] = b.i32_at(104 + 4 * i);
     CardGroup g;
     int out[64];
     if (!L.HasCards(ch, cards, 64) || L.ClassifyGroup(64, cards, &g) != nType ||
@@ -415,11 +419,11 @@ void GameServer::OnAllowLookCards(ServerConnection& c, const Request& r)
 {
   ServerUser* u = RequestUser(c);
   ServerTable* t = TableOf(u);
-  BodyReader body(r.pData, r.nLength);
+  plat::Reader body(r.pData, r.nLength);
   if (!t || u->bLookOn || !body.has(20, 4))
     return Refuse(c, r, GR_RESULT_FAILED);
-  int nWatcher = body.int_at(16);
-  bool bAllow = body.int_at(20) != 0;
+  int nWatcher = body.i32_at(16);
+  bool bAllow = body.i32_at(20) != 0;
   // Only a looker-on of the player's own chair can be let in.
   ServerUser* w = nullptr;
   for (ServerUser* l : t->m_lookOns) {

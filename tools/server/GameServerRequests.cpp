@@ -5,18 +5,21 @@
 #include <ctime>
 #include <random>
 
-#include "framework/protocol/BodyReader.h"
 #include "framework/protocol/GameCodes.h"
 #include "framework/protocol/NotifyBodies.h"
 #include "framework/protocol/RequestBodies.h"
 #include "game/protocol/CardCodes.h"
 #include "game/protocol/CardRecords.h"
 #include "logic/GameRecords.h"
+#include "plat/reader.h"
 #include "tools/server/GameServer.h"
 
 namespace srv {
 
-using proto::BodyReader;
+int GameServer::MaxSilver() const
+{
+  return m_options.maxSilver > 0 ? std::min(m_options.maxSilver, kMaxTableSilver) : kMaxTableSilver;
+}
 
 void GameServer::Refuse(ServerConnection& c, const Request& r, int nResult)
 {
@@ -256,9 +259,9 @@ void GameServer::OnUserGone(ServerUser* u)
 
 void GameServer::OnEnterGame(ServerConnection& c, const Request& r)
 {
-  BodyReader body(r.pData, r.nLength);
+  plat::Reader body(r.pData, r.nLength);
   EnterGameRequest e;
-  if (body.read_prefix(&e) < ENTER_GAME_SHORT_SIZE)
+  if (body.record_prefix(e) < ENTER_GAME_SHORT_SIZE)
     return Refuse(c, r, GR_RESULT_BAD_PARAMETER);
   const PlayerInfoEx& ex = e.ex;
   int nTable = ex.nTableNo, nChair = ex.nChair;
@@ -267,10 +270,26 @@ void GameServer::OnEnterGame(ServerConnection& c, const Request& r)
     return Refuse(c, r, GR_RESULT_ENTER_FAILED);
   if (nTable < 0 || nTable >= (int)m_tables.size() || nChair < 0 || nChair > 3)
     return Refuse(c, r, GR_RESULT_ENTER_FAILED);
-  ServerUser* u = m_users.Get(ex.nUserID);
+  // A user met for the first time is kept only once its enter succeeds.
+  std::unique_ptr<ServerUser> fresh;
+  ServerUser* u = m_users.Find(ex.nUserID);
+  if (!u || u->bRobot) {
+    fresh = m_users.Make(ex.nUserID);
+    u = fresh.get();
+  }
   if (!u)
     return Refuse(c, r, GR_RESULT_AUTH_FAILED);
   ServerTable& t = *m_tables[nTable];
+
+  // 0. A user whose connection is alive is not taken over by another connection; one whose
+  // connection went silent may come back on a new one.
+  if (ServerConnection* old = u->pConnection) {
+    bool bAlive = old != &c && !old->m_bClosed && !old->is_failed() && NowMs() - old->heard_ms() < kActiveMs;
+    if (bAlive) {
+      LogLine("connection %d: user %d is connected on connection %d: enter refused", c.id(), u->id(), old->id());
+      return Refuse(c, r, GR_RESULT_ENTER_FAILED);
+    }
+  }
 
   // 1. Where the user is now: its own chair of a running game can only be taken back.
   ServerTable* pNow = TableOf(u);
@@ -294,7 +313,14 @@ void GameServer::OnEnterGame(ServerConnection& c, const Request& r)
     }
   }
 
-  // 3. The connection now speaks for the user; an older connection of the user is dropped.
+  // 3. The connection now speaks for the user; an older, silent connection of the user is
+  // dropped.
+  if (fresh) {
+    u = m_users.Add(std::move(fresh));
+    if (!u)
+      return Refuse(c, r, GR_RESULT_ENTER_FAILED);  // every kept user is in use
+  }
+  m_users.Touch(u);
   if (u->pConnection && u->pConnection != &c) {
     ServerConnection* old = u->pConnection;
     old->m_nUserID = 0;
@@ -303,7 +329,7 @@ void GameServer::OnEnterGame(ServerConnection& c, const Request& r)
   }
   u->pConnection = &c;
   c.m_nUserID = u->id();
-  if (body.length() >= (int)sizeof(EnterGameRequest)) {
+  if (body.size() >= sizeof(EnterGameRequest)) {
     // A random-seat room sends the own record: its looks are taken, never its money.
     CopyField(u->info.szName, sizeof(u->info.szName), e.info.szName[31] ? "" : e.info.szName);
     if (!u->info.szName[0])
@@ -379,9 +405,9 @@ void GameServer::OnEnterGame(ServerConnection& c, const Request& r)
 
 void GameServer::OnLeave(ServerConnection& c, const Request& r)
 {
-  BodyReader body(r.pData, r.nLength);
+  plat::Reader body(r.pData, r.nLength);
   ServerUser* u = RequestUser(c);
-  int nLeaver = body.int_at(0, -1);
+  int nLeaver = body.has(0, 4) ? body.i32_at(0) : -1;
   // Only the sender itself leaves: a body naming another user changes nothing.
   if (!u || nLeaver != u->id())
     return Refuse(c, r, GR_RESULT_FAILED);
@@ -438,8 +464,8 @@ void GameServer::OnStart(ServerConnection& c, const Request& r)
     m_stats.nRefusedRequests++;
     return c.SendReply(r, GR_RESULT_TOO_LITTLE_SILVER, &s, sizeof(s)), void();
   }
-  if (m_options.maxSilver > 0 && u->info.nSilver > m_options.maxSilver) {
-    s.nLimit = m_options.maxSilver;
+  if (u->info.nSilver > MaxSilver()) {
+    s.nLimit = MaxSilver();
     m_stats.nRefusedRequests++;
     return c.SendReply(r, GR_RESULT_TOO_MUCH_SILVER, &s, sizeof(s)), void();
   }
@@ -465,13 +491,29 @@ void GameServer::OnChat(ServerConnection& c, const Request& r, bool bRoom)
 {
   ServerUser* u = RequestUser(c);
   ServerTable* t = TableOf(u);
-  BodyReader body(r.pData, r.nLength);
-  if (!t || body.length() < (int)offsetof(ChatRequest, szText) + 1)
+  plat::Reader body(r.pData, r.nLength);
+  const size_t nTextAt = offsetof(ChatRequest, szText);
+  if (!t || body.size() < nTextAt + 1)
     return Refuse(c, r, GR_RESULT_FAILED);
+  // A body may end inside the text field: what it holds of the field is the line.
   char text[CHAT_TEXT_SIZE];
-  body.read_text(offsetof(ChatRequest, szText), CHAT_TEXT_SIZE, text, sizeof(text));
+  body.text_at(nTextAt, std::min<size_t>(CHAT_TEXT_SIZE, body.size() - nTextAt), text, sizeof(text));
   if (!text[0])
     return c.SendReply(r, GR_RESULT_OK), void();
+  // Over the connection's rate the line goes nowhere, and the sender hears it once.
+  if (!c.TakeChatLine(NowMs(), m_options.chatBurst, m_options.chatPerMinute)) {
+    m_stats.nChatDropped++;
+    if (!c.m_bChatToldOff) {
+      c.m_bChatToldOff = true;
+      RoomTextNotify n = {};
+      n.nUserID = u->id();
+      n.nTableNo = t->number();
+      n.nKind = ROOM_TEXT_SYSTEM;
+      CopyField(n.szText, sizeof(n.szText), "您发言太快了，请稍后再说。");
+      c.SendNotify(GN_ROOM_TEXT, &n, sizeof(n));
+    }
+    return Refuse(c, r, GR_RESULT_FAILED);
+  }
   if (bRoom) {
     // The client writes no line of its own: the server returns it to everyone at the table.
     RoomTextNotify n = {};
@@ -497,7 +539,7 @@ void GameServer::OnCallPlayer(ServerConnection& c, const Request& r)
 {
   ServerUser* u = RequestUser(c);
   ServerTable* t = TableOf(u);
-  BodyReader body(r.pData, r.nLength);
+  plat::Reader body(r.pData, r.nLength);
   if (!t || !body.has(16, 4))
     return Refuse(c, r, GR_RESULT_FAILED);
   CallPlayerRequest n = {};
@@ -505,7 +547,7 @@ void GameServer::OnCallPlayer(ServerConnection& c, const Request& r)
   n.head.nRoomID = m_options.roomId;
   n.head.nTableNo = t->number();
   n.head.nChair = u->nChair;
-  n.nTargetUserID = body.int_at(16);
+  n.nTargetUserID = body.i32_at(16);
   n.nTargetChair = -1;
   for (int ch = 0; ch < 4; ch++) {
     if (t->seat(ch).user && t->seat(ch).user->id() == n.nTargetUserID)
@@ -517,9 +559,9 @@ void GameServer::OnCallPlayer(ServerConnection& c, const Request& r)
 
 void GameServer::OnNetStats(ServerConnection& c, const Request& r)
 {
-  BodyReader body(r.pData, r.nLength);
+  plat::Reader body(r.pData, r.nLength);
   if (ServerUser* u = RequestUser(c)) {
-    int nAverage = body.int_at(4);
+    int nAverage = body.i32_at(4);
     if (nAverage >= 0 && nAverage <= 60000)
       u->info.nNetSpeed = c.m_nNetAverageMs = nAverage;
   }
@@ -613,9 +655,9 @@ void GameServer::OnSafeBox(ServerConnection& c, const Request& r)
 void GameServer::OnSafeBoxMove(ServerConnection& c, const Request& r)
 {
   ServerUser* u = RequestUser(c);
-  BodyReader body(r.pData, r.nLength);
+  plat::Reader body(r.pData, r.nLength);
   SafeBoxMoveRequest m;
-  if (!u || u->bLookOn || !body.read_record(&m))
+  if (!u || u->bLookOn || !body.record(m))
     return Refuse(c, r, GR_RESULT_FAILED);
   ServerTable* t = TableOf(u);
   if (t && t->is_playing())
@@ -645,8 +687,8 @@ void GameServer::OnSafeBoxMove(ServerConnection& c, const Request& r)
     }
     if (m.nAmount > u->nSafeBox)
       return Refuse(c, r, GR_RESULT_NOT_ENOUGH);
-    if (m_options.maxSilver > 0 && (int64_t)u->info.nSilver + m.nAmount > m_options.maxSilver) {
-      int32_t nMax = m_options.maxSilver;
+    if ((int64_t)u->info.nSilver + m.nAmount > MaxSilver()) {
+      int32_t nMax = MaxSilver();
       m_stats.nRefusedRequests++;
       return c.SendReply(r, GR_RESULT_ABOVE_ROOM_MAX, &nMax, 4), void();
     }
@@ -655,6 +697,12 @@ void GameServer::OnSafeBoxMove(ServerConnection& c, const Request& r)
   } else {
     if (m.nAmount > u->info.nSilver)
       return Refuse(c, r, GR_RESULT_NOT_ENOUGH);
+    if (u->nGiftKeep > 0 && u->info.nSilver - m.nAmount < u->nGiftKeep) {
+      // A new user's gift: only what lies above it may leave the table.
+      int32_t keep[2] = {u->info.nSilver, u->nGiftKeep};
+      m_stats.nRefusedRequests++;
+      return c.SendReply(r, GR_RESULT_NEW_USER_KEEP, keep, sizeof keep), void();
+    }
     if (u->info.nSilver - m.nAmount < m_options.minSilver) {
       int32_t nMin = m_options.minSilver;
       m_stats.nRefusedRequests++;
@@ -694,7 +742,7 @@ void GameServer::OnAllowance(ServerConnection& c, const Request& r)
   int64_t nHeld = (int64_t)u->info.nSilver + u->nSafeBox;
   bool bDue = bOn && !u->bLookOn && nHeld < m_options.welfareLine &&
               u->nAllowanceClaims < m_options.welfareDailyLimit && !(t && t->is_playing());
-  BodyReader body(r.pData, r.nLength);
+  plat::Reader body(r.pData, r.nLength);
   switch (r.nCode) {
   case GR_QUERY_DAILY_SILVER: {
     ValueReply v = {};
@@ -703,7 +751,7 @@ void GameServer::OnAllowance(ServerConnection& c, const Request& r)
   }
   case GR_QUERY_WELFARE: {
     ValueReply v = {};
-    v.nValue = bDue && body.int_at(20) == m_options.welfareActivity;
+    v.nValue = bDue && body.i32_at(20) == m_options.welfareActivity;
     return c.SendReply(r, GR_RESULT_OK, &v, sizeof(v)), void();
   }
   case GR_ALLOWANCE_CONFIG: {
@@ -725,12 +773,17 @@ void GameServer::OnAllowance(ServerConnection& c, const Request& r)
     break;
   }
   // A claim: the kind and the activity must be what the server offers.
-  int nKind = body.int_at(56, -1);
-  if (!body.has(56, 4) || (nKind != 0 && nKind != 1) || body.int_at(52) != m_options.welfareActivity)
+  if (!body.has(56, 4))
+    return Refuse(c, r, GR_RESULT_BAD_PARAMETER);
+  int nKind = body.i32_at(56);
+  if ((nKind != 0 && nKind != 1) || body.i32_at(52) != m_options.welfareActivity)
     return Refuse(c, r, GR_RESULT_BAD_PARAMETER);
   if (!bDue)
     return Refuse(c, r, GR_RESULT_FAILED);
-  int nAmount = (int)std::max<int64_t>(0, m_options.welfareSendLine - nHeld);
+  int64_t nGrant = std::max<int64_t>(0, (int64_t)m_options.welfareSendLine - nHeld);
+  if ((int64_t)u->info.nSilver + nGrant > MaxSilver())
+    return Refuse(c, r, GR_RESULT_FAILED);
+  int nAmount = (int)nGrant;
   u->nAllowanceClaims++;
   u->info.nSilver += nAmount;
   if (t) {
@@ -753,16 +806,16 @@ void GameServer::OnAllowance(ServerConnection& c, const Request& r)
 void GameServer::OnSilverReward(ServerConnection& c, const Request& r)
 {
   ServerUser* u = RequestUser(c);
-  BodyReader body(r.pData, r.nLength);
-  int nIndex = body.int_at(20, -1);
-  if (!u || u->bLookOn || !body.has(20, 4) || nIndex < 0 || nIndex > 30)
+  plat::Reader body(r.pData, r.nLength);
+  int nIndex = body.has(20, 4) ? body.i32_at(20) : -1;
+  if (!u || u->bLookOn || nIndex < 0 || nIndex > 30)
     return Refuse(c, r, GR_RESULT_REWARD_FAILED);
   ResetClaims(u);
   ServerTable* t = TableOf(u);
   if ((t && t->is_playing()) || (u->nRewardsClaimed & (1 << nIndex)) || m_options.rewardAmount <= 0)
     return Refuse(c, r, GR_RESULT_REWARD_FAILED);
-  if (m_options.maxSilver > 0 && (int64_t)u->info.nSilver + m_options.rewardAmount > m_options.maxSilver) {
-    int32_t nMax = m_options.maxSilver;
+  if ((int64_t)u->info.nSilver + m_options.rewardAmount > MaxSilver()) {
+    int32_t nMax = MaxSilver();
     m_stats.nRefusedRequests++;
     return c.SendReply(r, GR_RESULT_ABOVE_ROOM_MAX, &nMax, 4), void();
   }

@@ -1,8 +1,10 @@
 #include "tools/server/ServerConnection.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "net/COskCipher.h"
@@ -10,18 +12,14 @@
 
 namespace srv {
 
-ServerConnection::ServerConnection(int fd, int id, const uint8_t* key) : m_fd(fd), m_nId(id)
+ServerConnection::ServerConnection(UniqueFd fd, int id, const uint8_t* key, int64_t nNowMs)
+    : m_fd(std::move(fd)), m_nId(id), m_nConnectedMs(nNowMs), m_nHeardMs(nNowMs)
 {
   memcpy(m_key, key, sizeof(m_key));
   m_message.Clear();
 }
 
-ServerConnection::~ServerConnection()
-{
-  if (m_fd >= 0)
-    close(m_fd);
-  memset(m_key, 0, sizeof(m_key));
-}
+ServerConnection::~ServerConnection() { memset(m_key, 0, sizeof(m_key)); }
 
 bool ServerConnection::fail(const char* why)
 {
@@ -30,11 +28,34 @@ bool ServerConnection::fail(const char* why)
   return false;
 }
 
-ServerConnection::Status ServerConnection::OnReadable(const std::function<void(const Request&)>& handler)
+bool ServerConnection::TakeChatLine(int64_t nNowMs, int nBurst, int nPerMinute)
 {
-  BYTE buf[65536];
+  if (nBurst <= 0)
+    return true;  // no limit
+  if (!m_pChat)
+    m_pChat = std::make_unique<TokenBucket>(nBurst, nPerMinute / 60.0);
+  m_pChat->Refill(nNowMs);
+  // A full burst again: the sender calmed down, and is told again when it floods again.
+  if (m_pChat->full())
+    m_bChatToldOff = false;
+  return m_pChat->Take();
+}
+
+ServerConnection::Status ServerConnection::OnReadable(const std::function<void(const Request&)>& handler,
+                                                      int64_t nNowMs)
+{
+  // One bounded read per turn: what else the socket holds is read on the next turns, after the
+  // other connections had theirs.
+  static_assert(kReadPerTurn <= 64 * 1024);
+  m_requests.Refill(nNowMs);
+  // Requests read before and held back by the rate go first.
+  if (!handle_frames(handler) || m_bFailed)
+    return Status::Error;
+  if (!m_requests.can_take())
+    return Status::Open;
+  BYTE buf[kReadPerTurn];
   for (;;) {
-    ssize_t n = recv(m_fd, buf, sizeof(buf), 0);
+    ssize_t n = recv(m_fd.get(), buf, sizeof(buf), 0);
     if (n == 0)
       return Status::Closed;
     if (n < 0) {
@@ -45,11 +66,11 @@ ServerConnection::Status ServerConnection::OnReadable(const std::function<void(c
       fail(strerror(errno));
       return Status::Error;
     }
+    m_nHeardMs = nNowMs;
     m_in.insert(m_in.end(), buf, buf + n);
     if (!handle_frames(handler) || m_bFailed)
       return Status::Error;
-    if ((size_t)n < sizeof(buf))
-      return Status::Open;
+    return Status::Open;
   }
 }
 
@@ -71,8 +92,9 @@ bool ServerConnection::handle_frames(const std::function<void(const Request&)>& 
     m_bGreeted = true;
     at = 4 + n;
   }
-  // 2. Frames, each judged by its length word before it is waited for.
-  while (!m_bFailed) {
+  // 2. Frames, each judged by its length word before it is waited for; as many as the request
+  // rate allows, the rest stay buffered.
+  while (!m_bFailed && m_requests.can_take()) {
     UINT frameBytes = 0;
     net::FrameScan scan = net::ScanFrame(m_in.data() + at, UINT(m_in.size() - at), OSK_MAX_CHUNK, &frameBytes);
     if (scan == net::FrameScan::NeedMore)
@@ -110,7 +132,7 @@ bool ServerConnection::handle_frames(const std::function<void(const Request&)>& 
       break;
     }
     OskRoute route = {};
-    route.nSocket = m_fd;
+    route.nSocket = m_fd.get();
     route.nMessageId = h.nMessageId;
     route.nReplyExpected = h.nReplyExpected;
     route.nConnectionId = m_nId;
@@ -121,10 +143,13 @@ bool ServerConnection::handle_frames(const std::function<void(const Request&)>& 
     if (!h.nLastFragment)
       continue;
     m_nProgressId = m_nLastFragment = 0;
+    m_requests.Take();
     OskRoute* pRoute = nullptr;
     OskMessage* pMessage = nullptr;
+    // The server's connections do not compress: a compressed request is refused before it is
+    // inflated, and no request grows past the request limit.
     if (!DecodeReceivedMessage(m_message.GetData(), m_message.GetSize(), &pRoute, &pMessage, m_key, 128, OSK_CIPHER_AES,
-                               0, OSK_MAX_CHUNK))
+                               0, OSK_MAX_CHUNK, kMaxRequestBytes, FALSE))
       return fail("request does not decode");
     Request r;
     r.nCode = pMessage->nHeader[1];
@@ -156,14 +181,23 @@ bool ServerConnection::queue_message(int nType, int nMessageId, int nCode, const
     return fail("cannot encode");
   if (!net::BuildMessageFrames(frames, encoded, nType, nMessageId, &m_nSequence, 0, OSK_MAX_CHUNK, TRUE))
     return fail("cannot frame");
-  if (m_out.size() - m_nOutAt + frames.GetSize() > kMaxPendingOutput)
+  if (m_nPending + frames.GetSize() > kMaxPendingOutput)
     return fail("client does not read");
-  if (m_nOutAt > 0 && m_nOutAt == m_out.size()) {
-    m_out.clear();
-    m_nOutAt = 0;
-  }
-  m_out.insert(m_out.end(), frames.GetData(), frames.GetData() + frames.GetSize());
+  append_output(frames.GetData(), frames.GetSize());
   return true;
+}
+
+void ServerConnection::append_output(const BYTE* p, size_t n)
+{
+  if (m_out.empty() || m_out.back().capacity() - m_out.back().size() < n) {
+    std::vector<BYTE> block;
+    block.reserve(std::max(n, kOutputBlock));
+    m_nHeld += block.capacity();
+    m_out.push_back(std::move(block));
+  }
+  // Within the block's capacity: the front block's bytes do not move while it is being sent.
+  m_out.back().insert(m_out.back().end(), p, p + n);
+  m_nPending += n;
 }
 
 bool ServerConnection::SendReply(const Request& request, int nResult, const void* pData, int nLength)
@@ -181,8 +215,17 @@ bool ServerConnection::SendNotify(int nCode, const void* pData, int nLength)
 
 bool ServerConnection::Flush()
 {
-  while (m_nOutAt < m_out.size()) {
-    ssize_t n = send(m_fd, m_out.data() + m_nOutAt, m_out.size() - m_nOutAt, MSG_NOSIGNAL);
+  while (m_nPending > 0) {
+    iovec iov[16];
+    size_t k = 0, at = m_nOutAt;
+    for (auto it = m_out.begin(); it != m_out.end() && k < 16; ++it, at = 0) {
+      if (it->size() > at)
+        iov[k++] = {it->data() + at, it->size() - at};
+    }
+    msghdr msg = {};
+    msg.msg_iov = iov;
+    msg.msg_iovlen = k;
+    ssize_t n = sendmsg(m_fd.get(), &msg, MSG_NOSIGNAL);
     if (n < 0) {
       if (errno == EINTR)
         continue;
@@ -190,10 +233,22 @@ bool ServerConnection::Flush()
         return true;
       return fail(strerror(errno));
     }
-    m_nOutAt += (size_t)n;
+    // Sent blocks are let go at once, so a reader that never quite catches up holds no more
+    // than what is pending.
+    size_t sent = (size_t)n;
+    m_nPending -= sent;
+    while (!m_out.empty()) {
+      size_t left = m_out.front().size() - m_nOutAt;
+      if (sent < left) {
+        m_nOutAt += sent;
+        break;
+      }
+      sent -= left;
+      m_nHeld -= m_out.front().capacity();
+      m_out.pop_front();
+      m_nOutAt = 0;
+    }
   }
-  m_out.clear();
-  m_nOutAt = 0;
   return true;
 }
 

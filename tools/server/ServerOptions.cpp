@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "net/OskUtil.h"
 #include "win/kernel.h"
 
 namespace srv {
@@ -70,29 +71,16 @@ void ReadIni(const std::string& path, ServerOptions* o)
   o->welfareDailyLimit = IniInt(path, "Welfare", "DailyLimit", o->welfareDailyLimit);
   o->rewardAmount = IniInt(path, "Welfare", "RewardAmount", o->rewardAmount);
   o->advertUrl = IniText(path, "Room", "AdvertUrl", o->advertUrl);
+  o->greetingSeconds = IniInt(path, "Server", "GreetingTimeout", o->greetingSeconds);
+  o->idleSeconds = IniInt(path, "Server", "IdleTimeout", o->idleSeconds);
+  o->maxUsers = IniInt(path, "Server", "MaxUsers", o->maxUsers);
+  o->chatBurst = IniInt(path, "Server", "ChatBurst", o->chatBurst);
+  o->chatPerMinute = IniInt(path, "Server", "ChatPerMinute", o->chatPerMinute);
 }
 
 }  // namespace
 
-bool ParseKeyHex(const char* text, uint8_t* key)
-{
-  if (!text || strlen(text) != 2 * VRAK_SERVER_KEY_BYTES)
-    return false;
-  uint8_t out[VRAK_SERVER_KEY_BYTES];
-  for (int i = 0; i < 2 * VRAK_SERVER_KEY_BYTES; i++) {
-    char c = text[i];
-    int v = c >= '0' && c <= '9' ? c - '0'
-                                 : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1));
-    if (v < 0)
-      return false;
-    if (i % 2 == 0)
-      out[i / 2] = (uint8_t)(v << 4);
-    else
-      out[i / 2] |= (uint8_t)v;
-  }
-  memcpy(key, out, sizeof(out));
-  return true;
-}
+bool ParseKeyHex(const char* text, uint8_t* key) { return HexToBytes(text, key, VRAK_SERVER_KEY_BYTES) != FALSE; }
 
 const char* ServerUsage()
 {
@@ -114,6 +102,9 @@ const char* ServerUsage()
          "  --rules FILE       the rules settings (vraksvr.ini)\n"
          "  --room N           room id (default 1)\n"
          "  --version M.N      the version the server reports (default 1.3)\n"
+         "  --greeting-timeout S  close connections without a greeting after S seconds (default 5)\n"
+         "  --idle-timeout S   close connections silent for S seconds; 0: never (default 180)\n"
+         "  --max-users N      users kept for the run (default 10000)\n"
          "  --quiet            no line per game result\n";
 }
 
@@ -235,6 +226,21 @@ bool ParseServerOptions(int argc, char** argv, ServerOptions* o, std::string* er
         return bad();
       o->versionMajor = major;
       o->versionMinor = minor;
+    } else if (a == "--greeting-timeout") {
+      if (!need("seconds"))
+        return false;
+      if (!ParseInt(v, 1, 3600, &o->greetingSeconds))
+        return bad();
+    } else if (a == "--idle-timeout") {
+      if (!need("seconds"))
+        return false;
+      if (!ParseInt(v, 0, 86400 * 7, &o->idleSeconds))
+        return bad();
+    } else if (a == "--max-users") {
+      if (!need("a number"))
+        return false;
+      if (!ParseInt(v, 1, 10000000, &o->maxUsers))
+        return bad();
     } else {
       *error = "unknown option " + a;
       return false;

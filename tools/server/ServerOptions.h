@@ -55,6 +55,13 @@ struct ServerOptions {
   int rewardAmount = 1000;
 
   std::string advertUrl;  // sent as GN_ADVERT_URL on entering when set
+
+  // What one client may cost the others.
+  int greetingSeconds = 5;  // a connection without its greeting by then is closed
+  int idleSeconds = 180;    // a connection silent this long is closed (clients report every 60 s); 0: never
+  int maxUsers = 10000;     // users kept for the run; beyond it the longest-gone offline users are forgotten
+  int chatBurst = 5;        // chat lines one connection may send at once,
+  int chatPerMinute = 30;   // and then per minute; a burst of 0: no limit
 };
 
 // Fills the options from argv (and the ini it names). Answers false with a message in *error

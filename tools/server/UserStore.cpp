@@ -1,7 +1,9 @@
 #include "tools/server/UserStore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "logic/GameHelpers.h"
 #include "win/kernel.h"
@@ -16,12 +18,10 @@ ServerUser* UserStore::Find(int nUserID)
   return it == m_users.end() ? nullptr : it->second.get();
 }
 
-ServerUser* UserStore::Get(int nUserID)
+std::unique_ptr<ServerUser> UserStore::Make(int nUserID) const
 {
   if (nUserID <= 0 || nUserID >= kRobotUserIdBase)
     return nullptr;
-  if (ServerUser* u = Find(nUserID))
-    return u;
   auto u = std::make_unique<ServerUser>();
   PlayerInfo& p = u->info;
   p.nUserID = nUserID;
@@ -54,11 +54,40 @@ ServerUser* UserStore::Get(int nUserID)
   char pwd[32];
   iniText("ProtectPassword", "", pwd, sizeof(pwd));
   u->protectPassword = pwd;
+  u->nGiftKeep = iniInt("GiftKeep", 0);
   p.nTableNo = -1;
   p.nChair = -1;
+  return u;
+}
+
+ServerUser* UserStore::Add(std::unique_ptr<ServerUser> u)
+{
+  if (!u || Find(u->id()))
+    return nullptr;
+  if (m_nHumans >= (size_t)std::max(1, m_options.maxUsers))
+    make_room();
+  if (m_nHumans >= (size_t)std::max(1, m_options.maxUsers))
+    return nullptr;
   ServerUser* raw = u.get();
-  m_users[nUserID] = std::move(u);
+  Touch(raw);
+  m_users[raw->id()] = std::move(u);
+  m_nHumans++;
   return raw;
+}
+
+void UserStore::make_room()
+{
+  std::vector<std::pair<uint64_t, int>> gone;
+  for (const auto& entry : m_users) {
+    const ServerUser& u = *entry.second;
+    if (!u.bRobot && !u.pConnection && u.nTable < 0)
+      gone.push_back({u.nLastSeen, u.id()});
+  }
+  size_t n = std::min(gone.size(), std::max<size_t>(1, (size_t)m_options.maxUsers / 8));
+  if (n < gone.size())
+    std::nth_element(gone.begin(), gone.begin() + (ptrdiff_t)n, gone.end());
+  for (size_t i = 0; i < n; i++)
+    Forget(gone[i].second);
 }
 
 ServerUser* UserStore::MakeRobot(int nTable, int nChair)
@@ -72,7 +101,7 @@ ServerUser* UserStore::MakeRobot(int nTable, int nChair)
   CopyField(p.szName, sizeof(p.szName), kNames[nChair & 3]);
   p.nGender = nChair % 2;
   p.nPortrait = 10 + nChair;
-  p.nSilver = m_options.defaultSilver;
+  p.nSilver = std::min(m_options.defaultSilver, kMaxTableSilver);
   p.nScore = m_options.defaultScore;
   p.nLevel = LevelFromScore(p.nScore, 1);
   ServerUser* raw = u.get();
@@ -80,6 +109,13 @@ ServerUser* UserStore::MakeRobot(int nTable, int nChair)
   return raw;
 }
 
-void UserStore::Forget(int nUserID) { m_users.erase(nUserID); }
+void UserStore::Forget(int nUserID)
+{
+  auto it = m_users.find(nUserID);
+  if (it == m_users.end())
+    return;
+  m_nHumans -= !it->second->bRobot;
+  m_users.erase(it);
+}
 
 }  // namespace srv

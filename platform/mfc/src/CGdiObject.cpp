@@ -175,6 +175,10 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight)
 {
   return pDC && Attach(::CreateCompatibleBitmap(pDC->m_hDC, nWidth, nHeight));
 }
+BOOL CBitmap::LoadBitmap(LPCTSTR lpszResourceName)
+{
+  return Attach(::LoadBitmapA(AfxGetResourceHandle(), lpszResourceName));
+}
 CSize CBitmap::GetBitmapDimension() const
 {
   BITMAP bm{};

@@ -1,5 +1,6 @@
 #include "AfxState.h"
 #include "afx/afxwin.h"
+#include "plat/scrollbar.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 IMPLEMENT_DYNAMIC(CScrollView, CView)
@@ -148,29 +149,38 @@ void CScrollView::UpdateBars()
   if (m_bInsideUpdate || m_hWnd == NULL)
     return;
   m_bInsideUpdate = TRUE;
+  // The needs are judged on the client area without the bars: a bar shows while the total
+  // size exceeds it that way, and takes room from the other direction, which may then need
+  // its bar too.
   CRect client;
   GetClientRect(&client);
-  // A bar shows only while the total size exceeds the client area that way.
-  BOOL bHorz = m_totalLog.cx > client.Width();
-  BOOL bVert = m_totalLog.cy > client.Height();
+  DWORD style = GetStyle();
+  int cxBar = ::GetSystemMetrics(SM_CXVSCROLL), cyBar = ::GetSystemMetrics(SM_CYHSCROLL);
+  int cx = client.Width() + ((style & WS_VSCROLL) ? cxBar : 0);
+  int cy = client.Height() + ((style & WS_HSCROLL) ? cyBar : 0);
+  BOOL bHorz = m_totalLog.cx > cx;
+  BOOL bVert = m_totalLog.cy > cy;
+  if (bHorz && !bVert)
+    bVert = m_totalLog.cy > cy - cyBar;
+  if (bVert && !bHorz)
+    bHorz = m_totalLog.cx > cx - cxBar;
+  ShowScrollBar(SB_HORZ, bHorz);
+  ShowScrollBar(SB_VERT, bVert);
   SCROLLINFO info{};
+  info.cbSize = sizeof info;
   info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
   if (bHorz) {
     info.nMax = m_totalLog.cx - 1;
-    info.nPage = (UINT)client.Width();
+    info.nPage = (UINT)(cx - (bVert ? cxBar : 0));
     info.nPos = m_ptScroll.x;
     SetScrollInfo(SB_HORZ, &info, TRUE);
   }
-  if (bHorz || (GetStyle() & WS_HSCROLL))
-    ShowScrollBar(SB_HORZ, bHorz);
   if (bVert) {
     info.nMax = m_totalLog.cy - 1;
-    info.nPage = (UINT)client.Height();
+    info.nPage = (UINT)(cy - (bHorz ? cyBar : 0));
     info.nPos = m_ptScroll.y;
     SetScrollInfo(SB_VERT, &info, TRUE);
   }
-  if (bVert || (GetStyle() & WS_VSCROLL))
-    ShowScrollBar(SB_VERT, bVert);
   ScrollToPosition(m_ptScroll);
   m_bInsideUpdate = FALSE;
 }
@@ -191,37 +201,7 @@ void CScrollView::scroll(int nBar, UINT nSBCode)
   int page = nBar == SB_HORZ ? m_pageDev.cx : m_pageDev.cy;
   int line = nBar == SB_HORZ ? m_lineDev.cx : m_lineDev.cy;
   int total = nBar == SB_HORZ ? m_totalLog.cx : m_totalLog.cy;
-  switch (nSBCode) {
-  case SB_LINEUP:
-    pos -= line;
-    break;
-  case SB_LINEDOWN:
-    pos += line;
-    break;
-  case SB_PAGEUP:
-    pos -= page;
-    break;
-  case SB_PAGEDOWN:
-    pos += page;
-    break;
-  case SB_TOP:
-    pos = 0;
-    break;
-  case SB_BOTTOM:
-    pos = total;
-    break;
-  case SB_THUMBTRACK:
-  case SB_THUMBPOSITION: {
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_TRACKPOS;
-    ::GetScrollInfo(m_hWnd, nBar, &info);
-    pos = info.nTrackPos;
-    break;
-  }
-  default:
-    return;
-  }
+  pos = plat::scrollbar::scroll_target(m_hWnd, nBar, nSBCode, pos, line, page, total);
   ScrollToPosition(pt);
 }
 

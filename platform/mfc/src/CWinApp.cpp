@@ -1,3 +1,7 @@
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "AfxState.h"
 #include "afx/afxwin.h"
 #include "plat/process.h"
@@ -107,6 +111,13 @@ int AFXAPI AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmd
     nReturnCode = pThread->Run();
   }
   AfxWinTerm();
+  if (plat::ui_threads_left_running() > 0) {
+    // A thread that would not stop may still use the library and what static destructors
+    // free: the process ends here, and that ends the thread.
+    OutputDebugStringA("ending the process with threads left running\n");
+    std::fflush(nullptr);
+    _exit(nReturnCode);
+  }
   return nReturnCode;
 }
 

@@ -1,3 +1,7 @@
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
 #include "AfxState.h"
 #include "afx/afxwin.h"
 #include "plat/handles.h"
@@ -178,6 +182,50 @@ void AFXAPI AfxEndThread(UINT nExitCode, BOOL bDelete)
   CGdiObject::DeleteTempMap();
   CMenu::DeleteTempMap();
   ExitThread(nExitCode);
+}
+
+namespace {
+
+std::mutex g_left_mutex;
+std::vector<HANDLE> g_left_running;  // our own handles of the threads, closed once they ended
+
+}  // namespace
+
+plat::UiThreadStop plat::stop_ui_thread(CWinThread* thread, DWORD timeout_ms, UINT quit_message)
+{
+  if (thread == nullptr)
+    return UiThreadStop::Ended;
+  // A handle of our own: an auto-deleting object closes its handle when the thread ends.
+  HANDLE own = add_kernel_handle(find_kernel_object(thread->m_hThread));
+  DWORD id = thread->m_nThreadID;
+  BOOL auto_delete = thread->m_bAutoDelete;
+  ::PostThreadMessageA(id, quit_message, 0, 0);
+  if (own == NULL || WaitForSingleObject(own, timeout_ms) == WAIT_OBJECT_0) {
+    if (own != NULL)
+      CloseHandle(own);
+    if (!auto_delete)
+      delete thread;
+    return UiThreadStop::Ended;
+  }
+  char line[128];
+  std::snprintf(line, sizeof line, "thread %lu did not end within %lu ms: left running, its object kept\n",
+                (unsigned long)id, (unsigned long)timeout_ms);
+  OutputDebugStringA(line);
+  std::lock_guard lock(g_left_mutex);
+  g_left_running.push_back(own);
+  return UiThreadStop::LeftRunning;
+}
+
+size_t plat::ui_threads_left_running()
+{
+  std::lock_guard lock(g_left_mutex);
+  std::erase_if(g_left_running, [](HANDLE h) {
+    if (WaitForSingleObject(h, 0) != WAIT_OBJECT_0)
+      return false;
+    CloseHandle(h);
+    return true;
+  });
+  return g_left_running.size();
 }
 
 void CWinThread::Delete()

@@ -104,12 +104,22 @@ END_MESSAGE_MAP()
 
 CWnd::CWnd() = default;
 
+const CWnd CWnd::wndTop(HWND_TOP);
+const CWnd CWnd::wndBottom(HWND_BOTTOM);
+const CWnd CWnd::wndTopMost(HWND_TOPMOST);
+const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
+
 CWnd::~CWnd()
 {
   if (m_hWnd != NULL && plat::afx::thread_state_if_alive() && FromHandlePermanent(m_hWnd) == this) {
-    // The object goes before its window: destroy the window, which then finds no object.
+    // The object goes before its window: destroy the window, which then finds no object. A
+    // window of another class gets its own procedure back first, so that it still hears its
+    // WM_DESTROY and WM_NCDESTROY and frees what it holds (a tooltip its tools).
     HWND hwnd = m_hWnd;
-    Detach();
+    if (m_pfnSuper != NULL && ::GetWindowLongPtrA(hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&AfxWndProc))
+      UnsubclassWindow();
+    else
+      Detach();
     ::DestroyWindow(hwnd);
   }
 }
@@ -1015,6 +1025,7 @@ BOOL CWnd::SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw)
   return ::SetScrollInfo(m_hWnd, nBar, lpScrollInfo, bRedraw) != 0 || lpScrollInfo->fMask != 0;
 }
 CMenu* CWnd::GetMenu() const { return CMenu::FromHandle(::GetMenu(m_hWnd)); }
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) const { return CMenu::FromHandle(::GetSystemMenu(m_hWnd, bRevert)); }
 BOOL CWnd::SetMenu(CMenu* pMenu) { return ::SetMenu(m_hWnd, pMenu ? pMenu->m_hMenu : NULL); }
 void CWnd::DrawMenuBar() { ::DrawMenuBar(m_hWnd); }
 CWnd* CWnd::GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious) const

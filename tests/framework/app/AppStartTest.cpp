@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -11,6 +13,7 @@
 #include "TestFolders.h"
 #include "framework/CGameCommThread.h"
 #include "framework/CGameConnection.h"
+#include "net/OskLog.h"
 #include "plat/controls.h"
 #include "win/user.h"
 #include "win/winsock.h"
@@ -93,9 +96,15 @@ std::string WaitDialogText()
   return text;
 }
 
-TEST(AppStart, AServerThatCannotBeReachedShowsTheTextTellsTheHallAndEndsTheStart)
+void StartWithoutAServer(bool throughProxy, const std::string& expectedText)
 {
   testutil::TestFolders folders;
+  if (throughProxy) {
+    folders.write_hall_ini();
+    std::ofstream(folders.host("hall/RuriVeve.ini"))
+        << "[PROXY]\r\nNeed=1\r\nSock=5\r\nHost=127.0.0.1\r\nPort=" << ClosedPort() << "\r\n";
+  }
+  StateHall::blocks = 0;
   StateHall hall;
   StartApp app;
   std::string line = "1|127.0.0.1|2|" + std::to_string(int((intptr_t)hall.hwnd.load())) + "|4|100|7|1|0|0|房|" +
@@ -105,7 +114,7 @@ TEST(AppStart, AServerThatCannotBeReachedShowsTheTextTellsTheHallAndEndsTheStart
   std::atomic<bool> done{false};
   std::thread watcher([&] {
     while (!done) {
-      if (WaitDialogText() == "无法连接游戏服务器，请稍后再试。")
+      if (WaitDialogText() == expectedText)
         sawText = true;
       Sleep(50);
     }
@@ -113,13 +122,23 @@ TEST(AppStart, AServerThatCannotBeReachedShowsTheTextTellsTheHallAndEndsTheStart
   EXPECT_FALSE(app.InitInstance());
   done = true;
   watcher.join();
-  EXPECT_TRUE(sawText);
+  EXPECT_TRUE(sawText) << expectedText;
   EXPECT_EQ(StateHall::blocks.load(), 1);
   EXPECT_EQ(StateHall::firstWord.load(), 0);
   EXPECT_EQ(AfxGetMainWnd(), nullptr);
   app.ExitInstance();
   EXPECT_EQ(GetCommThread(), nullptr);
   EXPECT_TRUE(CommThreadEnded());
+}
+
+TEST(AppStart, AServerThatCannotBeReachedShowsTheTextTellsTheHallAndEndsTheStart)
+{
+  StartWithoutAServer(false, "无法连接游戏服务器，请稍后再试。");
+}
+
+TEST(AppStart, AProxyThatCannotBeReachedIsNamedInTheText)
+{
+  StartWithoutAServer(true, "无法连接代理服务器【127.0.0.1】，请检查设置是否正确。");
 }
 
 TEST(AppStart, ACommandLineWithTooFewFieldsEndsTheStartBeforeAnyThreadRuns)
@@ -134,6 +153,55 @@ TEST(AppStart, ACommandLineWithTooFewFieldsEndsTheStartBeforeAnyThreadRuns)
   EXPECT_EQ(GetCommThread(), nullptr);
   EXPECT_EQ(app.hallStarts, 0);
   app.ExitInstance();
+}
+
+}  // namespace
+
+namespace {
+
+WNDPROC g_dialogProc = nullptr;
+const UINT kStall = WM_APP + 77;
+
+LRESULT CALLBACK StallingProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+  if (m == kStall) {
+    Sleep(UINT(w));
+    return 0;
+  }
+  return CallWindowProc(g_dialogProc, h, m, w, l);
+}
+
+TEST(AppStart, ACommunicationThreadThatDoesNotEndIsLeftAloneAndTheLogSaysSo)
+{
+  testutil::TestFolders folders;
+  testutil::TestApp app;
+  OskLogInit("Game", 0xA001D);
+  ASSERT_TRUE(StartCommThread());
+  HWND dialog = NULL;
+  for (int i = 0; i < 250 && !dialog; i++) {
+    dialog = GetCommThread()->GetWaitDialogWnd();
+    if (!dialog)
+      Sleep(20);
+  }
+  ASSERT_NE(dialog, nullptr);
+  // The thread is kept busy well past the time it is given to end.
+  g_dialogProc = (WNDPROC)SetWindowLongPtr(dialog, GWLP_WNDPROC, (LONG_PTR)StallingProc);
+  PostMessage(dialog, kStall, 2500, 0);
+  Sleep(100);
+  CGameCommThread* thread = GetCommThread();
+  DWORD start = GetTickCount();
+  app.ExitInstance();
+  EXPECT_LT(GetTickCount() - start, 2400u);
+  EXPECT_FALSE(CommThreadEnded());
+  EXPECT_EQ(GetCommThread(), nullptr);
+  std::string log;
+  for (const auto& entry : std::filesystem::directory_iterator(folders.host("home")))
+    if (entry.path().filename().string().rfind("Game", 0) == 0)
+      log += folders.read("home/" + entry.path().filename().string());
+  EXPECT_NE(log.find("the communication thread did not end"), std::string::npos) << log;
+  // The thread ends by itself once it is free again; only then may its object go.
+  ASSERT_EQ(WaitForSingleObject(thread->m_hThread, 10000), WAIT_OBJECT_0);
+  delete thread;
 }
 
 }  // namespace

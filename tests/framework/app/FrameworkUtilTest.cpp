@@ -198,3 +198,31 @@ TEST(DrawHLine, DrawsOnePixelRow)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GetTextSize, MeasuresWithTheFontAndPutsTheOldOneBack)
+{
+  Surface dst(10, 10, RGB(255, 255, 255));
+  CFont big;
+  big.CreateFont(-40, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
+  HGDIOBJ before = GetCurrentObject(dst.dc, OBJ_FONT);
+  CSize withFont, plain;
+  GetTextSize(withFont, &dst.cdc, &big, "银子ab");
+  GetTextSize(plain, &dst.cdc, nullptr, "银子ab");
+  EXPECT_EQ(GetCurrentObject(dst.dc, OBJ_FONT), before);
+  EXPECT_GE(withFont.cy, 40);
+  EXPECT_GT(withFont.cx, plain.cx);
+}
+
+TEST(ScaleDpi, ScalesByTheScreensPixelsPerInch)
+{
+  HDC screen = GetDC(NULL);
+  int dx = GetDeviceCaps(screen, LOGPIXELSX), dy = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(NULL, screen);
+  EXPECT_EQ(ScaleDpiX(100), 100 * dx / 96);
+  EXPECT_EQ(ScaleDpiY(12), 12 * dy / 96);
+  EXPECT_STREQ(IntToString(-42), "-42");
+}
+
+}  // namespace

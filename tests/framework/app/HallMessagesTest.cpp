@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 #include <condition_variable>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "TestApp.h"
 #include "TestFolders.h"
 #include "framework/protocol/HallCipher.h"
+#include "plat/controls.h"
 #include "win/kernel.h"
 #include "win/user.h"
 
@@ -389,6 +391,88 @@ TEST(HallState, AHallProcessThatDiesWhileTheClientWaitsDoesNotHoldIt)
   EXPECT_STREQ(app.GetHallSign(), "");
   EXPECT_LT(GetTickCount() - start, 1000u);
   unsetenv("VRAK_TEST_HALL_FILE");
+}
+
+}  // namespace
+
+// ---- Restarts ------------------------------------------------------------------------------------
+
+namespace {
+
+// The program folder gets a stand-in of this program that writes down its arguments.
+std::string PlaceRecorder(const testutil::TestFolders& folders)
+{
+  std::string name = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+  std::string path = folders.host("home/" + name);
+  std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.tmp\"\n"
+                         "mv \"$0.args.tmp\" \"$0.args\"\n";
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return path + ".args";
+}
+
+std::string WaitForFile(const std::string& path)
+{
+  for (int i = 0; i < 500; i++) {
+    std::ifstream in(path, std::ios::binary);
+    if (in)
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    Sleep(20);
+  }
+  return "";
+}
+
+TEST(Relaunch, ALookerOnRestartsSeatedWithTheRelaunchFlagAndTheHallHearsNothing)
+{
+  testutil::TestFolders folders;
+  std::string args = PlaceRecorder(folders);
+  HallThread hall;
+  {
+    TestApp app;
+    Start(app, hall.hwnd(), "|1|0|房 一|4000|4");
+    app.SetRelaunchOnExit(TRUE);
+    app.NotifyHallState(NULL);
+  }  // the application's end starts the client again
+  std::string hwnd = std::to_string(int((intptr_t)hall.hwnd()));
+  // Arguments reach another program in UTF-8.
+  std::string room = reinterpret_cast<const char*>(u8"房 一");
+  EXPECT_EQ(WaitForFile(args), "3|h|20|" + hwnd + "|4|100|7|1|0|1|" + room + "|4000|4|0|0\n");
+  Sleep(100);
+  EXPECT_TRUE(hall.received().empty());
+}
+
+TEST(Relaunch, RelaunchWithArgsPassesTheTextAndRefusesAnOverlongLine)
+{
+  testutil::TestFolders folders;
+  std::string args = PlaceRecorder(folders);
+  TestApp app;
+  ASSERT_TRUE(app.ParseHallCommandLineText("1|h|2|3|4|5|6|7|1"));
+  EXPECT_FALSE(app.RelaunchWithArgs(std::string(1100, 'x').c_str()));
+  EXPECT_TRUE(app.RelaunchWithArgs("first \"second part\""));
+  EXPECT_EQ(WaitForFile(args), "first\nsecond part\n");
+  EXPECT_FALSE(app.IsLookOn());
+  EXPECT_TRUE(app.IsRelaunched());
+}
+
+}  // namespace
+
+namespace {
+
+struct PlainApp : CGameApp {
+  PlainApp() : CGameApp("vrak", 31624, 1, 3) {}
+};
+
+TEST(Relaunch, TheHallIsStartedFromItsIniWhenThePlayerAsksForIt)
+{
+  testutil::TestFolders folders;
+  folders.write_hall_ini();
+  std::string hall = folders.host("hall/vrak-hall.exe");
+  std::ofstream(hall) << "#!/bin/sh\necho \"started $#\" > \"$0.ran.tmp\"; mv \"$0.ran.tmp\" \"$0.ran\"\n";
+  std::filesystem::permissions(hall, std::filesystem::perms::owner_all);
+  plat::set_message_box_answer(IDYES);
+  PlainApp app;
+  EXPECT_FALSE(app.ParseHallCommandLineText("1|h"));
+  plat::clear_message_box_answers();
+  EXPECT_EQ(WaitForFile(hall + ".ran"), "started 0\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "TestApp.h"
 #include "TestFolders.h"
+#include "framework/CountdownBoxPlayer.h"
 #include "logic/GameRecords.h"
 #include "plat/controls.h"
 #include "win/commctrl.h"
@@ -545,8 +546,14 @@ TEST(ServerData, TheEnterReplyKeepsTheOwnRecordAndBoundsTheTableState)
     EXPECT_STREQ(app.GetSeatName(1), "user100");
     EXPECT_FALSE(app.HasGameInProgress());
     EXPECT_EQ(app.state[0], 0xEE);
-    // More state bytes than the buffer holds: it is filled, never overrun.
-    data.resize(data.size() + GAME_STATE_BUFFER_SIZE + 40, 0x11);
+    // More state bytes than the buffer holds: refused, the buffer and the flag stay.
+    size_t records = data.size();
+    data.resize(records + GAME_STATE_BUFFER_SIZE + 1, 0x11);
+    app.OnEnterGameData(data.data(), int(data.size()));
+    EXPECT_FALSE(app.HasGameInProgress());
+    EXPECT_EQ(app.state[0], 0xEE);
+    // A whole table state fills the buffer exactly.
+    data.resize(records + GAME_STATE_BUFFER_SIZE);
     app.OnEnterGameData(data.data(), int(data.size()));
     EXPECT_TRUE(app.HasGameInProgress());
     EXPECT_EQ(app.state[GAME_STATE_BUFFER_SIZE - 1], 0x11);
@@ -748,21 +755,18 @@ TEST(Prompts, TooLittleOrTooMuchSilverNameTheAmountsOrTellThePlayerToFetchSilver
       {false, "", "客官，您的银子也太多了，快去存起来吧！"},
   };
   for (const Case& c : cases) {
-    plat::clear_message_box_log();
-    plat::set_message_box_answer(IDOK);
     TestApp app;
     std::string line = std::string("1|h|2|3|4|100|7|1|0") + c.line;
     ASSERT_TRUE(app.ParseHallCommandLineText(line.c_str()));
     SilverLimitReply reply{100, 1, 300, 500};
-    if (c.little)
-      app.PromptTooLittleSilver(&reply, sizeof reply);
-    else
-      app.PromptTooMuchSilver(&reply, sizeof reply);
-    auto log = plat::message_box_log();
-    ASSERT_EQ(log.size(), 1u) << c.text;
-    EXPECT_EQ(log[0].text, c.text);
+    std::string text = testutil::PressCountdownBox([&] {
+      if (c.little)
+        app.PromptTooLittleSilver(&reply, sizeof reply);
+      else
+        app.PromptTooMuchSilver(&reply, sizeof reply);
+    });
+    EXPECT_EQ(text, c.text);
   }
-  plat::clear_message_box_answers();
 }
 
 TEST(AppFolders, SoundFoldersAreSortedByTheirFirstCharacterAndTheTempFolderIsMade)

@@ -282,3 +282,40 @@ TEST(CommThread, TheWaitDialogTakesTheHallsSignatureAnswerAndWakesTheWaiter)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommThreadWithServer, TheServersNotificationsTravelThroughTheThreadToTheFrame)
+{
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = NotifySink::proc;
+  wc.lpszClassName = "VrakConnTestSink2";
+  RegisterClassA(&wc);
+  HWND sink = CreateWindow("VrakConnTestSink2", "", 0, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+  CGameCommThread* thread = start_thread();
+  ASSERT_NE(thread, nullptr);
+  conn().Disconnect();
+  conn().SetNotifyThreadId(thread->m_nThreadID);
+  int reason = 0;
+  ASSERT_TRUE(conn().Connect("", "127.0.0.1", server->port(), &reason));
+  ASSERT_TRUE(server->wait_requests(0));
+  pause_ms(100);
+  NotifySink::received().clear();
+  ASSERT_TRUE(PostThreadMessageA(thread->m_nThreadID, WM_GAME_COMM_TARGET, reinterpret_cast<WPARAM>(sink), 0));
+  pause_ms(50);
+  ASSERT_TRUE(server->notify(GN_CHAT, std::vector<BYTE>(128, 0)));
+  ASSERT_TRUE(server->notify(GN_SCORES, std::vector<BYTE>(20, 0)));
+  ASSERT_TRUE(eventually([&] {
+    MSG msg;
+    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+      DispatchMessageA(&msg);
+    return NotifySink::received().size() >= 2;
+  }));
+  EXPECT_EQ(NotifySink::received(), (std::vector<int>{GN_CHAT, GN_SCORES}));
+  conn().Disconnect();
+  EXPECT_TRUE(CGameCommThread::Stop(thread));
+  DestroyWindow(sink);
+  conn().SetNotifyThreadId(GetCurrentThreadId());
+}
+
+}  // namespace

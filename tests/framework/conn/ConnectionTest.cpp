@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "ConnFixture.h"
+#include "ProxyPeers.h"
 #include "e2e/ServerPeers.h"
 #include "plat/clock.h"
 #include "plat/path.h"
@@ -249,6 +250,64 @@ TEST(ProxySettings, MissingKeysGiveADirectConnectionAndASocks5Default)
   int reason = 0;
   EXPECT_FALSE(conn.Connect("", "127.0.0.1", 9, &reason));
   EXPECT_EQ(reason, CONNECT_REASON_PROXY);
+  std::remove(ini.c_str());
+  rmdir(folder);
+}
+
+TEST(ProxySettings, WithNeedSetTheConnectionGoesThroughTheSocks5TunnelAndGreetsTheServer)
+{
+  RegisterSocketWindowClass();
+  testutil::FakeGameServer server(testutil::kTestKey);
+  server.set_handler([](testutil::FakeGameServer& s, const testutil::ReceivedRequest& r) {
+    if (r.replyExpected)
+      s.reply(r.messageId, GR_RESULT_OK, r.data);
+  });
+  int target = server.port();
+  std::atomic<int> methods{0};
+  testutil::ScriptedProxy proxy([&](testutil::ProxyConnection& c) {
+    std::vector<unsigned char> head, rest;
+    if (!c.read_exact(2, head) || !c.read_exact(head[1], rest))
+      return;
+    methods = head[1];
+    c.write(std::vector<unsigned char>{5, 0});
+    std::vector<unsigned char> request, address;
+    if (!c.read_exact(4, request))
+      return;
+    if (request[3] == 1)
+      c.read_exact(6, address);
+    else if (request[3] == 3 && c.read_exact(1, address))
+      c.read_exact(size_t(address[0]) + 2, address);
+    c.write(std::vector<unsigned char>{5, 0, 0, 1, 127, 0, 0, 1, 0, 0});
+    c.relay_to(target);
+  });
+
+  char folder[] = "/tmp/vrak-conn-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string ini = std::string(folder) + "/RuriVeve.ini";
+  std::string windows = plat::windows_path(ini);
+  WritePrivateProfileStringA("PROXY", "Need", "1", windows.c_str());
+  WritePrivateProfileStringA("PROXY", "Host", "127.0.0.1", windows.c_str());
+  WritePrivateProfileStringA("PROXY", "Port", std::to_string(proxy.port()).c_str(), windows.c_str());
+
+  CGameConnection conn(nullptr, 0, 0, 0);
+  conn.LoadProxySettings(windows.c_str());
+  conn.InitCodec();
+  int reason = 0;
+  ASSERT_TRUE(conn.Connect("", "127.0.0.1", target, &reason));
+  EXPECT_EQ(reason, 0);
+  EXPECT_EQ(methods.load(), 2);  // no authentication and user/password
+  ASSERT_TRUE(server.wait_greeting());
+  std::vector<BYTE> greeting = server.greeting();
+  ASSERT_EQ(greeting.size(), 25u);
+  EXPECT_EQ(0, std::memcmp(greeting.data() + 4, "Hello! Game Channel.", 21));
+  CString error;
+  int length = 3, result = 0;
+  char body[3] = {1, 2, 3};
+  char* data = nullptr;
+  EXPECT_TRUE(conn.SendRequest(error, GR_START_GAME, &length, body, &result, &data, TRUE));
+  EXPECT_EQ(length, 3);
+  free(data);
+  conn.Disconnect();
   std::remove(ini.c_str());
   rmdir(folder);
 }

@@ -31,7 +31,8 @@ TEST(Links, OnlyWebAddressesReachTheOpenerAsOneArgument)
   std::string script = home.host("opener.sh");
   {
     std::ofstream out(script);
-    out << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" >> '" << log << "'\necho >> '" << log << "'\n";
+    // One write a line: two openers may run at once.
+    out << "#!/bin/sh\nline=$(printf '%s|' \"$#\" \"$@\")\necho \"$line\" >> '" << log << "'\n";
   }
   chmod(script.c_str(), 0755);
   setenv("VRAK_URL_OPENER", script.c_str(), 1);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ConnFixture.h"
+#include "framework/CGameFrameWnd.h"
 #include "framework/protocol/RequestBodies.h"
 
 namespace {
@@ -422,6 +423,56 @@ TEST_F(Requests, RepliesFillWhatTheCallerAsked)
   EXPECT_EQ(config.nActivityID, 42);
   answer(GR_ALLOWANCE_CONFIG, GR_RESULT_OK, std::vector<BYTE>(100, 0));
   EXPECT_FALSE(conn().QueryAllowanceConfig(error, 1, &config));
+}
+
+}  // namespace
+
+namespace {
+
+// A frame whose chat pane is a plain window that keeps the lines it is given.
+std::vector<std::string>& chat_lines()
+{
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+LRESULT CALLBACK chat_proc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+  if (m == WM_GAME_CHAT_APPEND) {
+    chat_lines().push_back(reinterpret_cast<const char*>(w));
+    return 1;
+  }
+  return DefWindowProcA(h, m, w, l);
+}
+
+class ChatFrame : public CGameFrameWnd {
+public:
+  HWND m_hChat = NULL;
+  CWnd* GetChatView() override { return m_hChat ? CWnd::FromHandle(m_hChat) : nullptr; }
+};
+
+TEST_F(Requests, ATooFrequentTableChangeWritesItsNoticeIntoTheChatPane)
+{
+  answer(GR_CHANGE_TABLE, GR_RESULT_CHANGE_TOO_OFTEN);
+  CString error;
+  // No frame: the notice has nowhere to go.
+  EXPECT_FALSE(conn().ChangeTable(error));
+  EXPECT_EQ(AppendChatText("x"), 0);
+
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = chat_proc;
+  wc.lpszClassName = "VrakConnTestChat";
+  RegisterClassA(&wc);
+  ChatFrame frame;
+  frame.m_hChat = CreateWindow("VrakConnTestChat", "", 0, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+  app().m_pMainWnd = &frame;
+  EXPECT_EQ(AppendChatText("<>line"), 1);
+  chat_lines().clear();
+  EXPECT_FALSE(conn().ChangeTable(error));
+  app().m_pMainWnd = nullptr;
+  DestroyWindow(frame.m_hChat);
+  ASSERT_EQ(chat_lines().size(), 1u);
+  EXPECT_EQ(chat_lines()[0], " <z=ov系统通知> <c=255>您的换桌操作过于频繁，请稍等片刻!\r\n");
 }
 
 }  // namespace

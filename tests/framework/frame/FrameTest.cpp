@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "framework/CGameNotifyHandler.h"
 #include "framework/CGameSkin.h"
 #include "framework/CGameTableView.h"
+#include "framework/CountdownBoxPlayer.h"
 #include "framework/app/TestApp.h"
 #include "framework/app/TestFolders.h"
 #include "framework/protocol/GameCodes.h"
@@ -133,9 +135,10 @@ public:
   BOOL ConfirmExit() override
   {
     confirmAsked++;
-    return TRUE;
+    return bRealConfirm ? CGameFrameWnd::ConfirmExit() : TRUE;
   }
   CGameTableView* pTable = nullptr;
+  BOOL bRealConfirm = FALSE;
   int skinsApplied = 0;
   int confirmAsked = 0;
 };
@@ -170,6 +173,8 @@ std::vector<std::string> box_texts()
       LPARAM(&texts));
   return texts;
 }
+
+HWND first_box() { return testutil::FindCountdownBox(::GetCurrentThreadId()); }
 
 // Closes the boxes; the close each asks of the main window is taken back.
 void close_boxes()
@@ -487,6 +492,10 @@ TEST_F(FrameFixture, ALostConnectionClearsTheTableAndShowsTheBoxForAPlayerOrNot)
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], c.text);
     EXPECT_TRUE(app().handler.codes.empty()) << "the library's own codes stay with the frame";
+    pump_for(30);
+    save_png(first_box(), (std::filesystem::temp_directory_path() /
+                           (std::string("vrak-lost-box-") + (c.playing ? "playing" : "idle") + ".png"))
+                              .string());
     close_boxes();
   }
   app().SetLostWhilePlaying(FALSE);
@@ -525,14 +534,34 @@ TEST_F(FrameFixture, TheHallWatchQuitsOnceTheHallsWindowHasGone)
   EXPECT_TRUE(quit);
 }
 
-TEST_F(FrameFixture, AnAbortedGameKeepsTheHallsQuitBlockFromClosingTheWindow)
+TEST_F(FrameFixture, TheHallsQuitBlockClearsTheTableAndClosesTheWindowUnlessTheGameWasAborted)
 {
   app().bConnection = FALSE;
-  PlayerQuitData block{int(intptr_t(m_hall.m_hWnd)), 1002, 7, 2};
+  PlayerQuitData block{int(intptr_t(m_hall.m_hWnd)), 1002, 7, 1};
+  PlayerQuitData otherTable = block;
+  otherTable.nTableNo = 8;
+  PlayerQuitData otherHall = block;
+  otherHall.nHallWnd = 12345;
+  for (const PlayerQuitData* ignored : {&otherTable, &otherHall}) {
+    table.calls.clear();
+    frame->OnPlayerQuitData(ignored, sizeof *ignored);
+    EXPECT_EQ(table.calls, "");
+  }
+  frame->OnPlayerQuitData(&block, sizeof block);
+  EXPECT_EQ(table.calls, "clear");
+  EXPECT_TRUE(::IsWindow(m_frameWnd));
+  for (int waited = 0; waited < 4000 && ::IsWindow(m_frameWnd); waited += 50)
+    pump_for(50);
+  EXPECT_FALSE(::IsWindow(m_frameWnd)) << "closed by the 3-second timer";
+
+  // After an aborted game the block changes nothing.
+  ASSERT_TRUE(NewFrame());
   frame->ClearMayClose();
   table.calls.clear();
   frame->OnPlayerQuitData(&block, sizeof block);
   EXPECT_EQ(table.calls, "");
+  pump_for(3300);
+  EXPECT_TRUE(::IsWindow(m_frameWnd));
 }
 
 // ---- The dialog bar -------------------------------------------------------------------------
@@ -570,6 +599,31 @@ TEST_F(FrameFixture, ClosingWithoutAServerAsksNothingStopsAndTellsTheHall)
   HWND hwnd = frame->m_hWnd;
   frame->SendMessage(WM_CLOSE, 0, 0);
   EXPECT_FALSE(::IsWindow(hwnd));
+}
+
+TEST_F(FrameFixture, LeavingARunningGameIsConfirmedOrInAKeepPlayingRoomRefused)
+{
+  struct Case {
+    int options;
+    int button;
+    BOOL answer;
+    const char* text;
+  } cases[] = {
+      {0, IDOK, TRUE, "游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？"},
+      {0, IDCANCEL, FALSE, "游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？"},
+      {ROOM_OPT_KEEP_PLAYING, IDOK, FALSE,
+       "生命不息，战斗不止，请继续游戏。\r\n(如果有玩家长时间不活动，请您等待2分钟后再退出)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    app().SetRoomOptions(c.options);
+    frame->bRealConfirm = TRUE;
+    BOOL answer = FALSE;
+    EXPECT_EQ(testutil::PressCountdownBox([&] { answer = frame->ConfirmExit(); }, c.button), c.text);
+    EXPECT_EQ(answer, c.answer);
+    pump_for(10);
+  }
+  app().SetRoomOptions(0);
 }
 
 // ---- Skins --------------------------------------------------------------------------------
@@ -661,6 +715,8 @@ TEST_F(FrameFixture, APeriodOfNothingStartsNoDownloadTimer)
 TEST_F(FrameFixture, TheTablePaneKeepsOneClockDecidesPlayingAndSetsItsCursor)
 {
   ASSERT_TRUE(table.Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), frame, AFX_IDW_PANE_FIRST));
+  table.OnInitialUpdate();
+  EXPECT_EQ(table.GetStyle() & (WS_HSCROLL | WS_VSCROLL), 0u) << "a template larger than the pane brings no bars";
   EXPECT_FALSE(app().CGameApp::IsPlaying());
   UINT_PTR id = table.StartClockTimer();
   EXPECT_EQ(id, UINT_PTR(TIMER_CLOCK));

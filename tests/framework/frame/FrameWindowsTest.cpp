@@ -224,7 +224,10 @@ TEST(GameFormView, LaysOutOnlyForARealChangeOfSizeAndSpillsOverItsCell)
   EXPECT_EQ(rect, CRect(19, 19, 121, 71)) << "one pixel beyond the cell on every side";
   int layouts = pane.layouts;
   EXPECT_GE(layouts, 1);
-  pane.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(102, 52));
+  // The client area as recorded (the template's size may have brought scroll bars).
+  CRect client;
+  pane.GetClientRect(&client);
+  pane.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
   EXPECT_FALSE(pane.last) << "the recorded size again";
   pane.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(0, 52));
   EXPECT_FALSE(pane.last);

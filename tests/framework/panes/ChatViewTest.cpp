@@ -435,6 +435,7 @@ TEST_F(ChatPane, AFaceAndALinkRenderAndAClickOnTheLinkOpensItsTarget)
       },
       3000);
   EXPECT_EQ(opened, "http://a.test/act?id=3");
+  testutil::pump_for(300);  // the opening thread frees its block after the opener ran
   unsetenv("VRAK_URL_OPENER");
 }
 

@@ -88,6 +88,8 @@ public:
     return &r;
   }
 
+  void SetUserIdForTest(int id) { m_nUserID = id; }
+
   RecordingConnection m_recording;
   CGameConnection* m_pConnection = nullptr;
 };

@@ -321,7 +321,7 @@ private:
   }
   srv::ServerConnection* NewConnection(int fd)
   {
-    m_all.push_back(std::make_unique<srv::ServerConnection>(fd, ++m_nConnectionIds, kDefaultServerKey));
+    m_all.push_back(std::make_unique<srv::ServerConnection>(srv::UniqueFd(fd), ++m_nConnectionIds, kDefaultServerKey));
     return m_all.back().get();
   }
   srv::ServerConnection* Live(int nSlot)

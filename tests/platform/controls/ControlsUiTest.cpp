@@ -598,17 +598,8 @@ TEST_F(ControlsUi, DialogFromATemplatePlacesItsControlsInDialogUnitsOfItsFont)
   char cls[16];
   GetClassNameA(dialog, cls, sizeof(cls));
   EXPECT_STREQ(cls, "#32770");
-  // Base units as Windows computes them from the template font.
-  HFONT font = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
-  HDC dc = CreateCompatibleDC(nullptr);
-  SelectObject(dc, font);
-  SIZE extent;
-  GetTextExtentPoint32(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &extent);
-  TEXTMETRIC tm;
-  GetTextMetrics(dc, &tm);
-  DeleteDC(dc);
-  DeleteObject(font);
-  int bx = (extent.cx / 26 + 1) / 2, by = tm.tmHeight;
+  // 9-point 宋体 has the base units 6 x 12, as on Windows.
+  const int bx = 6, by = 12;
   RECT units = {13, 30, 13 + 161, 30 + 14};
   ASSERT_TRUE(MapDialogRect(dialog, &units));
   EXPECT_EQ(units.left, MulDiv(13, bx, 4));
@@ -618,7 +609,7 @@ TEST_F(ControlsUi, DialogFromATemplatePlacesItsControlsInDialogUnitsOfItsFont)
   MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&placed), 2);
   EXPECT_EQ(placed.left, units.left);
   EXPECT_EQ(placed.top, units.top);
-  EXPECT_EQ(placed.right - placed.left, units.right - units.left);
+  EXPECT_EQ(placed.right - placed.left, MulDiv(161, bx, 4));  // the width converts on its own
   RECT client;
   GetClientRect(dialog, &client);
   EXPECT_EQ(client.right, MulDiv(183, bx, 4));
@@ -633,6 +624,60 @@ TEST_F(ControlsUi, DialogFromATemplatePlacesItsControlsInDialogUnitsOfItsFont)
   GetDlgItemInt(dialog, 1036, &ok, FALSE);
   EXPECT_FALSE(ok);
   DestroyWindow(dialog);
+}
+
+TEST_F(ControlsUi, TemplatesComeOutAtTheirWindowsPixelSize)
+{
+  struct Case {
+    uint16_t points;
+    const char* face;
+    int width, height;  // of the client area for 200 x 100 units
+  };
+  const Case cases[] = {
+      {9, "宋体", 300, 150},         {9, "新宋体", 300, 150}, {10, "宋体", 350, 163},
+      {8, "MS Shell Dlg", 300, 163}, {8, "Tahoma", 300, 163},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.face);
+    auto bytes = testutil::dialog_template_ex(WS_POPUP, 0, 0, 200, 100, "", c.points, c.face,
+                                              {{WS_CHILD | WS_VISIBLE, 4, 8, 50, 14, IDOK, 0x80, "", "OK"}});
+    HWND dialog =
+        CreateDialogIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()), parent, nullptr, 0);
+    ASSERT_NE(dialog, nullptr);
+    RECT client;
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, c.width);
+    EXPECT_EQ(client.bottom, c.height);
+    DestroyWindow(dialog);
+  }
+  // A 50 x 14 push button in 9-point 宋体 is 75 x 21 pixels.
+  auto bytes = sample_dialog();
+  HWND dialog =
+      CreateDialogIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()), parent, nullptr, 0);
+  ASSERT_NE(dialog, nullptr);
+  RECT ok;
+  GetWindowRect(GetDlgItem(dialog, IDOK), &ok);
+  EXPECT_EQ(ok.right - ok.left, 75);
+  EXPECT_EQ(ok.bottom - ok.top, 21);
+  ShowWindow(dialog, SW_SHOW);
+  UpdateWindow(dialog);
+  dt::Pixels shown;
+  ASSERT_TRUE(dt::window_pixels(dialog, &shown));
+  EXPECT_TRUE(dt::write_png(shown, g_runtime_dir.path() + "/sample_dialog.png"));
+  DestroyWindow(dialog);
+  EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(8, 16));  // the system font's
+}
+
+TEST_F(ControlsUi, ASystemModalDialogStaysOnTop)
+{
+  for (DWORD extra : {DWORD(0), DWORD(DS_SYSMODAL)}) {
+    auto bytes = sample_dialog(extra);
+    HWND dialog =
+        CreateDialogIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()), parent, nullptr, 0);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ((GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, extra != 0);
+    DestroyWindow(dialog);
+  }
 }
 
 TEST_F(ControlsUi, MalformedDialogTemplatesFailWithoutADialog)

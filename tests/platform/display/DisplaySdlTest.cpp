@@ -1,22 +1,37 @@
 // The SDL display under a private Xvfb: a painted window appears on the X screen with the same
-// pixels as its back buffer. Skips only when Xvfb cannot start.
+// pixels as its back buffer, drawing before a pause shows during it, shaped and colour-keyed
+// windows get their shape (and clicks outside it reach the window below), and a cursor of the
+// program's own shows its picture. Skips only when Xvfb cannot start.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "../user/CrossCursor.h"
 #include "../user/PrivateRuntimeDir.h"
 #include "plat/display_test.h"
+#include "plat/resources.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/user.h"
+
+// X's own headers last: their macros (None, Bool, True ...) must not reach ours.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/shape.h>
 
 extern char** environ;
 
@@ -26,34 +41,40 @@ namespace {
 
 namespace dt = plat::display_test;
 
-// An X server of our own on a free display number, stopped when the test ends.
+// An X server of our own on a display number the server picks itself (-displayfd), so tests
+// started side by side never share or race for one; stopped when the test ends.
 class Xvfb {
 public:
   bool start()
   {
-    for (int number = 91; number < 160; ++number) {
-      if (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-        continue;
-      std::string display = ":" + std::to_string(number);
-      const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr};
-      if (posix_spawnp(&m_pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-        return false;
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-      for (int i = 0; i < 100; ++i) {
-        if (std::filesystem::exists(socket)) {
-          m_display = display;
-          return true;
-        }
-        int status;
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-          m_pid = 0;
-          break;  // lost the race for this number; try the next
-        }
-        usleep(30 * 1000);
-      }
-      stop();
+    int fds[2];
+    if (pipe(fds) != 0)
+      return false;
+    std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    int spawned = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+      m_pid = 0;
+      close(fds[0]);
+      return false;
     }
-    return false;
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+      number += c;
+    close(fds[0]);
+    if (number.empty()) {
+      stop();
+      return false;
+    }
+    m_display = ":" + number;
+    return true;
   }
   void stop()
   {
@@ -151,12 +172,11 @@ LRESULT CALLBACK pattern_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 // Runs in a child process, so that the display thread never outlives the X server: answers 0
 // when the screen shows the window's back buffer, else a code with a message on stderr.
+void use_sdl(const std::string& display);
+
 int show_and_compare(const std::string& display)
 {
-  setenv("DISPLAY", display.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  setenv("VRAK_DISPLAY", "sdl", 1);
-  unsetenv("WAYLAND_DISPLAY");
+  use_sdl(display);
   WNDCLASSA wc{};
   wc.lpfnWndProc = pattern_proc;
   wc.lpszClassName = "SdlPattern";
@@ -201,7 +221,8 @@ int show_and_compare(const std::string& display)
   return 0;
 }
 
-TEST(SdlDisplay, AWindowOnTheXScreenShowsItsBackBuffer)
+// Runs `body` in a child process under its own X server; the child's exit status is the result.
+void expect_in_child(int (*body)(const std::string&))
 {
   Xvfb server;
   if (!server.start())
@@ -210,12 +231,283 @@ TEST(SdlDisplay, AWindowOnTheXScreenShowsItsBackBuffer)
   ASSERT_GE(child, 0);
   if (child == 0) {
     fflush(stderr);
-    _exit(show_and_compare(server.display()));
+    _exit(body(server.display()));
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+void use_sdl(const std::string& display)
+{
+  setenv("DISPLAY", display.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("VRAK_DISPLAY", "sdl", 1);
+  unsetenv("WAYLAND_DISPLAY");
+}
+
+void pump()
+{
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&msg);
+}
+
+// The screen's colour at a point, or 0xFFFFFFFF when no screenshot could be taken.
+uint32_t screen_at(const std::string& display, int x, int y)
+{
+  int width, height;
+  std::vector<uint32_t> screen;
+  if (!screenshot(display, &width, &height, &screen) || x >= width || y >= height)
+    return 0xFFFFFFFF;
+  return screen[size_t(y) * size_t(width) + size_t(x)];
+}
+
+TEST(SdlDisplay, AWindowOnTheXScreenShowsItsBackBuffer) { expect_in_child(show_and_compare); }
+
+// Cards raised through GetDC before a pause: the thread sleeps and never goes idle, yet the
+// screen shows them during its sleep.
+int cards_before_a_pause(const std::string& display)
+{
+  if (int failed = show_and_compare(display))
+    return failed;
+  HWND hwnd = FindWindowA("SdlPattern", nullptr);
+  if (!hwnd)
+    return 10;
+  HDC dc = GetDC(hwnd);
+  HBRUSH yellow = CreateSolidBrush(RGB(250, 220, 0));
+  RECT card{10, 10, 30, 70};
+  FillRect(dc, &card, yellow);
+  DeleteObject(yellow);
+  ReleaseDC(hwnd, dc);
+  std::atomic<bool> seen{false}, asleep{true};
+  std::thread watcher([&] {
+    for (int i = 0; i < 60 && !seen && asleep; ++i)
+      if (screen_at(display, 50 + 20, 60 + 40) == 0xFADC00)
+        seen = true;
+  });
+  for (int i = 0; i < 10 && !seen; ++i)
+    Sleep(300);  // no message is taken meanwhile
+  asleep = false;
+  watcher.join();
+  if (!seen) {
+    fprintf(stderr, "the cards did not show during the pause\n");
+    return 11;
+  }
+  return 0;
+}
+
+TEST(SdlDisplay, CardsDrawnBeforeAPauseShowDuringIt) { expect_in_child(cards_before_a_pause); }
+
+// ---- Shapes ------------------------------------------------------------------------------------
+
+std::atomic<int> g_below_clicks{0};
+
+LRESULT CALLBACK solid_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+  switch (msg) {
+  case WM_PAINT: {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    HBRUSH fill = CreateSolidBrush(COLORREF(GetWindowLongPtrA(hwnd, GWLP_USERDATA)));
+    FillRect(dc, &client, fill);
+    DeleteObject(fill);
+    char title[16] = {};
+    GetWindowTextA(hwnd, title, sizeof title);
+    if (std::strcmp(title, "keyed") == 0) {  // a blue card on the key colour
+      HBRUSH blue = CreateSolidBrush(RGB(20, 40, 230));
+      RECT card{40, 20, 80, 60};
+      FillRect(dc, &card, blue);
+      DeleteObject(blue);
+    }
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  case WM_LBUTTONDOWN: {
+    char title[16] = {};
+    GetWindowTextA(hwnd, title, sizeof title);
+    if (std::strcmp(title, "below") == 0)
+      ++g_below_clicks;
+    return 0;
+  }
+  case WM_ERASEBKGND:
+    return 1;
+  default:
+    return DefWindowProcA(hwnd, msg, wp, lp);
+  }
+}
+
+HWND solid_window(const char* title, COLORREF colour, int x, int y, int cx, int cy, DWORD ex_style = 0)
+{
+  HWND hwnd = CreateWindowExA(ex_style, "SdlSolid", title, WS_POPUP, x, y, cx, cy, nullptr, nullptr, nullptr, nullptr);
+  if (hwnd)
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, LONG_PTR(colour));
+  return hwnd;
+}
+
+::Window x_window_named(::Display* x, ::Window under, const char* name)
+{
+  char* found = nullptr;
+  if (XFetchName(x, under, &found) && found) {
+    bool same = std::strcmp(found, name) == 0;
+    XFree(found);
+    if (same)
+      return under;
+  }
+  ::Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  ::Window result = 0;
+  if (XQueryTree(x, under, &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count && !result; ++i)
+      result = x_window_named(x, children[i], name);
+    if (children)
+      XFree(children);
+  }
+  return result;
+}
+
+// Pixels of the window's bounding shape that disagree with `expected` farther than a pixel
+// from where `expected` changes; -1 while the window has no shape of its own.
+int shape_mismatches(::Display* x, ::Window window, int width, int height,
+                     const std::function<bool(int, int)>& expected)
+{
+  int count = 0, ordering = 0;
+  XRectangle* rects = XShapeGetRectangles(x, window, ShapeBounding, &count, &ordering);
+  bool whole = count == 1 && rects[0].x == 0 && rects[0].y == 0 && rects[0].width == width && rects[0].height == height;
+  auto in_shape = [&](int px, int py) {
+    for (int i = 0; i < count; ++i)
+      if (px >= rects[i].x && px < rects[i].x + rects[i].width && py >= rects[i].y && py < rects[i].y + rects[i].height)
+        return true;
+    return false;
+  };
+  int bad = whole ? -1 : 0;
+  for (int py = 0; py < height && bad >= 0; ++py)
+    for (int px = 0; px < width; ++px) {
+      bool want = expected(px, py);
+      if (in_shape(px, py) == want)
+        continue;
+      bool edge = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          edge = edge || expected(px + dx, py + dy) != want;
+      if (!edge)
+        ++bad;
+    }
+  if (rects)
+    XFree(rects);
+  return bad;
+}
+
+void click_at(::Display* x, int px, int py)
+{
+  XTestFakeMotionEvent(x, -1, px, py, CurrentTime);
+  XTestFakeButtonEvent(x, 1, True, CurrentTime);
+  XTestFakeButtonEvent(x, 1, False, CurrentTime);
+  XSync(x, False);
+}
+
+int shaped_windows(const std::string& display)
+{
+  use_sdl(display);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = solid_proc;
+  wc.lpszClassName = "SdlSolid";
+  if (!RegisterClassA(&wc))
+    return 2;
+  HWND below = solid_window("below", RGB(240, 240, 240), 0, 0, 400, 200);
+  HWND keyed = solid_window("keyed", RGB(255, 0, 255), 20, 20, 120, 80, WS_EX_LAYERED);
+  HWND round = solid_window("round", RGB(10, 200, 60), 200, 20, 100, 80);
+  if (!below || !keyed || !round)
+    return 3;
+  SetLayeredWindowAttributes(keyed, RGB(255, 0, 255), 0, LWA_COLORKEY);
+  SetWindowRgn(round, CreateEllipticRgn(0, 0, 100, 80), FALSE);
+  HRGN ellipse = CreateEllipticRgn(0, 0, 100, 80);
+  for (HWND hwnd : {below, keyed, round}) {
+    ShowWindow(hwnd, SW_SHOWNA);
+    UpdateWindow(hwnd);
+  }
+  ::Display* x = XOpenDisplay(display.c_str());
+  if (!x)
+    return 4;
+  auto card = [](int px, int py) { return px >= 40 && px < 80 && py >= 20 && py < 60; };
+  auto oval = [&](int px, int py) { return PtInRegion(ellipse, px, py) != FALSE; };
+  int keyed_bad = -1, round_bad = -1;
+  for (int attempt = 0; attempt < 60 && (keyed_bad != 0 || round_bad != 0); ++attempt) {
+    pump();
+    usleep(50 * 1000);
+    ::Window xk = x_window_named(x, DefaultRootWindow(x), "keyed");
+    ::Window xr = x_window_named(x, DefaultRootWindow(x), "round");
+    keyed_bad = xk ? shape_mismatches(x, xk, 120, 80, card) : -1;
+    round_bad = xr ? shape_mismatches(x, xr, 100, 80, oval) : -1;
+  }
+  if (keyed_bad != 0 || round_bad != 0) {
+    fprintf(stderr, "shapes differ: keyed %d, round %d pixels\n", keyed_bad, round_bad);
+    return 5;
+  }
+  // Clicks on the key colour and outside the ellipse go through to the window below.
+  click_at(x, 20 + 5, 20 + 5);
+  click_at(x, 200 + 3, 20 + 3);
+  for (int i = 0; i < 40 && g_below_clicks < 2; ++i) {
+    usleep(50 * 1000);
+    pump();
+  }
+  XCloseDisplay(x);
+  DeleteObject(ellipse);
+  if (g_below_clicks != 2) {
+    fprintf(stderr, "%d of 2 clicks reached the window below\n", g_below_clicks.load());
+    return 6;
+  }
+  return 0;
+}
+
+TEST(SdlDisplay, RegionsAndColourKeysShapeTheirWindows) { expect_in_child(shaped_windows); }
+
+// ---- Cursors -----------------------------------------------------------------------------------
+
+int custom_cursor(const std::string& display)
+{
+  use_sdl(display);
+  testutil::register_cross_cursor(7301, 7300);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = solid_proc;
+  wc.lpszClassName = "SdlSolid";  // no class cursor: the program's SetCursor stays
+  if (!RegisterClassA(&wc))
+    return 2;
+  HWND hwnd = solid_window("cursor", RGB(240, 240, 240), 100, 100, 200, 150);
+  ShowWindow(hwnd, SW_SHOW);
+  UpdateWindow(hwnd);
+  HCURSOR cross = LoadCursorA(nullptr, MAKEINTRESOURCE(7300));
+  if (!cross)
+    return 3;
+  ::Display* x = XOpenDisplay(display.c_str());
+  if (!x)
+    return 4;
+  XTestFakeMotionEvent(x, -1, 180, 160, CurrentTime);
+  XSync(x, False);
+  usleep(200 * 1000);
+  pump();
+  SetCursor(cross);
+  bool shown = false;
+  for (int attempt = 0; attempt < 40 && !shown; ++attempt) {
+    usleep(50 * 1000);
+    XFixesCursorImage* image = XFixesGetCursorImage(x);
+    if (image) {
+      shown = image->width == 16 && image->height == 16 && image->xhot == 3 && image->yhot == 5 &&
+              (image->pixels[7 * 16 + 2] & 0xFFFFFFFF) == 0xFFFF0000 && (image->pixels[0] >> 24) == 0;
+      XFree(image);
+    }
+  }
+  XCloseDisplay(x);
+  if (!shown) {
+    fprintf(stderr, "the cursor's own picture is not shown\n");
+    return 5;
+  }
+  return 0;
+}
+
+TEST(SdlDisplay, ACursorOfTheProgramShowsItsPicture) { expect_in_child(custom_cursor); }
 
 }  // namespace

@@ -180,6 +180,51 @@ TEST(GdiText, UnderlineAndBoldChangeTheDrawing)
   EXPECT_GT(under.count_not(kWhite), plain.count_not(kWhite));
 }
 
+// The CJK face has no bold or italic file: both are made from the regular face.
+TEST(GdiText, BoldAndItalicChineseAreDrawnBoldAndSlanted)
+{
+  struct Drawn {
+    int ink = 0;
+    double top_x = 0, bottom_x = 0;  // mean ink column of the upper and the lower third
+    SIZE extent{};
+  };
+  auto draw = [](int weight, BOOL italic) {
+    Canvas c(120, 40);
+    HFONT font = CreateFont(-24, 0, 0, 0, weight, italic, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+    HGDIOBJ old = SelectObject(c.dc, font);
+    TextOut(c.dc, 4, 4, "中国", 4);
+    Drawn d;
+    GetTextExtentPoint32(c.dc, "中国", 4, &d.extent);
+    SelectObject(c.dc, old);
+    DeleteObject(font);
+    RECT box = c.ink_box(kWhite);
+    int third = (box.bottom - box.top) / 3;
+    auto mean_x = [&](int y0, int y1) {
+      double sum = 0;
+      int n = 0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < c.width; ++x)
+          if (c.at(x, y) != kWhite) {
+            sum += x;
+            ++n;
+          }
+      return n ? sum / n : 0.0;
+    };
+    d.ink = c.count_not(kWhite);
+    d.top_x = mean_x(box.top, box.top + third);
+    d.bottom_x = mean_x(box.bottom - third, box.bottom);
+    return d;
+  };
+  Drawn regular = draw(FW_NORMAL, FALSE), bold = draw(FW_BOLD, FALSE), italic = draw(FW_NORMAL, TRUE);
+  ASSERT_GT(regular.ink, 100);
+  EXPECT_GT(bold.ink, regular.ink * 6 / 5);      // more ink
+  EXPECT_GT(bold.extent.cx, regular.extent.cx);  // and the extent grows with the strokes
+  EXPECT_EQ(bold.extent.cy, regular.extent.cy);
+  // Slanted: the upper third sits further right than the lower, more than upright text.
+  EXPECT_GT((italic.top_x - italic.bottom_x) - (regular.top_x - regular.bottom_x), 2.0);
+  EXPECT_EQ(italic.extent.cx, regular.extent.cx);
+}
+
 TEST(GdiText, DrawTextLaysOutAsATable)
 {
   Canvas c(200, 200);

@@ -122,6 +122,20 @@ TEST(CommandLine, GivesTheArgumentsWithoutTheProgramName)
   EXPECT_STREQ(GetCommandLineA(), "");
 }
 
+TEST(CommandLine, TakesTheHostsUtf8ArgumentsAsGbkAsCreateProcessPassesThemOn)
+{
+  char program[] = "vrak";
+  std::string utf8 = reinterpret_cast<const char*>(u8"1|h|2|3|0|5|6|1|0|0|双扣 一号房");
+  std::string gbk = "1|h|2|3|0|5|6|1|0|0|双扣 一号房";  // the program's own text
+  std::string raw = "\xff\xfe|1";                       // neither: kept as it is
+  char* argv[] = {program, utf8.data(), nullptr};
+  plat::set_command_line(2, argv);
+  EXPECT_EQ(plat::split_command_line(GetCommandLineA()), std::vector<std::string>{gbk});
+  argv[1] = raw.data();
+  plat::set_command_line(2, argv);
+  EXPECT_STREQ(GetCommandLineA(), raw.c_str());
+}
+
 TEST(Folders, ProgramFileAndSystemFolderFollowTheEnvironment)
 {
   TempDir dir;

@@ -113,4 +113,27 @@ TEST(MfcApp, AFailedStartRunsExitInstanceWithoutALoop)
   EXPECT_EQ(theApp.m_nShellCommand, CCommandLineInfo::FileOpen);
 }
 
+UINT AFX_CDECL stuck_worker(LPVOID event)
+{
+  WaitForSingleObject(static_cast<HANDLE>(event), INFINITE);
+  return 0;
+}
+
+TEST(MfcAppDeathTest, AThreadLeftRunningMakesTheExitEndTheProcessAtOnce)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        HANDLE never = CreateEventA(NULL, TRUE, FALSE, NULL);
+        CWinThread* stuck = AfxBeginThread(stuck_worker, never);
+        if (plat::stop_ui_thread(stuck, 20) != plat::UiThreadStop::LeftRunning)
+          std::exit(1);
+        theApp.m_bStart = FALSE;
+        char cmdline[] = "";
+        AfxWinMain(NULL, NULL, cmdline, 1);
+        std::exit(2);  // not reached: AfxWinMain ends the process with the exit code
+      },
+      ::testing::ExitedWithCode(7), "");
+}
+
 }  // namespace

@@ -217,4 +217,71 @@ TEST_F(MfcThread, DestroyingAThreadsMainWindowEndsTheThreadAfterIdleWork)
   delete thread;
 }
 
+// A user-interface thread that blocks in a handler until the test lets it go.
+constexpr UINT WM_TEST_BLOCK = WM_APP + 23;
+HANDLE g_blocked = NULL;  // set once the handler blocks
+HANDLE g_release = NULL;
+
+class CStuckThread : public CTestUiThread {
+  DECLARE_DYNCREATE(CStuckThread)
+
+protected:
+  afx_msg void OnBlock(WPARAM, LPARAM)
+  {
+    SetEvent(g_blocked);
+    WaitForSingleObject(g_release, INFINITE);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+IMPLEMENT_DYNCREATE(CStuckThread, CTestUiThread)
+
+BEGIN_MESSAGE_MAP(CStuckThread, CTestUiThread)
+  ON_THREAD_MESSAGE(WM_TEST_BLOCK, OnBlock)
+END_MESSAGE_MAP()
+
+TEST_F(MfcThread, StoppingAThreadThatEndsInTimeDeletesItsObject)
+{
+  // Without auto-delete the stop deletes the object; the quit may come through the thread's map.
+  CWinThread* kept = AfxBeginThread(RUNTIME_CLASS(CTestUiThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  ASSERT_NE(kept, nullptr);
+  kept->m_bAutoDelete = FALSE;
+  kept->ResumeThread();
+  EXPECT_EQ(plat::stop_ui_thread(kept, 5000, WM_TEST_QUIT), plat::UiThreadStop::Ended);
+  EXPECT_EQ(g_destroyed, 1);
+  EXPECT_TRUE(g_exit_ran);
+  // With auto-delete the thread deleted itself before the stop answers.
+  CWinThread* self = AfxBeginThread(RUNTIME_CLASS(CTestUiThread));
+  ASSERT_NE(self, nullptr);
+  EXPECT_EQ(plat::stop_ui_thread(self, 5000), plat::UiThreadStop::Ended);
+  EXPECT_EQ(g_destroyed, 2);
+  EXPECT_EQ(plat::stop_ui_thread(nullptr, 10), plat::UiThreadStop::Ended);
+  EXPECT_EQ(plat::ui_threads_left_running(), 0u);
+}
+
+TEST_F(MfcThread, AThreadThatDoesNotEndInTimeIsLeftRunningWithItsObject)
+{
+  g_blocked = CreateEventA(NULL, TRUE, FALSE, NULL);
+  g_release = CreateEventA(NULL, TRUE, FALSE, NULL);
+  CWinThread* thread = AfxBeginThread(RUNTIME_CLASS(CStuckThread));
+  ASSERT_NE(thread, nullptr);
+  ASSERT_TRUE(thread->PostThreadMessage(WM_TEST_BLOCK, 0, 0));
+  ASSERT_EQ(WaitForSingleObject(g_blocked, 5000), WAIT_OBJECT_0);
+
+  EXPECT_EQ(plat::stop_ui_thread(thread, 50), plat::UiThreadStop::LeftRunning);
+  EXPECT_EQ(g_destroyed, 0);  // nothing deleted under the running thread
+  EXPECT_EQ(plat::ui_threads_left_running(), 1u);
+
+  // Let go, it takes the quit it was sent, ends and deletes its own object.
+  SetEvent(g_release);
+  for (int i = 0; i < 500 && plat::ui_threads_left_running() > 0; ++i)
+    Sleep(10);
+  EXPECT_EQ(plat::ui_threads_left_running(), 0u);
+  for (int i = 0; i < 500 && g_destroyed == 0; ++i)
+    Sleep(10);
+  EXPECT_EQ(g_destroyed, 1);
+  CloseHandle(g_blocked);
+  CloseHandle(g_release);
+}
+
 }  // namespace

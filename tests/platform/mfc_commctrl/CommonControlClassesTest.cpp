@@ -6,6 +6,7 @@
 
 #include "afx/CImageList.h"
 #include "afx/CListCtrl.h"
+#include "afx/CToolTipCtrl.h"
 #include "afx/afxwin.h"
 #include "platform/user/PrivateRuntimeDir.h"
 
@@ -127,6 +128,44 @@ TEST(ImageListClass, OwnsAttachesAndDrawsItsImages)
     CImageList other;
     ASSERT_TRUE(other.Attach(handle));
     EXPECT_EQ(CImageList::FromHandle(handle), &other);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Tooltips whose object goes before its window, or whose window goes with its owner, free their
+// tools (the leak checker of the test build watches).
+TEST(ToolTipClass, AnObjectDestroyedBeforeItsWindowLeavesNothingBehind)
+{
+  for (int order = 0; order < 2; ++order) {
+    SCOPED_TRACE(order);
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, NULL, NULL));
+    CWnd button;
+    ASSERT_TRUE(button.Create(AfxRegisterWndClass(0), "b", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 20), &parent, 1));
+    auto* tip = new CToolTipCtrl;
+    ASSERT_TRUE(tip->Create(&button, TTS_ALWAYSTIP));
+    CRect all(0, 0, 50, 20);
+    ASSERT_TRUE(tip->AddTool(&button, "提示", &all, 1));
+    ASSERT_TRUE(tip->AddTool(&button, "整个"));
+    tip->Activate(TRUE);
+    HWND tip_window = tip->m_hWnd;
+    if (order == 0) {
+      delete tip;  // the object first: it takes its window with it
+      EXPECT_FALSE(::IsWindow(tip_window));
+    } else {
+      parent.DestroyWindow();  // the owner first: the owned tooltip window goes with it
+      EXPECT_FALSE(::IsWindow(tip_window));
+      delete tip;
+    }
+    button.DestroyWindow();
+    parent.DestroyWindow();
+    MSG msg;
+    while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+      ::DispatchMessageA(&msg);
+    CWnd::DeleteTempMap();
   }
 }
 

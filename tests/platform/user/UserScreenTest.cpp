@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "CrossCursor.h"
 #include "PrivateRuntimeDir.h"
 #include "plat/display_test.h"
 #include "win/gdi.h"
@@ -504,6 +506,77 @@ TEST_F(Screen, ZOrderPutsTopmostWindowsFirstAndNewChildrenLast)
   EXPECT_EQ(GetDlgItem(b, 2), second);
 }
 
+TEST_F(Screen, APopupWithTheChildStyleIsAnOwnedTopLevelWindowThatLeavesItsOwner)
+{
+  HWND top = make(WS_POPUP | WS_VISIBLE, 100, 100, 200, 150, nullptr, kRed);
+  HWND pane = make(WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, top, kGreen);
+  // A face picker's style: popup, child, border, system menu; created empty, then placed.
+  HWND picker = make(0xC0880000, 0, 0, 0, 0, pane, kBlue);
+  MoveWindow(picker, 250, 40, 120, 90, FALSE);
+  ShowWindow(picker, SW_SHOW);
+  pump();
+  EXPECT_FALSE(IsChild(top, picker));
+  EXPECT_EQ(GetAncestor(picker, GA_ROOT), picker);
+  EXPECT_EQ(GetWindow(picker, GW_OWNER), top);
+  RECT r;
+  GetWindowRect(picker, &r);
+  EXPECT_EQ(r.left, 250);  // screen coordinates, beyond its owner's right edge (300)
+  EXPECT_EQ(r.top, 40);
+  EXPECT_EQ(r.right, 370);
+  EXPECT_EQ(WindowFromPoint({360, 120}), picker);
+  dt::Pixels shown;
+  ASSERT_TRUE(dt::window_pixels(picker, &shown));
+  EXPECT_EQ(shown.width, 120);
+  EXPECT_EQ(shown.at(60, 45), kBlue);  // its own buffer, not clipped by the pane
+  EXPECT_EQ(pixel(top, 150, 50), kRed);
+}
+
+// A thread that raises cards through GetDC and then pauses (Sleep, a kernel wait) does not go
+// idle: what it drew reaches the display when it releases the DC, or when it starts to wait.
+TEST_F(Screen, DrawingBeforeAPauseIsPresentedDuringThePause)
+{
+  dt::keep_presented_frames();
+  enum class Pause { AfterRelease, WithTheDcHeld, InAKernelWait };
+  for (Pause pause : {Pause::AfterRelease, Pause::WithTheDcHeld, Pause::InAKernelWait}) {
+    SCOPED_TRACE(int(pause));
+    HANDLE drawn = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE never = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HWND window = nullptr;
+    std::thread player([&] {
+      window = CreateWindowExA(0, "ScreenTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                               nullptr);
+      pump();  // shown once, without the cards
+      HDC dc = GetDC(window);
+      HBRUSH red = CreateSolidBrush(kRed);
+      RECT card{20, 10, 60, 70};
+      FillRect(dc, &card, red);
+      DeleteObject(red);
+      if (pause != Pause::WithTheDcHeld)
+        ReleaseDC(window, dc);
+      SetEvent(drawn);
+      if (pause == Pause::InAKernelWait)
+        WaitForSingleObject(never, 300);
+      else
+        Sleep(300);
+      if (pause == Pause::WithTheDcHeld)
+        ReleaseDC(window, dc);
+      DestroyWindow(window);
+    });
+    ASSERT_EQ(WaitForSingleObject(drawn, 5000), WAIT_OBJECT_0);
+    bool seen = false;
+    for (int i = 0; i < 25 && !seen; ++i) {
+      dt::Pixels shown;
+      seen = dt::presented_pixels(window, &shown) && shown.at(30, 30) == kRed;
+      if (!seen)
+        Sleep(10);
+    }
+    EXPECT_TRUE(seen);
+    player.join();
+    CloseHandle(drawn);
+    CloseHandle(never);
+  }
+}
+
 // ---- Input ------------------------------------------------------------------------------------
 
 TEST_F(Screen, AClickLandsOnTheDeepestVisibleEnabledChild)
@@ -726,3 +799,24 @@ TEST_F(Screen, StandardCursorsAndIconsLoad)
 }
 
 }  // namespace
+
+TEST_F(Screen, ACursorOfTheProgramGoesToTheDisplayWithItsPicture)
+{
+  testutil::register_cross_cursor(7201, 7200);
+  HCURSOR cross = LoadCursorA(nullptr, MAKEINTRESOURCE(7200));
+  ASSERT_NE(cross, nullptr);
+  SetCursor(cross);
+  plat::display::CursorImage image;
+  ASSERT_TRUE(dt::shown_cursor(nullptr, &image));
+  EXPECT_EQ(image.width, 16);
+  EXPECT_EQ(image.height, 16);
+  EXPECT_EQ(image.hotspot.x, 3);
+  EXPECT_EQ(image.hotspot.y, 5);
+  ASSERT_EQ(image.pixels.size(), 256u);
+  EXPECT_EQ(image.pixels[7 * 16 + 2], 0xFFFF0000u);  // the cross, opaque red
+  EXPECT_EQ(image.pixels[0] >> 24, 0u);              // transparent around it
+  SetCursor(LoadCursorA(nullptr, IDC_HAND));
+  plat::display::Cursor shape = plat::display::Cursor::Arrow;
+  EXPECT_FALSE(dt::shown_cursor(&shape, nullptr));
+  EXPECT_EQ(shape, plat::display::Cursor::Hand);
+}

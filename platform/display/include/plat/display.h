@@ -67,6 +67,15 @@ enum class Cursor {
   Hidden = 0
 };
 
+// A cursor picture of the program's own (a cursor resource or file, CreateIconIndirect).
+struct CursorImage {
+  uintptr_t id = 0;  // the cursor handle: the same id shows the same picture
+  int width = 0;
+  int height = 0;
+  POINT hotspot{};
+  std::vector<uint32_t> pixels;  // premultiplied 0xAARRGGBB, top row first
+};
+
 class Display {
 public:
   virtual ~Display() = default;
@@ -87,6 +96,7 @@ public:
   virtual void remove_window(HWND window) = 0;
 
   virtual void set_cursor(Cursor cursor) = 0;
+  virtual void set_cursor_image(const CursorImage& image) = 0;
   virtual void warp_pointer(POINT screen) = 0;
   virtual void flash(HWND window) = 0;
   virtual void beep() = 0;

@@ -25,6 +25,15 @@ struct Pixels {
 // window's buffer (window coordinates, frame included). False for an unknown window.
 bool window_pixels(HWND window, Pixels* out);
 bool write_png(const Pixels& pixels, const std::string& path);
+// The frame a top-level window last presented to the display: what a screen shows of it (a
+// window's buffer can hold drawing that is not presented yet). Frames are kept from the call of
+// keep_presented_frames on; false before a window's first kept frame.
+void keep_presented_frames();
+bool presented_pixels(HWND window, Pixels* out);
+
+// The cursor the display was last told to show: false with its standard shape, or true with
+// the program's own picture.
+bool shown_cursor(display::Cursor* standard, display::CursorImage* image);
 
 // The last state the window layer gave the display for a top-level window.
 bool window_state(HWND window, display::WindowState* out);

@@ -136,6 +136,12 @@ std::shared_ptr<T> find_kernel_object_as(HANDLE handle)
 std::shared_ptr<Waitable> find_waitable(HANDLE handle);
 bool close_kernel_handle(HANDLE handle);
 
+// Called on the calling thread when Sleep, WaitForSingleObject or WaitForMultipleObjects may
+// block (a time-out other than 0), before the wait: the window layer shows what the thread drew
+// so far, so drawing before a pause is seen during it. One hook for the process; null removes it.
+using BlockingHook = void (*)();
+void set_blocking_hook(BlockingHook hook);
+
 // True on a thread that TerminateThread asked to stop. Message loops end when they see it.
 bool terminate_requested();
 

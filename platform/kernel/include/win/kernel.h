@@ -10,11 +10,45 @@
 // class members with the same names (CFileFind::FindNextFile) stay untouched.
 #pragma once
 
+#include <cstdarg>
+
 #include "win/base.h"
 
 // ---- Errors -------------------------------------------------------------------------------
 DWORD WINAPI GetLastError();
 void WINAPI SetLastError(DWORD dwErrCode);
+
+// Message texts: FORMAT_MESSAGE_FROM_SYSTEM knows the texts of the common system and socket
+// error codes (in GBK, ending in "\r\n" as the system's do); FORMAT_MESSAGE_FROM_STRING formats
+// lpSource. Inserts %1 to %99 take strings, or the printf form in %n!fmt!, from Arguments (a
+// va_list*, or with FORMAT_MESSAGE_ARGUMENT_ARRAY a DWORD_PTR array); %n is a line break, %% a
+// percent sign and %0 ends the text. With FORMAT_MESSAGE_ALLOCATE_BUFFER lpBuffer receives a
+// LocalAlloc'd text that the caller gives back with LocalFree. Message tables of modules are
+// not kept (FORMAT_MESSAGE_FROM_HMODULE fails). The answer is the text's length, 0 on failure.
+#define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
+#define FORMAT_MESSAGE_FROM_STRING 0x00000400
+#define FORMAT_MESSAGE_FROM_HMODULE 0x00000800
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
+#define FORMAT_MESSAGE_ARGUMENT_ARRAY 0x00002000
+#define FORMAT_MESSAGE_MAX_WIDTH_MASK 0x000000FF
+#define LANG_NEUTRAL 0x00
+#define SUBLANG_DEFAULT 0x01
+#define MAKELANGID(p, s) ((((WORD)(s)) << 10) | (WORD)(p))
+DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId, LPSTR lpBuffer,
+                            DWORD nSize, va_list* Arguments);
+inline DWORD FormatMessage(DWORD flags, LPCVOID source, DWORD id, DWORD language, LPSTR buffer, DWORD size,
+                           va_list* arguments)
+{
+  return FormatMessageA(flags, source, id, language, buffer, size, arguments);
+}
+
+// Local memory: fixed blocks only (the handle is the pointer).
+#define LMEM_FIXED 0x0000
+#define LMEM_ZEROINIT 0x0040
+#define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
+HLOCAL WINAPI LocalAlloc(UINT uFlags, SIZE_T uBytes);
+HLOCAL WINAPI LocalFree(HLOCAL hMem);  // NULL on success
 
 #define NO_ERROR 0L
 #define ERROR_SUCCESS 0L

@@ -9,6 +9,16 @@
 
 IMPLEMENT_DYNAMIC(CAsyncSocket, CObject)
 
+BOOL AfxSocketInit(WSADATA* lpwsaData)
+{
+  WSADATA data;
+  if (WSAStartup(MAKEWORD(1, 1), &data) != 0)
+    return FALSE;
+  if (lpwsaData)
+    *lpwsaData = data;
+  return TRUE;
+}
+
 namespace {
 
 // The notification message of the per-thread socket windows.
@@ -267,13 +277,3 @@ void CAsyncSocket::OnOutOfBandData(int) {}
 void CAsyncSocket::OnAccept(int) {}
 void CAsyncSocket::OnConnect(int) {}
 void CAsyncSocket::OnClose(int) {}
-
-BOOL AfxSocketInit(WSADATA* lpwsaData)
-{
-  WSADATA data{};
-  if (WSAStartup(MAKEWORD(1, 1), &data) != 0)
-    return FALSE;
-  if (lpwsaData)
-    *lpwsaData = data;
-  return TRUE;
-}

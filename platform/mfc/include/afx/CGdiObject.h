@@ -84,6 +84,9 @@ class CBitmap : public CGdiObject {
 public:
   static CBitmap* FromHandle(HBITMAP hBitmap) { return static_cast<CBitmap*>(CGdiObject::FromHandle(hBitmap)); }
   operator HBITMAP() const { return (HBITMAP)m_hObject; }
+  // A bitmap resource of the program, by name or id.
+  BOOL LoadBitmap(LPCTSTR lpszResourceName);
+  BOOL LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCE(nIDResource)); }
   BOOL CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void* lpBits);
   BOOL CreateBitmapIndirect(LPBITMAP lpBitmap);
   BOOL CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight);

@@ -70,6 +70,24 @@ CWinThread* AFXAPI AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority = T
 // Ends the calling thread of the library (deleting its object when bDelete and auto-delete).
 void AFXAPI AfxEndThread(UINT nExitCode, BOOL bDelete = TRUE);
 
+namespace plat {
+
+// Stopping a user-interface thread that may not stop. A thread is never killed or deleted under
+// itself: stop_ui_thread posts `quit_message` (WM_QUIT, or a message whose handler posts it) to
+// the thread, waits at most `timeout_ms` for it to end, and then
+// - Ended: the thread is gone; an object without auto-delete is deleted here (one with
+//   auto-delete deleted itself);
+// - LeftRunning: the thread still runs; its object is left alone (the thread deletes it if it
+//   ends later and auto-deletes), a line goes to the debug log, and the thread is counted among
+//   those left running. AfxWinMain then ends the process without tearing the library down.
+// A null thread has nothing to stop and answers Ended.
+enum class UiThreadStop { Ended, LeftRunning };
+UiThreadStop stop_ui_thread(CWinThread* thread, DWORD timeout_ms, UINT quit_message = WM_QUIT);
+// The threads that stop_ui_thread left running and that have not ended since.
+size_t ui_threads_left_running();
+
+}  // namespace plat
+
 // The calling thread's object: the application on the main thread, NULL on foreign threads.
 CWinThread* AFXAPI AfxGetThread();
 CWnd* AFXAPI AfxGetMainWnd();

@@ -43,6 +43,13 @@ public:
   CWnd();
   ~CWnd() override;
 
+  // The z-order places for SetWindowPos as objects: their handles are HWND_TOP, HWND_BOTTOM,
+  // HWND_TOPMOST and HWND_NOTOPMOST.
+  static const CWnd wndTop;
+  static const CWnd wndBottom;
+  static const CWnd wndTopMost;
+  static const CWnd wndNoTopMost;
+
   operator HWND() const { return m_hWnd; }
   // Unlike the original library, never call it through a null pointer: test the pointer first.
   HWND GetSafeHwnd() const { return m_hWnd; }
@@ -117,6 +124,8 @@ public:
   BOOL SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);
   void ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect = NULL, LPCRECT lpClipRect = NULL);
   CMenu* GetMenu() const;
+  // The window menu (a copy of the standard one on first use; bRevert drops the copy).
+  CMenu* GetSystemMenu(BOOL bRevert) const;
   BOOL SetMenu(CMenu* pMenu);
   void DrawMenuBar();
   CWnd* GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const;
@@ -237,6 +246,9 @@ public:
   afx_msg void OnParentNotify(UINT message, LPARAM lParam);
 
 protected:
+  // An object that stands for a special handle and never owns a window (the z-order places).
+  explicit CWnd(HWND hWndPlace) : m_hWnd(hWndPlace) {}
+
   WNDPROC m_pfnSuper = NULL;  // the window's own procedure when it was subclassed
   HWND m_hWndOwner = NULL;
 

@@ -9,6 +9,9 @@
 #include "afx/CString.h"
 #include "win/winsock.h"
 
+// Starts the socket layer for the process (WinSock 1.1); FALSE when it cannot start.
+BOOL AfxSocketInit(WSADATA* lpwsaData = NULL);
+
 class CAsyncSocket : public CObject {
   DECLARE_DYNAMIC(CAsyncSocket)
 
@@ -56,7 +59,3 @@ protected:
   virtual int ReceiveFromHelper(void* lpBuf, int nBufLen, SOCKADDR* lpSockAddr, int* lpSockAddrLen, int nFlags);
   virtual int SendToHelper(const void* lpBuf, int nBufLen, const SOCKADDR* lpSockAddr, int nSockAddrLen, int nFlags);
 };
-
-// Starts the sockets of the process (WSAStartup for version 1.1); FALSE when they cannot start.
-// The answer of WSAStartup is copied to lpwsaData when it is given.
-BOOL AfxSocketInit(WSADATA* lpwsaData = NULL);

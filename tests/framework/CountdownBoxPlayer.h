@@ -1,0 +1,77 @@
+// The player of the framework's countdown boxes in tests: finds the box a thread shows, reads its
+// text and presses one of its buttons from another thread, as a player would.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "res/resource.h"
+#include "win/user.h"
+
+namespace testutil {
+
+// The first visible countdown box of the thread, or NULL.
+inline HWND FindCountdownBox(DWORD thread)
+{
+  HWND found = NULL;
+  ::EnumThreadWindows(
+      thread,
+      [](HWND hwnd, LPARAM lParam) -> BOOL {
+        if (::GetDlgItem(hwnd, IDC_MSG_TEXT) && ::IsWindowVisible(hwnd)) {
+          *reinterpret_cast<HWND*>(lParam) = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      LPARAM(&found));
+  return found;
+}
+
+// Runs the call on this thread while another thread waits for a countdown box of this thread,
+// reads its text and presses the button; a modal box returns the call, a modeless one goes
+// while this thread pumps afterwards. Answers the box's text, "" when none came in 2 seconds.
+inline std::string PressCountdownBox(const std::function<void()>& call, int button = IDOK)
+{
+  std::mutex lock;
+  std::string seen;
+  bool pressed = false;
+  const DWORD ui = ::GetCurrentThreadId();
+  std::atomic<bool> done{false};
+  std::thread player([&] {
+    while (!done) {
+      if (HWND box = FindCountdownBox(ui)) {
+        char text[512] = {};
+        ::GetDlgItemTextA(box, IDC_MSG_TEXT, text, sizeof text);
+        {
+          std::lock_guard<std::mutex> hold(lock);
+          seen = text;
+          pressed = true;
+        }
+        ::PostMessageA(box, WM_COMMAND, WPARAM(button), 0);
+        return;
+      }
+      ::Sleep(2);
+    }
+  });
+  call();
+  for (int waited = 0; waited < 2000; waited += 5) {
+    MSG msg;
+    while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+      ::DispatchMessageA(&msg);
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      if (pressed && !FindCountdownBox(ui))
+        break;
+    }
+    ::Sleep(5);
+  }
+  done = true;
+  player.join();
+  std::lock_guard<std::mutex> hold(lock);
+  return seen;
+}
+
+}  // namespace testutil

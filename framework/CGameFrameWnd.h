@@ -33,7 +33,6 @@ struct OskRoute;
 #define WM_GAME_ENTER (HALL_WM_APP + 1558)
 #define WM_GAME_NOTIFY_READY (HALL_WM_APP + 1559)  // wParam: the NoticeTask
 #define WM_GAME_SKIN_MENU (0x0400 + 804)           // wParam: the skin button's RECT, in frame coordinates
-#define WM_GAME_CHAT_APPEND (HALL_WM_APP + 1461)   // wParam: a marked-up text, valid during the call
 
 // The skinning flag of the main window.
 #define FRAME_SKIN_FLAGS 128

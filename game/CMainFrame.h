@@ -34,8 +34,8 @@ public:
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   CDialogBar* GetDialogBar() override { return &m_dialogBar; }
   CGameTableView* GetTableView() override;
-  CGameChatView* GetChatView() override { return nullptr; }
-  CGamePlayerView* GetPlayerView() override { return nullptr; }
+  CWnd* GetChatView() override { return nullptr; }
+  CWnd* GetPlayerView() override { return nullptr; }
   void OnSkinApplied() override;
   BOOL ConfirmExit() override;
 

@@ -28,6 +28,7 @@
 #include "game/CRollBarDlg.h"
 #include "net/COskSocket.h"
 #include "plat/clock.h"
+#include "plat/controls.h"
 #include "plat/display_test.h"
 #include "plat/path.h"
 #include "res/resource.h"
@@ -541,7 +542,7 @@ public:
 
 class ChatFrame : public CGameFrameWnd {
 public:
-  CGameChatView* GetChatView() override { return chat; }
+  CWnd* GetChatView() override { return chat; }
   CGameChatView* chat = nullptr;
 };
 
@@ -550,9 +551,11 @@ protected:
   void SetUp() override
   {
     app();
+    plat::register_control_classes();
     ASSERT_TRUE(m_table.CreateEx(0, NULL, NULL, WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), NULL, 0));
     m_button = ::CreateWindowExA(0, "BUTTON", "成为会员", WS_CHILD, 700, 10, 80, 24, m_table.m_hWnd,
                                  (HMENU)(INT_PTR)IDC_MEMBERSHIP, NULL, NULL);
+    ASSERT_TRUE(m_button);
     ASSERT_TRUE(m_chat.Create(NULL, NULL, WS_CHILD, CRect(0, 0, 200, 100), &m_table, 101));
     m_frame.chat = &m_chat;
     AfxGetApp()->m_pMainWnd = &m_frame;

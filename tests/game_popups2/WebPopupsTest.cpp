@@ -14,6 +14,7 @@
 #include "framework/app/TestFolders.h"
 #include "game/CWebPopupDlg.h"
 #include "net/COskCipher.h"
+#include "net/OskUtil.h"
 #include "plat/display_test.h"
 #include "platform/browser/LocalHttpServer.h"
 #include "res/resource.h"
@@ -55,7 +56,7 @@ void write_allow_list(const std::string& path, const std::vector<std::string>& h
 {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   BYTE key[16];
-  CFixHtmlView::BuildAllowListKey(key);
+  GetHostListKey(key);
   FILE* f = fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   for (const std::string& host : hosts) {

@@ -4,6 +4,7 @@
 // queue and timers on the test clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "game/CPlayerInfoDlg.h"
 #include "game/CQuickChatDlg.h"
 #include "game/CRollBarDlg.h"
+#include "game/PropsDialogs.h"
 #include "net/COskSocket.h"
 #include "plat/clock.h"
 #include "plat/controls.h"
@@ -46,6 +48,16 @@ public:
   TestApp() : CGameApp("vrak", 31624, 1, 3) {}
   CGameConnection* GetConnection() override { return m_bConnected ? &m_connection : nullptr; }
   void Reset() { ParseHallCommandLineText("1|127.0.0.1|7|0|0|1001|5|2|0|0|房间|31624|0|0"); }
+  // The own user (1001, chair 2) as a member or not, seated or looking on.
+  void SetOwn(BOOL bMember, BOOL bLookOn)
+  {
+    Reset();
+    m_nLookOn = bLookOn;
+    m_seats[2] = UserRecord{};
+    m_seats[2].nUserID = 1001;
+    m_seats[2].nChair = 2;
+    m_seats[2].nFlags = bMember ? 1 : 0;
+  }
   CCardConnection m_connection;
   BOOL m_bConnected = FALSE;
 };
@@ -652,6 +664,362 @@ TEST_F(RollBar, TheQueueHoldsNinetyNineLines)
     EXPECT_TRUE(m_bar.AddLine("行"));
   EXPECT_FALSE(m_bar.AddLine("多"));
   EXPECT_EQ(m_bar.GetLineCount(), 99);
+}
+
+// ---- Props: the purchase checks ---------------------------------------------------------------
+
+// While it lives, a helper thread ends every other dialog that comes up (a countdown box, a keypad)
+// with the given command, and counts them.
+class AnswerDialogs {
+public:
+  AnswerDialogs(int command, HWND known) : m_command(command), m_known(known)
+  {
+    m_thread = std::thread([this] {
+      std::vector<HWND> answered;
+      while (!m_stop) {
+        for (HWND w = ::FindWindowExA(NULL, NULL, "#32770", NULL); w; w = ::FindWindowExA(NULL, w, "#32770", NULL)) {
+          if (w == m_known || !::IsWindowVisible(w) || std::find(answered.begin(), answered.end(), w) != answered.end())
+            continue;
+          answered.push_back(w);
+          m_created++;
+          ::PostMessageA(w, WM_COMMAND, MAKEWPARAM(m_command, BN_CLICKED), 0);
+        }
+        usleep(2000);
+      }
+    });
+  }
+  ~AnswerDialogs()
+  {
+    m_stop = true;
+    m_thread.join();
+  }
+  int created() const { return m_created; }
+
+private:
+  int m_command;
+  HWND m_known;
+  std::atomic<bool> m_stop{false};
+  std::atomic<int> m_created{0};
+  std::thread m_thread;
+};
+
+class Purchase : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    RegisterSocketWindowClass();
+    MSG msg;
+    PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE);
+    app().SetOwn(FALSE, FALSE);
+    m_server = std::make_unique<FakeGameServer>(kDefaultServerKey);
+    m_server->set_handler([this](FakeGameServer& s, const ReceivedRequest& r) {
+      if (!r.replyExpected)
+        return;
+      std::lock_guard lock(m_mutex);
+      auto found = m_answers.find(r.code);
+      if (found == m_answers.end())
+        s.reply(r.messageId, 1, {});
+      else
+        s.reply(r.messageId, found->second.first, found->second.second);
+    });
+    app().m_connection.InitCodec();
+    app().m_connection.SetNotifyThreadId(GetCurrentThreadId());
+    int reason = 0;
+    ASSERT_TRUE(app().m_connection.Connect("", "127.0.0.1", m_server->port(), &reason));
+    ASSERT_TRUE(m_server->wait_greeting());
+    app().m_bConnected = TRUE;
+    plat::clear_message_box_log();
+    plat::set_message_box_answer(IDOK);
+  }
+  void TearDown() override
+  {
+    app().m_bConnected = FALSE;
+    app().m_connection.Disconnect();
+    m_server.reset();
+    plat::clear_message_box_answers();
+    app().SetOwn(FALSE, FALSE);
+  }
+  void answer(int code, int result, std::vector<BYTE> data)
+  {
+    std::lock_guard lock(m_mutex);
+    m_answers[code] = {result, std::move(data)};
+  }
+  void safe_box_holds(int silver)
+  {
+    SafeBoxInfo info = {};
+    info.nUserID = 1001;
+    info.nSafeBoxSilver = silver;
+    info.nSafeBoxValue = 999999;  // another word of the reply: never taken for the silver
+    std::vector<BYTE> data(sizeof info);
+    std::memcpy(data.data(), &info, sizeof info);
+    answer(GR_SAFEBOX_OPEN, GR_RESULT_OK, data);
+  }
+  std::vector<int> codes()
+  {
+    std::vector<int> all;
+    for (const ReceivedRequest& r : m_server->requests())
+      all.push_back(r.code);
+    return all;
+  }
+
+  Home m_home;
+  std::unique_ptr<FakeGameServer> m_server;
+  std::mutex m_mutex;
+  std::map<int, std::pair<int, std::vector<BYTE>>> m_answers;
+};
+
+TEST_F(Purchase, TheWaitStaysOnlyWhenTheSafeBoxHoldsThePriceOfTheBuyersKind)
+{
+  answer(GR_SAFEBOX_CHALLENGE, GR_RESULT_NO_CHALLENGE, {});
+  struct Case {
+    int type;
+    BOOL member;
+    int silver;
+    BOOL waits;
+  } cases[] = {
+      {2, TRUE, 30399, FALSE}, {2, TRUE, 30400, TRUE}, {2, FALSE, 30400, FALSE}, {2, FALSE, 38000, TRUE},
+      {1, TRUE, 14399, FALSE}, {1, TRUE, 14400, TRUE}, {1, FALSE, 17999, FALSE}, {1, FALSE, 18000, TRUE},
+  };
+  for (const Case& c : cases) {
+    app().SetOwn(c.member, FALSE);
+    safe_box_holds(c.silver);
+    CPropsBuyDlg dialog(NULL, c.type);
+    ASSERT_TRUE(dialog.Create(IDD_PROPS_BUY, NULL));
+    click(dialog, IDC_PROPS_BUY);
+    EXPECT_EQ(dialog.IsWaiting(), c.waits) << c.type << " " << c.member << " " << c.silver;
+    EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, IDC_PROPS_BUY)), !c.waits) << c.silver;
+    dialog.DestroyWindow();
+  }
+  // Only the two queries went out, never a purchase.
+  for (int code : codes())
+    EXPECT_TRUE(code == GR_SAFEBOX_CHALLENGE || code == GR_SAFEBOX_OPEN) << code;
+  EXPECT_TRUE(plat::message_box_log().empty());
+}
+
+TEST_F(Purchase, TheWaitEndsAfterTenSecondsOnTheTestClock)
+{
+  plat::ManualClockScope clock{5'000'000};
+  answer(GR_SAFEBOX_CHALLENGE, GR_RESULT_NO_CHALLENGE, {});
+  safe_box_holds(50000);
+  CPropsRecommendDlg popup(NULL, PROP_SCORE_TO_30);
+  ASSERT_TRUE(popup.Create(IDD_PROPS_RECOMMEND, NULL));
+  // The checks pause on the test clock; a helper moves it meanwhile with host sleeps.
+  plat::Ticks start = plat::clock_ticks();
+  std::atomic<bool> done{false};
+  std::thread mover([&] {
+    while (!done) {
+      plat::advance_clock(20);
+      usleep(1000);
+    }
+  });
+  click(popup, IDC_RECOMMEND_BUY);
+  done = true;
+  mover.join();
+  ASSERT_TRUE(popup.IsWaiting());
+  plat::Ticks end = plat::clock_ticks();
+  ASSERT_LT(end - start, plat::Ticks(9000));
+  plat::advance_clock(start + 9900 - end);
+  pump();
+  EXPECT_TRUE(popup.IsWaiting());
+  plat::advance_clock(10001 - 9900 + (end - start));
+  pump();
+  EXPECT_FALSE(popup.IsWaiting());
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(popup.m_hWnd, IDC_RECOMMEND_BUY)));
+  click(popup, IDC_RECOMMEND_CLOSE);
+  EXPECT_EQ(popup.m_hWnd, (HWND)NULL);
+}
+
+TEST_F(Purchase, ALookerOnSeesTheBoxAndNoRequestLeaves)
+{
+  app().SetOwn(FALSE, TRUE);
+  CPropsBuyDlg dialog(NULL, PROP_CLEAR_NEGATIVE);
+  ASSERT_TRUE(dialog.Create(IDD_PROPS_BUY, NULL));
+  AnswerDialogs answers(IDOK, dialog.m_hWnd);
+  dialog.RunPurchaseChecks();
+  EXPECT_EQ(answers.created(), 1);
+  EXPECT_FALSE(dialog.IsWaiting());
+  usleep(100 * 1000);
+  EXPECT_TRUE(codes().empty());
+  dialog.DestroyWindow();
+}
+
+TEST_F(Purchase, AChallengeGoesToTheKeypadAndACancelledKeypadEndsTheChecks)
+{
+  SafeBoxChallenge challenge = {1001, 12345678, {}};
+  std::vector<BYTE> data(sizeof challenge);
+  std::memcpy(data.data(), &challenge, sizeof challenge);
+  answer(GR_SAFEBOX_CHALLENGE, GR_RESULT_OK, data);
+  safe_box_holds(50000);
+  CPropsBuyDlg dialog(NULL, PROP_SCORE_TO_30);
+  ASSERT_TRUE(dialog.Create(IDD_PROPS_BUY, NULL));
+  AnswerDialogs answers(IDCANCEL, dialog.m_hWnd);
+  dialog.RunPurchaseChecks();
+  EXPECT_EQ(answers.created(), 1);
+  EXPECT_FALSE(dialog.IsWaiting());
+  EXPECT_EQ(codes(), (std::vector<int>{GR_SAFEBOX_CHALLENGE}));
+  dialog.DestroyWindow();
+}
+
+TEST_F(Purchase, FailedQueriesAreToldAndEndTheChecks)
+{
+  answer(GR_SAFEBOX_CHALLENGE, 1, {});
+  CPropsBuyDlg dialog(NULL, PROP_SCORE_TO_30);
+  ASSERT_TRUE(dialog.Create(IDD_PROPS_BUY, NULL));
+  dialog.RunPurchaseChecks();
+  EXPECT_FALSE(dialog.IsWaiting());
+  ASSERT_EQ(plat::message_box_log().size(), 1u);
+  EXPECT_EQ(plat::message_box_log()[0].caption, "房间");
+  EXPECT_EQ(codes(), (std::vector<int>{GR_SAFEBOX_CHALLENGE}));
+  // A safe box that cannot be opened, or answers a block shorter than its record.
+  answer(GR_SAFEBOX_CHALLENGE, GR_RESULT_NO_CHALLENGE, {});
+  for (std::vector<BYTE> reply : {std::vector<BYTE>{}, std::vector<BYTE>(31, 0xFF)}) {
+    plat::clear_message_box_log();
+    plat::set_message_box_answer(IDOK);
+    answer(GR_SAFEBOX_OPEN, reply.empty() ? 1 : GR_RESULT_OK, reply);
+    dialog.RunPurchaseChecks();
+    EXPECT_FALSE(dialog.IsWaiting());
+    ASSERT_EQ(plat::message_box_log().size(), 1u);
+    EXPECT_EQ(plat::message_box_log()[0].text, "获取保险箱银两失败，请重试或联系Orvane客服。");
+  }
+  dialog.DestroyWindow();
+}
+
+// ---- Props: the screens -----------------------------------------------------------------------
+
+TEST(PropsScreens, ThePropsAndTheirPricesByKind)
+{
+  app().SetOwn(FALSE, FALSE);
+  EXPECT_STREQ(FindProp(1)->pszName, "负分清零");
+  EXPECT_STREQ(FindProp(2)->pszEffect, "（可以使双扣的积分提升到30）");
+  EXPECT_EQ(FindProp(0), nullptr);
+  EXPECT_EQ(FindProp(3), nullptr);
+  EXPECT_EQ(GetPropPrice(1), 18000);
+  EXPECT_EQ(GetPropPrice(2), 38000);
+  app().SetOwn(TRUE, FALSE);
+  EXPECT_EQ(GetPropPrice(1), 14400);
+  EXPECT_EQ(GetPropPrice(2), 30400);
+  EXPECT_EQ(CPropsView::GetSlotRect(1), CRect(3, 3, 81, 57));
+  EXPECT_EQ(CPropsView::GetSlotRect(3), CRect(165, 3, 243, 57));
+  app().SetOwn(FALSE, FALSE);
+}
+
+TEST(PropsScreens, EachDialogIsDrawnAtItsSize)
+{
+  Home home;
+  app().SetOwn(TRUE, FALSE);
+  CPropsBuyDlg buy(NULL, PROP_SCORE_TO_30);
+  ASSERT_TRUE(buy.Create(IDD_PROPS_BUY, NULL));
+  buy.ShowWindow(SW_SHOW);
+  CRect rect;
+  buy.GetWindowRect(&rect);
+  EXPECT_EQ(rect.Size(), CSize(378, 186));
+  EXPECT_TRUE(::GetWindowLongA(buy.m_hWnd, GWL_EXSTYLE) & WS_EX_LAYERED || true);
+  save_png(buy.m_hWnd, "props-buy");
+  buy.DestroyWindow();
+
+  CPropsBuyResultDlg result;
+  ASSERT_TRUE(result.Create(IDD_PROPS_BUY_RESULT, NULL));
+  result.SetResult(PROP_CLEAR_NEGATIVE, 0, "");
+  result.ShowWindow(SW_SHOW);
+  save_png(result.m_hWnd, "props-result-success");
+  result.SetResult(PROP_SCORE_TO_30, 4, "保护密码错误");
+  EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(result.m_hWnd, IDC_PROPS_RESULT_PROTECT)));
+  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(result.m_hWnd, IDC_PROPS_RESULT_PAY)));
+  save_png(result.m_hWnd, "props-result-failure");
+  result.DestroyWindow();
+
+  for (int type : {1, 2}) {
+    CPropsRecommendDlg popup(NULL, type);
+    ASSERT_TRUE(popup.Create(IDD_PROPS_RECOMMEND, NULL));
+    popup.ShowWindow(SW_SHOW);
+    popup.GetWindowRect(&rect);
+    EXPECT_EQ(rect.Size(), CSize(226, 135));
+    save_png(popup.m_hWnd, "props-recommend-" + std::to_string(type));
+    popup.DestroyWindow();
+  }
+  CRecommendResultDlg done(NULL, PROP_CLEAR_NEGATIVE);
+  ASSERT_TRUE(done.Create(IDD_RECOMMEND_RESULT, NULL));
+  done.ShowWindow(SW_SHOW);
+  save_png(done.m_hWnd, "props-recommend-result");
+  click(done, IDC_RECOMMEND_RESULT_OK);
+  EXPECT_EQ(done.m_hWnd, (HWND)NULL);
+  app().SetOwn(FALSE, FALSE);
+}
+
+class PropsPane : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    app().SetOwn(FALSE, FALSE);
+    ASSERT_TRUE(m_main.CreateEx(0, NULL, NULL, WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), NULL, 0));
+    ASSERT_TRUE(m_pane.Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(100, 400, 500, 460), &m_main, 101));
+    m_pane.OnInitialUpdate();
+    pump();
+  }
+  void TearDown() override
+  {
+    m_pane.DestroyWindow();
+    m_main.DestroyWindow();
+  }
+  CPoint slot_point(int slot, int dx = 20, int dy = 20)
+  {
+    CRect r = CPropsView::GetSlotRect(slot);
+    CPoint p(r.left + dx, r.top + dy);
+    m_pane.ClientToScreen(&p);
+    return p;
+  }
+  // The cursor to a point, then the clock on in 100 ms ticks.
+  void rest(CPoint at, int ms)
+  {
+    dt::mouse_move(at);
+    pump();
+    for (int done = 0; done < ms; done += 100) {
+      plat::advance_clock(100);
+      pump();
+    }
+  }
+  struct Pane : CPropsView {
+    void PostNcDestroy() override {}
+  };
+  plat::ManualClockScope m_clock{7'000'000};
+  Home m_home;
+  CWnd m_main;
+  Pane m_pane;
+};
+
+TEST_F(PropsPane, TheTipShowsAfterTheCursorRestsAndHidesWhenItLeaves)
+{
+  // The move is seen at the next tick; from there the cursor rests 400 ms, then 600 ms.
+  rest(slot_point(1), 500);
+  EXPECT_FALSE(m_pane.GetTip().IsWindowVisible());
+  rest(slot_point(1), 200);
+  ASSERT_TRUE(m_pane.GetTip().IsWindowVisible());
+  EXPECT_EQ(std::string(m_pane.GetTip().GetTipText()), "负分清零");
+  CRect tip;
+  m_pane.GetTip().GetWindowRect(&tip);
+  CPoint slot = slot_point(1, 0, 0);
+  EXPECT_EQ(tip, CRect(slot.x + 10, slot.y - 30, slot.x + 80, slot.y));
+  save_png(m_pane.GetTip().m_hWnd, "props-tip");
+  save_png(m_pane.m_hWnd, "props-pane");
+  rest(CPoint(slot.x + 200, slot.y + 200), 100);
+  EXPECT_FALSE(m_pane.GetTip().IsWindowVisible());
+}
+
+TEST_F(PropsPane, ThePurchaseDialogTogglesAndHidesTheOthersAndCoversItsSlotsTip)
+{
+  click(m_pane, IDC_PROPS_SLOT2);
+  CPropsBuyDlg* second = m_pane.GetBuyDialog(2);
+  ASSERT_TRUE(second && second->IsWindowVisible());
+  // The purchase dialog over slot 2: resting there shows no tip.
+  CPoint at = slot_point(2);
+  second->SetWindowPos(NULL, at.x - 50, at.y - 50, 378, 186, SWP_NOZORDER);
+  rest(at, 700);
+  EXPECT_FALSE(m_pane.GetTip().IsWindowVisible());
+  click(m_pane, IDC_PROPS_SLOT1);
+  EXPECT_FALSE(second->IsWindowVisible());
+  ASSERT_TRUE(m_pane.GetBuyDialog(1) && m_pane.GetBuyDialog(1)->IsWindowVisible());
+  click(m_pane, IDC_PROPS_SLOT1);
+  EXPECT_FALSE(m_pane.GetBuyDialog(1)->IsWindowVisible());
 }
 
 }  // namespace

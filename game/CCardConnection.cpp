@@ -59,6 +59,29 @@ BOOL CCardConnection::Send(CString& error, int code, void* body, int size, BOOL 
   return bOk;
 }
 
+BOOL CCardConnection::Post(int code, void* body, int size)
+{
+  CString error;
+  return Send(error, code, body, size, FALSE, nullptr, nullptr, nullptr);
+}
+
+BOOL CCardConnection::AskOk(int code, void* body, int size, char** ppReply, int* pnLength)
+{
+  CString error;
+  int nResult = 0;
+  return Send(error, code, body, size, TRUE, &nResult, ppReply, pnLength) && nResult == GR_RESULT_OK;
+}
+
+int CCardConnection::AskValue(int code, void* body, int size)
+{
+  ReplyBlock reply;
+  if (!AskOk(code, body, size, &reply.pData, &reply.nLength))
+    return 0;
+  plat::Reader r(reply.pData, reply.nLength);
+  int nValue = r.i32();
+  return r ? nValue : 0;
+}
+
 BOOL CCardConnection::SendStartGame(CString& error, int* pnResult, int* pnCarried, int* pnLimit)
 {
   error.Empty();
@@ -168,11 +191,8 @@ BOOL CCardConnection::SendPass(int* pnOut1, int* pnOut2)
   body.nSenderChair = body.head.nChair;
   body.nSenderUserID = body.head.nUserID;
   GetMachineId(body.szMachineId);
-  CString error;
   ReplyBlock reply;
-  int nResult = 0;
-  if (!Send(error, GR_PASS_CARDS, &body, sizeof body, TRUE, &nResult, &reply.pData, &reply.nLength) ||
-      nResult != GR_RESULT_OK)
+  if (!AskOk(GR_PASS_CARDS, &body, sizeof body, &reply.pData, &reply.nLength))
     return FALSE;
   plat::Reader r(reply.pData, reply.nLength);
   int nOut1 = r.i32(), nOut2 = r.i32();
@@ -203,8 +223,7 @@ BOOL CCardConnection::SendTimeout(int code, int nChair, int nSize)
   body.nSenderChair = pApp->GetChairNo();
   body.nSenderUserID = pApp->GetUserId();
   GetMachineId(body.szMachineId);
-  CString error;
-  return Send(error, code, &body, nSize, FALSE, nullptr, nullptr, nullptr);
+  return Post(code, &body, nSize);
 }
 
 BOOL CCardConnection::SendTimeoutThrow(int nChair)
@@ -221,16 +240,14 @@ BOOL CCardConnection::SendUserOnline()
 {
   UserOnlineRequest body = {};
   FillHead(body.head);
-  CString error;
-  return Send(error, GR_USER_ONLINE, &body, sizeof body, FALSE, nullptr, nullptr, nullptr);
+  return Post(GR_USER_ONLINE, &body, sizeof body);
 }
 
 BOOL CCardConnection::SendAskLookCards()
 {
   HeadRequest body = {};
   FillHead(body.head);
-  CString error;
-  return Send(error, GR_ASK_LOOK_CARDS, &body, sizeof body, FALSE, nullptr, nullptr, nullptr);
+  return Post(GR_ASK_LOOK_CARDS, &body, sizeof body);
 }
 
 BOOL CCardConnection::SendAllowLookCards(int nWatcherUserID, BOOL bAllow)
@@ -239,19 +256,15 @@ BOOL CCardConnection::SendAllowLookCards(int nWatcherUserID, BOOL bAllow)
   FillHead(body.head);
   body.nWatcherUserID = nWatcherUserID;
   body.bAllow = bAllow ? 1 : 0;
-  CString error;
-  return Send(error, GR_ALLOW_LOOK_CARDS, &body, sizeof body, FALSE, nullptr, nullptr, nullptr);
+  return Post(GR_ALLOW_LOOK_CARDS, &body, sizeof body);
 }
 
 BOOL CCardConnection::RequestTableInfo()
 {
   HeadRequest body = {};
   FillHead(body.head);
-  CString error;
   ReplyBlock reply;
-  int nResult = 0;
-  if (!Send(error, GR_GET_TABLE_INFO, &body, sizeof body, TRUE, &nResult, &reply.pData, &reply.nLength) ||
-      nResult != GR_RESULT_OK)
+  if (!AskOk(GR_GET_TABLE_INFO, &body, sizeof body, &reply.pData, &reply.nLength))
     return FALSE;
   CGameInfoBox* pBox = GetGameInfoBox();
   return pBox && pBox->SetTableInfoData(reply.pData, reply.nLength);
@@ -264,23 +277,14 @@ BOOL CCardConnection::QuerySeatStates()
     return FALSE;
   RequestHead body = {};
   FillHead(body);
-  CString error;
-  return Send(error, GR_QUERY_SEAT_STATES, &body, sizeof body, FALSE, nullptr, nullptr, nullptr);
+  return Post(GR_QUERY_SEAT_STATES, &body, sizeof body);
 }
 
 int CCardConnection::QueryDailySilver()
 {
   HeadRequest body = {};
   FillHead(body.head);
-  CString error;
-  ReplyBlock reply;
-  int nResult = 0;
-  if (!Send(error, GR_QUERY_DAILY_SILVER, &body, sizeof body, TRUE, &nResult, &reply.pData, &reply.nLength) ||
-      nResult != GR_RESULT_OK)
-    return 0;
-  plat::Reader r(reply.pData, reply.nLength);
-  int nValue = r.i32();
-  return r ? nValue : 0;
+  return AskValue(GR_QUERY_DAILY_SILVER, &body, sizeof body);
 }
 
 int CCardConnection::QueryWelfare(int nActivityID)
@@ -288,15 +292,7 @@ int CCardConnection::QueryWelfare(int nActivityID)
   QueryWelfareRequest body = {};
   FillHead(body.head);
   body.nActivityID = nActivityID;
-  CString error;
-  ReplyBlock reply;
-  int nResult = 0;
-  if (!Send(error, GR_QUERY_WELFARE, &body, sizeof body, TRUE, &nResult, &reply.pData, &reply.nLength) ||
-      nResult != GR_RESULT_OK)
-    return 0;
-  plat::Reader r(reply.pData, reply.nLength);
-  int nValue = r.i32();
-  return r ? nValue : 0;
+  return AskValue(GR_QUERY_WELFARE, &body, sizeof body);
 }
 
 BOOL CCardConnection::EnterGame(CString& error)

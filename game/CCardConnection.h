@@ -41,6 +41,12 @@ private:
   BOOL Send(CString& error, int code, void* body, int size, BOOL bWantReply, int* pnResult, char** ppReply,
             int* pnLength);
   void FillHead(RequestHead& head);
+  // A request without a wanted reply.
+  BOOL Post(int code, void* body, int size);
+  // A request with a wanted reply: TRUE only for result 10; the reply (malloc'ed) to the caller.
+  BOOL AskOk(int code, void* body, int size, char** ppReply, int* pnLength);
+  // The first word of a result-10 reply, else 0.
+  int AskValue(int code, void* body, int size);
   // The time-out forms: the head of the timed-out chair.
   BOOL SendTimeout(int code, int nChair, int nSize);
 };

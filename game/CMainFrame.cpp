@@ -38,17 +38,21 @@ END_MESSAGE_MAP()
 
 UINT CFixedSplitterWnd::OnNcHitTest(CPoint point)
 {
-  // The bars under the operations pane and above the chat pane stay where they are.
-  for (int nRow : {0, 2}) {
-    CWnd* pUpper = GetPane(nRow, 0);
-    CWnd* pLower = GetPane(nRow + 1, 0);
-    if (!pUpper || !pLower)
-      continue;
-    CRect upper, lower;
-    pUpper->GetWindowRect(&upper);
-    pLower->GetWindowRect(&lower);
-    if (point.x >= upper.left && point.x < upper.right && point.y >= upper.bottom && point.y < lower.top)
+  // The bars under the operations pane and above the chat pane stay where they are. The panes'
+  // windows reach over their cells, so the bars are found from the rows' sizes.
+  CPoint client = point;
+  ScreenToClient(&client);
+  CRect inside;
+  GetInsideRect(inside);
+  int y = inside.top;
+  for (int nRow = 0; nRow + 1 < GetRowCount(); nRow++) {
+    int cur = 0, min = 0;
+    GetRowInfo(nRow, cur, min);
+    y += cur;
+    if ((nRow == 0 || nRow == 2) && client.y >= y && client.y < y + m_cySplitterGap && client.x >= inside.left &&
+        client.x < inside.right)
       return HTNOWHERE;
+    y += m_cySplitterGap;
   }
   return CSkinSplitter::OnNcHitTest(point);
 }

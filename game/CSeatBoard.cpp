@@ -232,10 +232,13 @@ void CSeatBoard::DrawSeat(CDC* pDC, int nSeat)
 
   CCardBoard* pCards = pView->GetCardBoard();
   int nCount = pCards && !pCards->IsAnimating() ? pCards->CountCards(nSeat) : 0;
+  char szName[SEAT_NAME_SIZE];
+  std::memcpy(szName, seat.szName, sizeof szName);
+  szName[SEAT_NAME_SIZE - 1] = 0;
   if (nCount)
-    snprintf(seat.szText, sizeof seat.szText, "%s(%d)", seat.szName, nCount);
+    snprintf(seat.szText, sizeof seat.szText, "%s(%d)", szName, nCount);
   else
-    snprintf(seat.szText, sizeof seat.szText, "%s", seat.szName);
+    snprintf(seat.szText, sizeof seat.szText, "%s", szName);
 
   CFont* pOldFont = pDC->SelectObject(&m_fonts[nSeat]);
   CSize size = pDC->GetTextExtent(seat.szText, (int)strlen(seat.szText));

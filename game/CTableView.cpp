@@ -23,6 +23,7 @@ BEGIN_MESSAGE_MAP(CTableView, CGameTableView)
   ON_WM_LBUTTONDOWN()
   ON_WM_ERASEBKGND()
   ON_COMMAND(IDC_START, OnStartButton)
+  ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 namespace {
@@ -49,6 +50,23 @@ void CTableView::OnInitialUpdate()
   m_cardBoard.InitThrownLayout();
   m_seatBoard.StopClock();
   LoadSkinImages();
+  // The play and tool buttons belong to the play flow, which shows them when they apply.
+  for (HWND hChild = ::GetWindow(GetSafeHwnd(), GW_CHILD); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT))
+    if (::GetDlgCtrlID(hChild) != IDC_START)
+      ::ShowWindow(hChild, SW_HIDE);
+}
+
+BOOL CTableView::OnSize(UINT nType, int cx, int cy)
+{
+  if (!CGameTableView::OnSize(nType, cx, cy))
+    return FALSE;
+  CWnd* pStart = GetDlgItem(IDC_START);
+  if (pStart && pStart->GetSafeHwnd()) {
+    CRect hand = m_cardBoard.GetHandRect(3, CARD_SLOTS);
+    int y = std::min(std::max(cy - 230, 450), (hand.top + hand.bottom) / 2 - 15);
+    pStart->MoveWindow(cx / 2 - 35, y, 76, 30);
+  }
+  return TRUE;
 }
 
 void CTableView::LoadSkinImages()
@@ -56,12 +74,33 @@ void CTableView::LoadSkinImages()
   CCardApp* pApp = App();
   COLORREF crTable = pApp ? pApp->GetCardSkin().ReadColor("CommColors", "TableColor", 0x4000) : 0x4000;
   SetBackgroundColor(crTable);
+  // The pane keeps a bitmap of its own; the skin's stays the skin's.
+  HBITMAP hCloth = skinppGetBitmapRes("TableCloth");
+  CSize size = GetBitmapSize(hCloth);
+  if (hCloth && size.cx > 0 && size.cy > 0) {
+    CClientDC screen(nullptr);
+    CDC src, dst;
+    src.CreateCompatibleDC(&screen);
+    dst.CreateCompatibleDC(&screen);
+    CBitmap copy;
+    copy.CreateCompatibleBitmap(&screen, size.cx, size.cy);
+    HGDIOBJ hOldSrc = src.SelectObject((HGDIOBJ)hCloth);
+    CBitmap* pOldDst = dst.SelectObject(&copy);
+    dst.BitBlt(0, 0, size.cx, size.cy, &src, 0, 0, SRCCOPY);
+    src.SelectObject(hOldSrc);
+    dst.SelectObject(pOldDst);
+    SetBackgroundBitmap((HBITMAP)copy.Detach());
+  }
   m_seatBoard.LoadImages();
   if (CGameInfoBox* pBox = GetGameInfoBox())
     pBox->LoadImages();
 }
 
-void CTableView::DrawExtras(CDC* pDC, const CRect& rect) { CGameTableView::DrawExtras(pDC, rect); }
+void CTableView::DrawExtras(CDC* pDC, const CRect& rect)
+{
+  DrawBackground(pDC, rect);
+  CGameTableView::DrawExtras(pDC, rect);
+}
 
 BOOL CTableView::OnEraseBkgnd(CDC*) { return TRUE; }
 
@@ -198,6 +237,8 @@ void CTableView::OnGameStart()
   if (!pApp || !pBox)
     return;
   m_bReadyMarks = FALSE;
+  if (CWnd* pStart = GetDlgItem(IDC_START))
+    pStart->ShowWindow(SW_HIDE);
   m_seatBoard.OnGameStarting();
   m_cardBoard.ResetPlayState();
   m_cardBoard.InitThrownLayout();
@@ -345,30 +386,36 @@ void CTableView::OnPlayerStarted(const void* pData, int nLength)
   Invalidate();
 }
 
-void CTableView::OnSeatStates(const void* pData, int nLength)
+// The four chair words from +20 of GN_SEAT_STATES and GN_SEAT_STATUS; FALSE (logged) when short.
+static BOOL ReadChairWords(const char* pszWhat, const void* pData, int nLength, int* pnWords)
 {
   plat::Reader r(pData, nLength);
   r.seek(20);
-  for (int nChair = 0; nChair < 4; nChair++) {
-    int nWord = r.i32();
-    if (!r)
-      break;
-    if (nWord & SEAT_STATE_STARTED)
+  for (int nChair = 0; nChair < 4; nChair++)
+    pnWords[nChair] = r.i32();
+  if (!r)
+    OskLogWrite("%s: %d bytes, too short", pszWhat, nLength);
+  return r.ok();
+}
+
+void CTableView::OnSeatStates(const void* pData, int nLength)
+{
+  int nWords[4];
+  if (!ReadChairWords("seat states", pData, nLength, nWords))
+    return;
+  for (int nChair = 0; nChair < 4; nChair++)
+    if (nWords[nChair] & SEAT_STATE_STARTED)
       m_seatBoard.MarkStarted(nChair);
-  }
   Invalidate();
 }
 
 void CTableView::OnSeatStatus(const void* pData, int nLength)
 {
-  plat::Reader r(pData, nLength);
-  r.seek(20);
-  for (int nChair = 0; nChair < 4; nChair++) {
-    int nWord = r.i32();
-    if (!r)
-      break;
-    m_seatBoard.SetGain(CTableElement::ChairToSeat(nChair), nWord);
-  }
+  int nWords[4];
+  if (!ReadChairWords("seat status", pData, nLength, nWords))
+    return;
+  for (int nChair = 0; nChair < 4; nChair++)
+    m_seatBoard.SetGain(CTableElement::ChairToSeat(nChair), nWords[nChair]);
   Invalidate();
 }
 

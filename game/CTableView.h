@@ -54,6 +54,7 @@ protected:
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnStartButton();
+  afx_msg BOOL OnSize(UINT nType, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 
 private:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -17,7 +18,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "FakeGameServer.h"
 #include "HallPeers.h"
+#include "framework/protocol/GameCodes.h"
+#include "framework/protocol/RequestBodies.h"
+#include "game/protocol/CardCodes.h"
+#include "game/protocol/CardRecords.h"
+#include "logic/GameRecords.h"
 #include "ServerPeers.h"
 #include "platform/user/PrivateRuntimeDir.h"
 #include "res/resource.h"
@@ -168,6 +175,98 @@ TEST_F(VrakEndToEnd, StartedByHandVrakOffersToStartTheHall)
   }
   unsetenv("VRAK_MESSAGEBOX_ANSWER");
   unsetenv("VRAK_HOME");
+}
+
+// A server that answers the client's start-up and then sends what no real server should: chairs,
+// counts and card ids outside their ranges, and short records.
+TEST_F(VrakEndToEnd, AHostileServerDoesNotBringTheClientDown)
+{
+  testutil::FakeGameServer fake(kDefaultServerKey);
+  std::atomic<bool> entered{false};
+  fake.set_handler([&](testutil::FakeGameServer& s, const testutil::ReceivedRequest& r) {
+    if (!r.replyExpected)
+      return;
+    if (r.code == GR_CHECK_VERSION) {
+      VersionReply v = {};
+      v.nMajor = 1;
+      v.nMinor = 3;
+      std::vector<BYTE> data(sizeof v);
+      memcpy(data.data(), &v, sizeof v);
+      s.reply(r.messageId, GR_RESULT_OK, data);
+    } else if (r.code == GR_ENTER_GAME) {
+      s.reply(r.messageId, GR_RESULT_ENTER_OK, {});
+      entered = true;
+    } else {
+      s.reply(r.messageId, GR_RESULT_OK, {});
+    }
+  });
+  ASSERT_TRUE(hall.Start({"--folder", m_root + "/hall", "--client", VRAK_PROGRAM, "--client-home", m_root + "/home",
+                          "--port", std::to_string(fake.port()), "--log", m_root + "/hall.log", "--player", "1001:2"}))
+      << hall.error();
+  size_t ready = hall.WaitFor("game ready: window ", 30000);
+  ASSERT_NE(ready, npos);
+  HWND hMain = (HWND)(intptr_t)atol(hall.output().c_str() + ready + strlen("game ready: window "));
+  int64_t end = testutil::now_ms() + 20000;
+  while (!entered && testutil::now_ms() < end)
+    testutil::pause_ms(20);
+  ASSERT_TRUE(entered);
+
+  auto bytes = [](const auto& record) {
+    std::vector<BYTE> v(sizeof record);
+    memcpy(v.data(), &record, sizeof record);
+    return v;
+  };
+  GameStartInfo start = {};
+  start.nCurrentChair = 2;
+  start.nFirstThrowTime = start.nSecondThrowTime = 30;
+  start.nRevealCard = -1;
+  for (int i = 0; i < 27; i++)
+    start.nHand[i] = i;
+  ASSERT_TRUE(fake.notify(GN_GAME_START, bytes(start)));
+  ASSERT_TRUE(WaitLog("deal: 27 cards", true));
+
+  auto throwOf = [&](int chair, int count, int card, int left) {
+    CardsThrownNotify n = {};
+    n.nChair = chair;
+    n.nNextChair = 1;
+    n.nCardsLeft = left;
+    n.nGroupType = 1;
+    n.nCount = count;
+    for (int i = 0; i < 64; i++)
+      n.nCards[i] = card;
+    return bytes(n);
+  };
+  CardsPassedNotify pass = {};
+  pass.nChair = 7;
+  pass.nNextChair = 7;
+  GameStartInfo badStart = start;
+  badStart.nCurrentChair = 9;
+  badStart.nHand[3] = 200;
+  std::vector<std::pair<int, std::vector<BYTE>>> hostile = {
+      {GN_CARDS_THROWN, throwOf(7, 1, 5, 20)},
+      {GN_CARDS_THROWN, throwOf(3, 40, 5, 20)},
+      {GN_CARDS_THROWN, throwOf(3, 1, 200, 20)},
+      {GN_CARDS_THROWN, throwOf(3, 1, 5, 40)},
+      {GN_CARDS_PASSED, bytes(pass)},
+      {GN_GAME_START, std::vector<BYTE>(40, 0x7F)},
+      {GN_GAME_START, bytes(badStart)},
+      {GN_GAME_END, std::vector<BYTE>(100, 0x7F)},
+      {GN_PLAYER_STARTED, std::vector<BYTE>(16, 0x7F)},
+      {GN_SEAT_STATES, std::vector<BYTE>(21, 0x7F)},
+      {GN_USER_ONLINE, std::vector<BYTE>(20, 0x7F)},
+  };
+  for (const auto& [code, data] : hostile)
+    ASSERT_TRUE(fake.notify(code, data));
+  ASSERT_TRUE(WaitLog("cards thrown: chair 7 refused", true));
+  ASSERT_TRUE(WaitLog("cards thrown: count 40", true));
+  ASSERT_TRUE(WaitLog("card id 200 refused", true));
+  ASSERT_TRUE(WaitLog("cards passed: chair 7 refused", true));
+  // Still there, and still taking good notifications.
+  start.nHand[0] = 107;
+  ASSERT_TRUE(fake.notify(GN_GAME_START, bytes(start)));
+  ASSERT_TRUE(WaitLog(" 107", true));
+  EXPECT_TRUE(::IsWindow(hMain));
+  EXPECT_EQ(hall.output().find(") ended: exit code"), npos);
 }
 
 }  // namespace

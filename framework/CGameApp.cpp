@@ -10,6 +10,7 @@
 #include "framework/CGameCommThread.h"
 #include "framework/CGameConnection.h"
 #include "framework/CGameFrameWnd.h"
+#include "framework/CGameSkin.h"
 #include "framework/CGameTableView.h"
 #include "framework/FrameworkUtil.h"
 #include "net/COskSocket.h"
@@ -77,8 +78,10 @@ BOOL CGameApp::InitInstance()
 {
   // 1.
   OskLogInit("Game", 0xA001D);
-  // 2. The skin is loaded by the game's skin settings (GetSkin), when the game
-  // has them. 3.
+  // 2. Its result is not examined: without a skin the client paints its own defaults.
+  if (CGameSkin* skin = GetSkin())
+    skin->LoadSkin();
+  // 3.
   if (!ParseHallCommandLine())
     return FALSE;
   // 4.
@@ -104,6 +107,8 @@ BOOL CGameApp::InitInstance()
 
 int CGameApp::ExitInstance()
 {
+  if (CGameSkin* skin = GetSkin())
+    skin->UnloadSkin();
   // The communication thread and the connection's reader thread end before the
   // log and the socket window class go away, since both may still write to the
   // log.

@@ -6,6 +6,7 @@
 #include "afx/CStdioFile.h"
 #include "framework/CGameApp.h"
 #include "framework/CGameConnection.h"
+#include "framework/CGameFrameWnd.h"
 #include "framework/FrameworkUtil.h"
 #include "plat/reader.h"
 #include "win/richedit.h"
@@ -251,8 +252,7 @@ void CGameChatView::SendChat()
   if (conn)
     conn->SendRoomChat(text);
   m_inputBox.SetWindowText("");
-  if (m_inputBox.FindStringExact(-1, text) < 0)
-    m_inputBox.AddString(text);
+  m_inputBox.AddString(text);
   m_dwLastSendTime = ::GetTickCount();
 }
 
@@ -271,8 +271,7 @@ void CGameChatView::SendChatEcho()
   line.Format(" 我说：%s%s<>\r\n", (LPCTSTR)color, text);
   AppendLine(line);
   m_inputBox.SetWindowText("");
-  if (m_inputBox.FindStringExact(-1, text) < 0)
-    m_inputBox.AddString(text);
+  m_inputBox.AddString(text);
   m_dwLastSendTime = ::GetTickCount();
 }
 
@@ -371,7 +370,8 @@ LRESULT CGameChatView::OnGameEntered(WPARAM, LPARAM)
                   (LPCTSTR)app->GetAreaName(), (LPCTSTR)app->GetPlaceName(), app->GetTableNo() + 1);
     AppendLine(line);
   }
-  // The notice download belongs to the main frame, which starts it here once it has one.
+  if (auto* frame = dynamic_cast<CGameFrameWnd*>(AfxGetMainWnd()))
+    frame->StartNotifyDownload();
   return 0;
 }
 

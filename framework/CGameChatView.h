@@ -6,8 +6,10 @@
 // downloaded notice texts. Every line is chat markup, appended through WM_GAME_CHAT_APPEND sent
 // to the pane itself. The game derives its chat pane from it. UI thread only.
 //
-// The notification operations take the server message's data block with its length; fields
-// outside the block read as 0 and texts are cut at the block's end, so no data are read past it.
+// The notification operations take the server message's data block with its length; a block
+// shorter than the fields a line needs writes nothing, and texts stop at the block's end (cut on
+// a character boundary), so no data are read past it. Markup in other players' texts is kept:
+// faces travel as markup.
 #pragma once
 
 #include "afx/CComboBox.h"

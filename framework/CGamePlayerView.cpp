@@ -6,6 +6,7 @@
 #include "framework/CGameApp.h"
 #include "framework/CGameChatView.h"
 #include "framework/CGameConnection.h"
+#include "framework/CGameFrameWnd.h"
 #include "framework/CPlayerAskDlg.h"
 #include "framework/FrameworkUtil.h"
 #include "plat/reader.h"
@@ -53,7 +54,9 @@ CGameChatView* GetMainChatView()
   CWnd* main = AfxGetMainWnd();
   if (!main || !main->m_hWnd)
     return nullptr;
-  // The frame keeps its panes as children of its splitter; the chat pane is the one of its kind.
+  if (auto* frame = dynamic_cast<CGameFrameWnd*>(main))
+    return dynamic_cast<CGameChatView*>(frame->GetChatView());
+  // A main window of another kind: the chat pane is the child of its kind.
   struct Search {
     static BOOL CALLBACK each(HWND hWnd, LPARAM lParam)
     {

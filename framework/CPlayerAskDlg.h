@@ -9,7 +9,7 @@
 #include "widgets/CNoticePopup.h"
 
 // wParam: the looker-on's user id; lParam: 1 allowed, 0 refused.
-#define WM_GAME_PLAYER_ANSWER (WM_APP + 1470)
+#define WM_GAME_PLAYER_ANSWER (WM_APP + 1658)
 
 class CPlayerAskDlg : public CNoticePopup {
 public:

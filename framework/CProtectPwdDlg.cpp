@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "framework/CGameApp.h"
+#include "framework/CSafeBoxDlg.h"
 #include "framework/FrameworkUtil.h"
 #include "framework/GameLinks.h"
 #include "framework/protocol/RequestBodies.h"
@@ -92,28 +93,11 @@ BOOL CProtectPwdDlg::OnInitDialog()
   return TRUE;
 }
 
-BOOL CProtectPwdDlg::OnEraseBkgnd(CDC* pDC)
-{
-  CRect client;
-  GetClientRect(&client);
-  pDC->FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
-  if (CWnd* separator = GetDlgItem(IDC_SEPARATOR)) {
-    CRect rc;
-    separator->GetWindowRect(&rc);
-    ScreenToClient(&rc);
-    DrawHLine(pDC, SkinColor(2), rc.left, rc.right, rc.top);
-  }
-  return TRUE;
-}
+BOOL CProtectPwdDlg::OnEraseBkgnd(CDC* pDC) { return SafeBoxEraseBackground(this, pDC); }
 
 HBRUSH CProtectPwdDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 {
-  HBRUSH brush = CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
-  if (nCtlColor == CTLCOLOR_STATIC) {
-    pDC->SetBkMode(TRANSPARENT);
-    return (HBRUSH)::GetStockObject(HOLLOW_BRUSH);
-  }
-  return brush;
+  return SafeBoxStaticColor(pDC, nCtlColor, CDialog::OnCtlColor(pDC, pWnd, nCtlColor));
 }
 
 void CProtectPwdDlg::DrawGlyph(CDC* pDC, int nGlyph, int x, int y)

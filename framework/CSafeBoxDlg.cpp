@@ -100,28 +100,33 @@ BOOL CSafeBoxDlgBase::OnInitDialog()
   return TRUE;
 }
 
-BOOL CSafeBoxDlgBase::OnEraseBkgnd(CDC* pDC)
+BOOL SafeBoxEraseBackground(CWnd* pDialog, CDC* pDC)
 {
   CRect client;
-  GetClientRect(&client);
+  pDialog->GetClientRect(&client);
   pDC->FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
-  if (CWnd* separator = GetDlgItem(IDC_SEPARATOR)) {
+  if (CWnd* separator = pDialog->GetDlgItem(IDC_SEPARATOR)) {
     CRect rc;
     separator->GetWindowRect(&rc);
-    ScreenToClient(&rc);
+    pDialog->ScreenToClient(&rc);
     DrawHLine(pDC, SkinColor(2), rc.left, rc.right, rc.top);
   }
   return TRUE;
 }
 
+HBRUSH SafeBoxStaticColor(CDC* pDC, UINT nCtlColor, HBRUSH hDefault)
+{
+  if (nCtlColor != CTLCOLOR_STATIC)
+    return hDefault;
+  pDC->SetBkMode(TRANSPARENT);
+  return (HBRUSH)::GetStockObject(HOLLOW_BRUSH);
+}
+
+BOOL CSafeBoxDlgBase::OnEraseBkgnd(CDC* pDC) { return SafeBoxEraseBackground(this, pDC); }
+
 HBRUSH CSafeBoxDlgBase::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 {
-  HBRUSH brush = CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
-  if (nCtlColor == CTLCOLOR_STATIC) {
-    pDC->SetBkMode(TRANSPARENT);
-    return (HBRUSH)::GetStockObject(HOLLOW_BRUSH);
-  }
-  return brush;
+  return SafeBoxStaticColor(pDC, nCtlColor, CDialog::OnCtlColor(pDC, pWnd, nCtlColor));
 }
 
 void CSafeBoxDlgBase::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct)

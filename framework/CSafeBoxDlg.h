@@ -15,6 +15,11 @@
 // Amounts remembered per dialog.
 #define SAFEBOX_REMEMBERED_MAX 16
 
+// The safe-box dialogs' background: the face colour with the skin's line along the separator
+// (control 204); and their static texts drawn transparently.
+BOOL SafeBoxEraseBackground(CWnd* pDialog, CDC* pDC);
+HBRUSH SafeBoxStaticColor(CDC* pDC, UINT nCtlColor, HBRUSH hDefault);
+
 // What the two dialogs share: the name, the amount combo and the remembered amounts.
 class CSafeBoxDlgBase : public CDialog {
 public:

@@ -52,8 +52,6 @@ BOOL CCardApp::InitInstance()
 {
   LoadGameSettings();
   InitCodeNames();
-  // The framework leaves loading the skin to the game's skin settings.
-  m_skin.LoadSkin();
   if (!CGameApp::InitInstance())
     return FALSE;
   return CreateMainWindow();

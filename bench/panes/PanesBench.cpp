@@ -122,8 +122,9 @@ void BM_RedrawPlayerListOf8SeatsAnd64LookersOn(benchmark::State& state)
   players.OnInitialUpdate();
   players.SendMessage(WM_GAME_ENTERED);
   players.EnableRelationColors(TRUE);
+  // The list erased and painted at once, every row custom-drawn cell by cell.
   for (auto _ : state)
-    players.RedrawPane();
+    players.GetList().RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   state.counters["rows"] = players.GetList().GetItemCount();
   players.DestroyWindow();
   main.DestroyWindow();

@@ -1,8 +1,10 @@
 // The kernel's handle table, events and the one wait beneath every kernel wait.
 //
-// All waitable state is guarded by one mutex and every change wakes every waiter through one
-// condition variable; the waiters re-check their own objects. The process has a handful of
-// threads, so the simple broadcast costs nothing that matters and cannot lose a wake-up.
+// All waitable state is guarded by one mutex. Each blocked wait is listed with a condition
+// variable of its own and re-checks its objects whenever it is woken. A state change that
+// anyone may care about (threads ending, the manual clock, TerminateThread) wakes every listed
+// wait; an event that is set wakes only the waits that hold it, so a message posted to one
+// thread does not also wake, and hold up, every other waiting thread.
 #include <atomic>
 #include <ctime>
 #include <pthread.h>
@@ -26,27 +28,68 @@ void before_blocking(DWORD milliseconds)
     hook();
 }
 
-// A condition variable on the monotonic clock, paired with wait_mutex()'s native mutex.
-pthread_cond_t* wait_condition()
-{
-  static pthread_cond_t* condition = [] {
-    auto* c = new pthread_cond_t;
+// One blocked wait: its objects and a condition variable on the monotonic clock, paired with
+// wait_mutex()'s native mutex. Listed only while the wait may sleep; guarded by wait_mutex().
+struct Waiter {
+  std::span<Waitable* const> objects;
+  pthread_cond_t condition;
+  Waiter* previous = nullptr;
+  Waiter* next = nullptr;
+
+  explicit Waiter(std::span<Waitable* const> waited) : objects(waited)
+  {
     pthread_condattr_t attributes;
     pthread_condattr_init(&attributes);
     pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC);
-    pthread_cond_init(c, &attributes);
+    pthread_cond_init(&condition, &attributes);
     pthread_condattr_destroy(&attributes);
-    return c;
-  }();
-  return condition;
-}
+  }
+  ~Waiter() { pthread_cond_destroy(&condition); }
+  Waiter(const Waiter&) = delete;
+  Waiter& operator=(const Waiter&) = delete;
+};
 
-void wait_until_woken(std::unique_lock<std::mutex>& lock)
+Waiter* g_waiters = nullptr;  // guarded by wait_mutex()
+
+// Lists the wait for as long as it lives (the caller holds wait_mutex() throughout).
+struct Listed {
+  Waiter& waiter;
+  explicit Listed(Waiter& w) : waiter(w)
+  {
+    waiter.next = g_waiters;
+    if (g_waiters)
+      g_waiters->previous = &waiter;
+    g_waiters = &waiter;
+  }
+  ~Listed()
+  {
+    if (waiter.previous)
+      waiter.previous->next = waiter.next;
+    else
+      g_waiters = waiter.next;
+    if (waiter.next)
+      waiter.next->previous = waiter.previous;
+  }
+};
+
+void wake_waiters_of(const Waitable* object)
 {
-  pthread_cond_wait(wait_condition(), lock.mutex()->native_handle());
+  for (Waiter* w = g_waiters; w; w = w->next) {
+    for (Waitable* waited : w->objects) {
+      if (waited == object) {
+        pthread_cond_signal(&w->condition);
+        break;
+      }
+    }
+  }
 }
 
-void wait_until_woken_or(std::unique_lock<std::mutex>& lock, Ticks milliseconds)
+void wait_until_woken(Waiter& waiter, std::unique_lock<std::mutex>& lock)
+{
+  pthread_cond_wait(&waiter.condition, lock.mutex()->native_handle());
+}
+
+void wait_until_woken_or(Waiter& waiter, std::unique_lock<std::mutex>& lock, Ticks milliseconds)
 {
   timespec until{};
   clock_gettime(CLOCK_MONOTONIC, &until);
@@ -57,7 +100,7 @@ void wait_until_woken_or(std::unique_lock<std::mutex>& lock, Ticks milliseconds)
     until.tv_nsec -= 1'000'000'000;
     ++until.tv_sec;
   }
-  pthread_cond_timedwait(wait_condition(), lock.mutex()->native_handle(), &until);
+  pthread_cond_timedwait(&waiter.condition, lock.mutex()->native_handle(), &until);
 }
 
 HandleTable<KernelObject>& kernel_table()
@@ -75,11 +118,17 @@ std::mutex& wait_mutex()
   return *mutex;
 }
 
-void notify_waiters() { pthread_cond_broadcast(wait_condition()); }
+void notify_waiters()
+{
+  for (Waiter* w = g_waiters; w; w = w->next)
+    pthread_cond_signal(&w->condition);
+}
 
 DWORD wait_for_objects(std::span<Waitable* const> objects, WaitMode mode, Ticks deadline)
 {
+  Waiter waiter(objects);
   std::unique_lock lock(wait_mutex());
+  Listed listed(waiter);
   for (;;) {
     if (terminate_requested()) {
       SetLastError(ERROR_INVALID_HANDLE);
@@ -110,9 +159,9 @@ DWORD wait_for_objects(std::span<Waitable* const> objects, WaitMode mode, Ticks 
     // A manual clock moves only by advance_clock, which wakes everyone; the real one needs a
     // time-out of its own.
     if (deadline == kNoDeadline || clock_is_manual())
-      wait_until_woken(lock);
+      wait_until_woken(waiter, lock);
     else
-      wait_until_woken_or(lock, deadline - now);
+      wait_until_woken_or(waiter, lock, deadline - now);
   }
 }
 
@@ -120,7 +169,7 @@ void Event::set()
 {
   std::lock_guard lock(wait_mutex());
   m_set = true;
-  notify_waiters();
+  wake_waiters_of(this);
 }
 
 void Event::reset()

@@ -40,7 +40,12 @@ inline std::string PressCountdownBox(const std::function<void()>& call, int butt
   bool pressed = false;
   const DWORD ui = ::GetCurrentThreadId();
   std::atomic<bool> done{false};
+  std::atomic<bool> finished{false};
   std::thread player([&] {
+    struct Finish {
+      std::atomic<bool>& flag;
+      ~Finish() { flag = true; }
+    } finish{finished};
     while (!done) {
       if (HWND box = FindCountdownBox(ui)) {
         char text[512] = {};
@@ -68,7 +73,14 @@ inline std::string PressCountdownBox(const std::function<void()>& call, int butt
     }
     ::Sleep(5);
   }
+  // The player may be in a send to this thread's box: keep pumping until it has finished.
   done = true;
+  while (!finished) {
+    MSG msg;
+    while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+      ::DispatchMessageA(&msg);
+    std::this_thread::yield();
+  }
   player.join();
   std::lock_guard<std::mutex> hold(lock);
   return seen;

@@ -252,18 +252,34 @@ TEST(GameFormView, LaysOutOnlyForARealChangeOfSizeAndSpillsOverItsCell)
 // The modal box's window, for the thread that plays the user.
 std::atomic<HWND> g_box{NULL};
 
+// The seconds the box shows, as its own thread last set them: the thread that plays the user
+// reads them here rather than through messages, since the box's thread stops pumping (it joins
+// the player) as soon as the box has closed.
+std::atomic<int> g_seconds{-1};
+
 class WatchedBox : public CGameMsgBox {
 public:
   using CGameMsgBox::CGameMsgBox;
   BOOL OnInitDialog() override
   {
     BOOL answer = CGameMsgBox::OnInitDialog();
+    g_seconds = GetSecondsLeft();
     g_box = m_hWnd;
     return answer;
   }
+
+protected:
+  afx_msg void OnTimer(UINT nIDEvent)
+  {
+    CCountdownBox::OnTimer(nIDEvent);
+    g_seconds = GetSecondsLeft();
+  }
+  DECLARE_MESSAGE_MAP()
 };
 
-int seconds_shown(HWND box) { return (int)::GetDlgItemInt(box, IDC_MSG_SECONDS, NULL, FALSE); }
+BEGIN_MESSAGE_MAP(WatchedBox, CGameMsgBox)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
 
 // Runs the box modally while another thread advances the test clock a second at a time (each
 // tick waits until the box has shown it), then does `finish` with the box's window.
@@ -277,9 +293,9 @@ int run_box(WatchedBox& box, int ticks, const std::function<void(HWND)>& finish 
       usleep(2000);
     HWND hwnd = g_box.load();
     for (int i = 0; i < ticks; ++i) {
-      int before = seconds_shown(hwnd);
+      int before = g_seconds;
       plat::advance_clock(1000);
-      for (int waited = 0; waited < 2000 && ::IsWindow(hwnd) && seconds_shown(hwnd) == before; waited++)
+      for (int waited = 0; waited < 2000 && g_seconds == before; waited++)
         usleep(1000);
     }
     if (finish && ::IsWindow(hwnd))

@@ -425,6 +425,8 @@ TEST_F(ChatPane, AFaceAndALinkRenderAndAClickOnTheLinkOpensItsTarget)
   box.SendMessage(EM_POSFROMCHAR, (WPARAM)&pos, cp + 1);
   box.ClientToScreen(&pos);
   pos.y += 6;
+  // The opening thread hands its block back to a game frame; this main window is none.
+  app().m_pMainWnd = nullptr;
   dt::click(pos);
   std::string opened;
   testutil::pump_until(

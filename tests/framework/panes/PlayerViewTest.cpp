@@ -300,6 +300,8 @@ TEST(FacePicker, ShowsTheNumberedFacesInRowsOfTenAndSendsTheChosenOne)
     EXPECT_EQ(face.right, button.right);
     EXPECT_EQ(face.bottom, button.top);
   }
+  if (!topLevel)
+    picker.SetWindowPos(NULL, 0, 0, w, h, SWP_NOZORDER);  // within the pane, to be seen
   testutil::snapshot(picker.m_hWnd, "face-picker");
 
   plat::ManualClockScope clock(500000);

@@ -276,3 +276,98 @@ TEST(ProtectPwd, TheChallengeIsDrawnAsFourDigitsAPlusAndFourDigits)
 }
 
 }  // namespace
+
+namespace {
+
+// A keypad template of the ids the dialog expects, laid out anyhow (the dialog places every
+// control itself): the resources of this client hold none.
+std::vector<WORD> keypad_template()
+{
+  std::vector<WORD> t;
+  auto dword = [&](DWORD v) {
+    t.push_back(LOWORD(v));
+    t.push_back(HIWORD(v));
+  };
+  auto align = [&] {
+    if (t.size() % 2)
+      t.push_back(0);
+  };
+  dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
+  dword(0);
+  t.push_back(13);  // controls
+  t.insert(t.end(), {0, 0, 130, 140});
+  t.insert(t.end(), {0, 0});  // no menu, the standard class
+  t.push_back(0);             // no title
+  auto item = [&](DWORD style, WORD id, WORD cls) {
+    align();
+    dword(WS_CHILD | WS_VISIBLE | style);
+    dword(0);
+    t.insert(t.end(), {0, 0, 20, 20, id, 0xFFFF, cls, 0, 0});
+  };
+  for (WORD k = 0; k < 12; k++)
+    item(BS_PUSHBUTTON, WORD(IDC_KEYPAD_DIGIT_FIRST + k), 0x0080);
+  item(ES_READONLY | WS_BORDER, IDC_KEYPAD_DISPLAY, 0x0081);
+  return t;
+}
+
+TEST(Keypad, ShuffledDigitsTypeTheProtectPasswordAndTheAnswerSumsItsGroups)
+{
+  testutil::MainWindow main(400, 300);
+  std::vector<WORD> tmpl = keypad_template();
+  struct Run {
+    const char* typed;  // digits, 'b' for backspace
+    const char* kept;
+  } runs[] = {
+      {"1234567890", "1234567890"},                  // three groups: 1234, 5678 and 90
+      {"", ""},                                      // the challenge's halves alone
+      {"99999999999999999999", "9999999999999999"},  // 16 digits at most: no overflow
+      {"123b4", "124"},
+  };
+  for (const Run& run : runs) {
+    CKeypadDlg pad(&main.wnd());
+    pad.InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATE>(tmpl.data()), &main.wnd());
+    pad.SetChallenge(87654321);
+    static const Run* s_run;
+    static bool s_done;
+    static CKeypadDlg* s_pad;
+    s_run = &run;
+    s_done = false;
+    s_pad = &pad;
+    ::SetTimer(main.wnd().m_hWnd, 23, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+      if (s_done || !s_pad->m_hWnd)
+        return;
+      s_done = true;
+      HWND h = s_pad->m_hWnd;
+      for (const char* p = s_run->typed; *p; p++) {
+        UINT id = IDC_KEYPAD_BACK;
+        for (int k = 0; k < 10 && *p != 'b'; k++) {
+          char label[4] = {};
+          ::GetDlgItemTextA(h, IDC_KEYPAD_DIGIT_FIRST + k, label, sizeof label);
+          if (label[0] == *p)
+            id = IDC_KEYPAD_DIGIT_FIRST + k;
+        }
+        ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(h, (int)id));
+      }
+      char stars[32] = {};
+      ::GetDlgItemTextA(h, IDC_KEYPAD_DISPLAY, stars, sizeof stars);
+      EXPECT_EQ(std::string(stars), std::string(strlen(s_run->kept), '*'));
+      testutil::snapshot(h, "keypad");
+      ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_KEYPAD_ENTER, BN_CLICKED),
+                     (LPARAM)::GetDlgItem(h, IDC_KEYPAD_ENTER));
+    });
+    EXPECT_EQ(pad.DoModal(), IDOK) << run.typed;
+    ::KillTimer(main.wnd().m_hWnd, 23);
+    EXPECT_STREQ(pad.GetTyped(), run.kept);
+    EXPECT_EQ(pad.GetAnswer(), SafeBoxAnswer(run.kept, 87654321)) << run.typed;
+    // Every digit has one button.
+    int seen[10] = {};
+    for (int k = 0; k < 10; k++)
+      seen[pad.GetDigitOrder()[k]]++;
+    for (int d = 0; d < 10; d++)
+      EXPECT_EQ(seen[d], 1);
+  }
+  EXPECT_EQ(SafeBoxAnswer("1234567890", 87654321), 1234 + 5678 + 90 + 8765 + 4321);
+  EXPECT_EQ(SafeBoxAnswer("9999999999999999", 99999999), 6 * 9999);
+}
+
+}  // namespace

@@ -1,4 +1,6 @@
 #include <atomic>
+#include <memory>
+#include <vector>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -105,6 +107,87 @@ TEST(Waits, AnotherThreadsSetEventWakesAnInfiniteWait)
   SetEvent(event);
   EXPECT_EQ(WaitForSingleObject(thread, 5000), DWORD(WAIT_OBJECT_0));
   EXPECT_TRUE(woke.load());
+}
+
+// Each thread waits on an event of its own and one they share; setting an event wakes the
+// waits that hold it, whichever place they take among the waits, and leaves the others waiting.
+TEST(Waits, SettingAnEventWakesEveryWaitThatHoldsItAndNoOther)
+{
+  constexpr int kThreads = 8;
+  Handle shared(CreateEvent(NULL, TRUE, FALSE, NULL));
+  struct Args {
+    HANDLE handles[2];
+    std::atomic<DWORD> result{0xFFFFFFFF};
+  };
+  std::vector<std::unique_ptr<Handle>> own, threads;
+  std::vector<std::unique_ptr<Args>> args;
+  for (int i = 0; i < kThreads; ++i) {
+    own.push_back(std::make_unique<Handle>(CreateEvent(NULL, FALSE, FALSE, NULL)));
+    args.push_back(std::make_unique<Args>());
+    args.back()->handles[0] = own.back()->h;
+    args.back()->handles[1] = shared;
+    threads.push_back(std::make_unique<Handle>(CreateThread(
+        NULL, 0,
+        [](LPVOID p) -> DWORD {
+          auto* a = static_cast<Args*>(p);
+          a->result.store(WaitForMultipleObjects(2, a->handles, FALSE, INFINITE));
+          return 0;
+        },
+        args.back().get(), 0, NULL)));
+  }
+  Sleep(20);
+  // Every other one by its own event, the middle ones first.
+  for (int i : {4, 2, 6, 0}) {
+    SetEvent(*own[size_t(i)]);
+    EXPECT_EQ(WaitForSingleObject(*threads[size_t(i)], 5000), DWORD(WAIT_OBJECT_0)) << i;
+    EXPECT_EQ(args[size_t(i)]->result.load(), DWORD(WAIT_OBJECT_0)) << i;
+  }
+  for (int i = 1; i < kThreads; i += 2)
+    EXPECT_EQ(args[size_t(i)]->result.load(), DWORD(0xFFFFFFFF)) << i;
+  SetEvent(shared);
+  for (int i = 1; i < kThreads; i += 2) {
+    EXPECT_EQ(WaitForSingleObject(*threads[size_t(i)], 5000), DWORD(WAIT_OBJECT_0)) << i;
+    EXPECT_EQ(args[size_t(i)]->result.load(), DWORD(WAIT_OBJECT_0 + 1)) << i;
+  }
+}
+
+TEST(Waits, AWaitForAllIsWokenByEachOfItsEventsSetFromOtherThreads)
+{
+  Handle first(CreateEvent(NULL, FALSE, FALSE, NULL)), second(CreateEvent(NULL, FALSE, FALSE, NULL));
+  struct Args {
+    HANDLE handles[2];
+    std::atomic<DWORD> result{0xFFFFFFFF};
+  } args;
+  args.handles[0] = first;
+  args.handles[1] = second;
+  Handle waiter(CreateThread(
+      NULL, 0,
+      [](LPVOID p) -> DWORD {
+        auto* a = static_cast<Args*>(p);
+        a->result.store(WaitForMultipleObjects(2, a->handles, TRUE, INFINITE));
+        return 0;
+      },
+      &args, 0, NULL));
+  auto set_from_a_thread = [](HANDLE event) {
+    return CreateThread(
+        NULL, 0,
+        [](LPVOID p) -> DWORD {
+          SetEvent(static_cast<HANDLE>(p));
+          return 0;
+        },
+        event, 0, NULL);
+  };
+  Sleep(20);
+  Handle setter1(set_from_a_thread(first));
+  EXPECT_EQ(WaitForSingleObject(setter1, 5000), DWORD(WAIT_OBJECT_0));
+  Sleep(20);
+  EXPECT_EQ(args.result.load(), DWORD(0xFFFFFFFF));
+  Handle setter2(set_from_a_thread(second));
+  EXPECT_EQ(WaitForSingleObject(waiter, 5000), DWORD(WAIT_OBJECT_0));
+  EXPECT_EQ(args.result.load(), DWORD(WAIT_OBJECT_0));
+  // Both were taken by the wait.
+  EXPECT_EQ(WaitForSingleObject(first, 0), DWORD(WAIT_TIMEOUT));
+  EXPECT_EQ(WaitForSingleObject(second, 0), DWORD(WAIT_TIMEOUT));
 }
 
 TEST(ManualClock, AThirtySecondWaitEndsWhenTheTestAdvancesTheClock)

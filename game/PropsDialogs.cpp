@@ -75,6 +75,15 @@ void CreateSongFont(CFont& font, int nHeight, int nWeight)
   font.CreateFont(nHeight, 0, 0, 0, nWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
 }
 
+// Places the window at (main window right - dx, main window bottom - dy) with the size.
+void PlaceByMain(CWnd* pWnd, int dx, int dy, int cx, int cy)
+{
+  CRect main(0, 0, 0, 0);
+  if (CWnd* pMain = AfxGetMainWnd(); pMain && pMain->m_hWnd)
+    pMain->GetWindowRect(&main);
+  pWnd->SetWindowPos(NULL, main.right - dx, main.bottom - dy, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void MoveChild(CWnd* pParent, UINT nID, int x, int y, int cx, int cy)
 {
   if (CWnd* child = pParent->GetDlgItem(nID))
@@ -186,18 +195,7 @@ LRESULT CPropsPurchaseDlg::OnNcHitTest(CPoint point)
   return (LRESULT)Default();
 }
 
-void LoadSkinPicture(CxImage& image, LPCTSTR pszFile)
-{
-  image.Load(GetExeDir() + "skins\\skin1\\" + pszFile);
-}
-
-void CPropsPurchaseDlg::PlaceByMainWindow(int dx, int dy, int cx, int cy)
-{
-  CRect main(0, 0, 0, 0);
-  if (CWnd* pMain = AfxGetMainWnd(); pMain && pMain->m_hWnd)
-    pMain->GetWindowRect(&main);
-  SetWindowPos(NULL, main.right - dx, main.bottom - dy, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
-}
+void LoadSkinPicture(CxImage& image, LPCTSTR pszFile) { image.Load(GetExeDir() + "skins\\skin1\\" + pszFile); }
 
 void CPropsPurchaseDlg::MakeLayered()
 {
@@ -222,7 +220,7 @@ CPropsBuyDlg::CPropsBuyDlg(CWnd* pParent, int nPropType)
 BOOL CPropsBuyDlg::OnInitDialog()
 {
   CDialog::OnInitDialog();
-  PlaceByMainWindow(388, 196, 378, 186);
+  PlaceByMain(this, 388, 196, 378, 186);
   LoadSkinPicture(m_background, "buyprops_bk.bmp");
   LoadSkinPicture(m_bottom, "PropsBottom.bmp");
   LoadSkinPicture(m_zhe, "zhe.png");
@@ -327,7 +325,7 @@ CPropsRecommendDlg::CPropsRecommendDlg(CWnd* pParent, int nPropType)
 BOOL CPropsRecommendDlg::OnInitDialog()
 {
   CDialog::OnInitDialog();
-  PlaceByMainWindow(236, 145, 226, 135);
+  PlaceByMain(this, 236, 145, 226, 135);
   MoveChild(this, IDC_RECOMMEND_CLOSE, 210, 4, 12, 12);
   MoveChild(this, IDC_RECOMMEND_BUY, 120, 99, 70, 23);
   LoadSkinPicture(m_background, "recommendbk.bmp");
@@ -406,10 +404,7 @@ CRecommendResultDlg::CRecommendResultDlg(CWnd* pParent, int nPropType)
 BOOL CRecommendResultDlg::OnInitDialog()
 {
   CDialog::OnInitDialog();
-  CRect main(0, 0, 0, 0);
-  if (CWnd* pMain = AfxGetMainWnd(); pMain && pMain->m_hWnd)
-    pMain->GetWindowRect(&main);
-  SetWindowPos(NULL, main.right - 236, main.bottom - 145, 226, 135, SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceByMain(this, 236, 145, 226, 135);
   MoveChild(this, IDC_RECOMMEND_RESULT_CLOSE, 210, 4, 12, 12);
   MoveChild(this, IDC_RECOMMEND_RESULT_OK, 120, 99, 70, 23);
   LoadSkinPicture(m_background, "recommendbk.bmp");
@@ -477,10 +472,7 @@ BOOL CPropsBuyResultDlg::OnInitDialog()
 {
   CDialog::OnInitDialog();
   SetWindowText("购买结果");
-  CRect main(0, 0, 0, 0);
-  if (CWnd* pMain = AfxGetMainWnd(); pMain && pMain->m_hWnd)
-    pMain->GetWindowRect(&main);
-  SetWindowPos(NULL, main.right - 388, main.bottom - 196, 378, 186, SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceByMain(this, 388, 196, 378, 186);
   MoveChild(this, IDC_PROPS_RESULT_CLOSE, 356, 6, 16, 16);
   MoveChild(this, IDC_PROPS_RESULT_PROTECT, 147, 142, 85, 34);
   MoveChild(this, IDC_PROPS_RESULT_PAY, 147, 142, 85, 34);

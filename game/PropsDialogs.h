@@ -64,8 +64,6 @@ protected:
   afx_msg LRESULT OnNcHitTest(CPoint point);
   DECLARE_MESSAGE_MAP()
 
-  // Places the window at (main right - dx, main bottom - dy) with the size.
-  void PlaceByMainWindow(int dx, int dy, int cx, int cy);
   // The window layered, magenta transparent.
   void MakeLayered();
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "FakeGameServer.h"
+#include "game/GameTestApp.h"
 #include "afx/afxwin.h"
 #include "framework/CGameApp.h"
 #include "framework/CGameChatView.h"
@@ -68,31 +69,7 @@ TestApp& app()
   return *a;
 }
 
-// A private program folder whose skins\ is the project's skin, loaded.
-class Home {
-public:
-  Home()
-  {
-    char pattern[] = "/tmp/vrak-popups2-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    m_root = dir ? dir : "";
-    std::filesystem::create_directory_symlink(std::string(VRAK_SOURCE_DIR) + "/skins", m_root + "/skins");
-    setenv("VRAK_HOME", m_root.c_str(), 1);
-    plat::reset_folders();
-    SkinLoad(plat::windows_path(m_root + "/skins/skin1/skin.ini").c_str(), 1);
-  }
-  ~Home()
-  {
-    SkinUnload();
-    std::error_code ec;
-    std::filesystem::remove_all(m_root, ec);
-    unsetenv("VRAK_HOME");
-    plat::reset_folders();
-  }
-
-private:
-  std::string m_root;
-};
+using Home = gametest::TestHome;
 
 void pump()
 {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "afx/CFrameWnd.h"
+#include "framework/GameMessages.h"
 #include "framework/protocol/GameRecords.h"
 #include "framework/protocol/HallBlocks.h"
 
@@ -29,11 +30,9 @@ struct OskRoute;
 #define CLOSE_AFTER_QUIT_MS 3000
 #define HEARTBEAT_SECONDS 60
 
-#define WM_GAME_ENTERED (HALL_WM_APP + 1457)
 #define WM_GAME_ENTER (HALL_WM_APP + 1558)
 #define WM_GAME_NOTIFY_READY (HALL_WM_APP + 1559)  // wParam: the NoticeTask
 #define WM_GAME_SKIN_MENU (0x0400 + 804)           // wParam: the skin button's RECT, in frame coordinates
-#define WM_GAME_CHAT_APPEND (HALL_WM_APP + 1461)   // wParam: a marked-up text, valid during the call
 
 // The skinning flag of the main window.
 #define FRAME_SKIN_FLAGS 128

@@ -170,7 +170,10 @@ BEGIN_MESSAGE_MAP(CKeypadDlg, CDialog)
   ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
-CKeypadDlg::CKeypadDlg(CWnd* pParent) : CDialog(IDD_KEYPAD, pParent)
+CKeypadDlg::CKeypadDlg(CWnd* pParent) : CKeypadDlg(IDD_KEYPAD, IDC_KEYPAD_DIGIT_FIRST, IDC_KEYPAD_DISPLAY, pParent) {}
+
+CKeypadDlg::CKeypadDlg(UINT nIDTemplate, UINT nFirstButton, UINT nDisplay, CWnd* pParent)
+    : CDialog(nIDTemplate, pParent), m_nFirstButton(nFirstButton), m_nDisplay(nDisplay)
 {
   m_whiteBrush.CreateSolidBrush(RGB(255, 255, 255));
 }
@@ -192,7 +195,7 @@ BOOL CKeypadDlg::OnInitDialog()
   SetWindowPos(NULL, 0, 0, 200, 220, SWP_NOMOVE | SWP_NOZORDER);
   CRect client;
   GetClientRect(&client);
-  if (CWnd* display = GetDlgItem(IDC_KEYPAD_DISPLAY)) {
+  if (CWnd* display = GetDlgItem(m_nDisplay)) {
     display->MoveWindow(14, 12, client.Width() - 28, 32);
     CRect inner;
     display->GetClientRect(&inner);
@@ -202,7 +205,7 @@ BOOL CKeypadDlg::OnInitDialog()
     display->SendMessage(EM_SETRECT, 0, (LPARAM)&inner);
   }
   for (int k = 0; k < 12; k++) {
-    m_buttons[k].SubclassDlgItem(IDC_KEYPAD_DIGIT_FIRST + k, this);
+    m_buttons[k].SubclassDlgItem(m_nFirstButton + k, this);
     int x = 14 + (k % 4) * ((client.Width() - 164) / 3 + 34);
     int y = 56 + (k / 4) * ((client.Height() - 170) / 2 + 34);
     if (m_buttons[k].m_hWnd)
@@ -219,19 +222,19 @@ BOOL CKeypadDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
   UINT id = LOWORD(wParam), code = HIWORD(wParam);
   if (lParam && (code == BN_CLICKED || code == BN_DOUBLECLICKED)) {
-    if (id >= IDC_KEYPAD_DIGIT_FIRST && id < IDC_KEYPAD_DIGIT_FIRST + 10) {
+    if (id >= m_nFirstButton && id < m_nFirstButton + 10) {
       if (m_strTyped.GetLength() < KEYPAD_MAX_DIGITS)
-        m_strTyped += (char)('0' + m_nDigitOrder[id - IDC_KEYPAD_DIGIT_FIRST]);
+        m_strTyped += (char)('0' + m_nDigitOrder[id - m_nFirstButton]);
       ShowTyped();
       return TRUE;
     }
-    if (id == IDC_KEYPAD_BACK) {
+    if (id == m_nFirstButton + 10) {
       if (!m_strTyped.IsEmpty())
         m_strTyped = m_strTyped.Left(m_strTyped.GetLength() - 1);
       ShowTyped();
       return TRUE;
     }
-    if (id == IDC_KEYPAD_ENTER) {
+    if (id == m_nFirstButton + 11) {
       OnOK();
       return TRUE;
     }
@@ -242,12 +245,12 @@ BOOL CKeypadDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 void CKeypadDlg::ShowTyped()
 {
   CString stars('*', m_strTyped.GetLength());
-  SetDlgItemText(IDC_KEYPAD_DISPLAY, stars);
+  SetDlgItemText(m_nDisplay, stars);
 }
 
 HBRUSH CKeypadDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 {
-  if (pWnd && pWnd->GetDlgCtrlID() == IDC_KEYPAD_DISPLAY) {
+  if (pWnd && (UINT)pWnd->GetDlgCtrlID() == m_nDisplay) {
     pDC->SetBkColor(RGB(255, 255, 255));
     return (HBRUSH)m_whiteBrush.m_hObject;
   }

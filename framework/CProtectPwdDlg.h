@@ -63,6 +63,9 @@ public:
   const CString& GetTyped() const { return m_strTyped; }
 
 protected:
+  // Another template with its own ids: ten digits, back and enter from nFirstButton, the display.
+  CKeypadDlg(UINT nIDTemplate, UINT nFirstButton, UINT nDisplay, CWnd* pParent);
+
   BOOL OnInitDialog() override;
   void OnOK() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -78,4 +81,6 @@ protected:
   int m_nDigitOrder[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
   CString m_strTyped;
   CBrush m_whiteBrush;
+  UINT m_nFirstButton;
+  UINT m_nDisplay;
 };

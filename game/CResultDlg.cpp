@@ -273,7 +273,7 @@ void CResultDlg::DrawResultRow(CDC* pDC, int nChair, int y)
     CString strName = pApp->GetSeatName(nChair);
     plat::Reader::copy_text((LPCTSTR)strName, (size_t)strName.GetLength(), szName, sizeof szName);
   }
-  CRect rcName(64, y, 230, y + 30);
+  CRect rcName(64, y, 228, y + 30);
   pDC->DrawText(szName, -1, &rcName, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
   CString strText;
   strText.Format("%d", m_nTotals[nChair] - m_nBombBonus[nChair]);

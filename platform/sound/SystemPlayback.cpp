@@ -26,10 +26,12 @@ struct Voice {
   std::vector<unsigned char> bytes;
 };
 
+// Never destroyed: the mixer's audio thread may still read a playing sound's bytes while the
+// process exits.
 Voice& voice()
 {
-  static Voice v;
-  return v;
+  static Voice* v = new Voice;
+  return *v;
 }
 
 // The default sound: a short tone, 16-bit mono PCM.

@@ -181,35 +181,42 @@ UINT CResultDlg::OnNcHitTest(CPoint point)
 
 BOOL CResultDlg::OnEraseBkgnd(CDC*) { return TRUE; }
 
+BOOL CResultDlg::ComposePicture(CDC* pRefDC, CBitmap& bitmap)
+{
+  CRect rcClient;
+  GetClientRect(&rcClient);
+  if (rcClient.IsRectEmpty())
+    return FALSE;
+  CDC memDC;
+  memDC.CreateCompatibleDC(pRefDC);
+  bitmap.CreateCompatibleBitmap(pRefDC, rcClient.Width(), rcClient.Height());
+  CBitmap* pOld = memDC.SelectObject(&bitmap);
+  Compose(&memDC, rcClient);
+  memDC.SelectObject(pOld);
+  return TRUE;
+}
+
 void CResultDlg::OnPaint()
 {
   CPaintDC dc(this);
-  CRect rcClient;
-  GetClientRect(&rcClient);
+  CBitmap bitmap;
+  if (!ComposePicture(&dc, bitmap))
+    return;
+  BITMAP bm{};
+  bitmap.GetBitmap(&bm);
   CDC memDC;
   memDC.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, rcClient.Width(), rcClient.Height());
   CBitmap* pOld = memDC.SelectObject(&bitmap);
-  Compose(&memDC, rcClient);
-  dc.BitBlt(0, 0, rcClient.Width(), rcClient.Height(), &memDC, 0, 0, SRCCOPY);
+  dc.BitBlt(0, 0, bm.bmWidth, bm.bmHeight, &memDC, 0, 0, SRCCOPY);
   memDC.SelectObject(pOld);
 }
 
 void CResultDlg::UpdateRegion()
 {
-  CRect rcClient;
-  GetClientRect(&rcClient);
-  if (rcClient.IsRectEmpty())
-    return;
   CClientDC dc(this);
-  CDC memDC;
-  memDC.CreateCompatibleDC(&dc);
   CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, rcClient.Width(), rcClient.Height());
-  CBitmap* pOld = memDC.SelectObject(&bitmap);
-  Compose(&memDC, rcClient);
-  memDC.SelectObject(pOld);
+  if (!ComposePicture(&dc, bitmap))
+    return;
   HRGN hRgn = skinppCreateRgnFromFile((HBITMAP)bitmap.m_hObject, RESULT_SHAPE_KEY);
   // The window owns the region once it is set.
   if (hRgn && !SetWindowRgn(hRgn, TRUE))

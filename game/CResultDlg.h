@@ -61,6 +61,8 @@ protected:
 
   // Draws the whole picture at the client size.
   void Compose(CDC* pDC, const CRect& rcClient);
+  // The composed picture in a new bitmap, selected into no context; FALSE without a client area.
+  BOOL ComposePicture(CDC* pRefDC, CBitmap& bitmap);
   void DrawDialogBackground(CDC* pDC);
   void DrawResultTitle(CDC* pDC, const CRect& rcClient);
   void DrawResultRow(CDC* pDC, int nChair, int y);

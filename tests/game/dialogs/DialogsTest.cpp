@@ -136,7 +136,18 @@ protected:
   }
   void TearDown() override { pump(); }
 
+  // Prepares the window and shows it with an end record of these flags and multiplier.
+  bool show_result(CResultDlg& dlg, int nFlags, int nMultiplier)
+  {
+    dlg.Prepare();
+    GameEndInfo info = end_record(nFlags, nMultiplier);
+    bool shown = dlg.ShowEndInfo(&owner, &info, sizeof info);
+    pump();
+    return shown;
+  }
+
   gametest::TestHome home;
+  Owner owner;
 };
 
 // ---- The result window --------------------------------------------------------------------
@@ -156,7 +167,6 @@ TEST(ResultPictures, TheFinishPictureFollowsWhichFinishersArePartners)
 
 TEST_F(Popups, TheResultWindowShowsTheEndRecordsNumbersCentredOverThePane)
 {
-  Owner owner;
   CResultDlg dlg;
   dlg.Prepare();
   ASSERT_TRUE(dlg.m_hWnd);
@@ -238,12 +248,8 @@ bool numbers_match(CResultDlg& dlg, const dt::Pixels& shown, int y, const char* 
 
 TEST_F(Popups, TheResultRowsDrawTheServersNumbersAsTheyStand)
 {
-  Owner owner;
   CResultDlg dlg;
-  dlg.Prepare();
-  GameEndInfo info = end_record(0x20000, 0);
-  ASSERT_TRUE(dlg.ShowEndInfo(&owner, &info, sizeof info));
-  pump();
+  ASSERT_TRUE(show_result(dlg, 0x20000, 0));
   dt::Pixels shown;
   ASSERT_TRUE(dt::window_pixels(dlg.m_hWnd, &shown));
   // Own chair 0: partner chair 2 (y 153), right chair 3 (y 184), left chair 1 (y 215).
@@ -256,12 +262,8 @@ TEST_F(Popups, TheResultRowsDrawTheServersNumbersAsTheyStand)
 TEST_F(Popups, TheResultWindowCountsDownOnTheClockAndClosesAtZeroOnce)
 {
   plat::ManualClockScope clock;
-  Owner owner;
   CResultDlg dlg;
-  dlg.Prepare();
-  GameEndInfo info = end_record(0x10000, 1);
-  ASSERT_TRUE(dlg.ShowEndInfo(&owner, &info, sizeof info));
-  pump();
+  ASSERT_TRUE(show_result(dlg, 0x10000, 1));
   for (int second = 1; second < 30; second++) {
     plat::advance_clock(1000);
     pump();
@@ -283,12 +285,8 @@ TEST_F(Popups, TheResultWindowCountsDownOnTheClockAndClosesAtZeroOnce)
 TEST_F(Popups, TheCloseButtonClearsTheTableOnceAndStopsTheCountdown)
 {
   plat::ManualClockScope clock;
-  Owner owner;
   CResultDlg dlg;
-  dlg.Prepare();
-  GameEndInfo info = end_record(0, 0);
-  ASSERT_TRUE(dlg.ShowEndInfo(&owner, &info, sizeof info));
-  pump();
+  ASSERT_TRUE(show_result(dlg, 0, 0));
   for (int i = 0; i < 3; i++) {
     plat::advance_clock(1000);
     pump();
@@ -307,12 +305,8 @@ TEST_F(Popups, TheCloseButtonClearsTheTableOnceAndStopsTheCountdown)
 
 TEST_F(Popups, TheResultWindowTakesTheShapeOfItsPictureWithoutMagenta)
 {
-  Owner owner;
   CResultDlg dlg;
-  dlg.Prepare();
-  GameEndInfo info = end_record(0x20000, 2);
-  ASSERT_TRUE(dlg.ShowEndInfo(&owner, &info, sizeof info));
-  pump();
+  ASSERT_TRUE(show_result(dlg, 0x20000, 2));
 
   // The background's own magenta pixels, below the title pictures, are outside the region.
   HBITMAP hBackground = skinppGetBitmapRes("resultBig");
@@ -353,12 +347,8 @@ TEST_F(Popups, TheResultWindowTakesTheShapeOfItsPictureWithoutMagenta)
 
 TEST_F(Popups, TheResultWindowIsDraggedByItsTopStripOnly)
 {
-  Owner owner;
   CResultDlg dlg;
-  dlg.Prepare();
-  GameEndInfo info = end_record(0x20000, 0);
-  ASSERT_TRUE(dlg.ShowEndInfo(&owner, &info, sizeof info));
-  pump();
+  ASSERT_TRUE(show_result(dlg, 0x20000, 0));
 
   struct Case {
     int y;  // client row grabbed
@@ -394,7 +384,6 @@ TEST_F(Popups, TheResultWindowIsDraggedByItsTopStripOnly)
 
 TEST_F(Popups, AShortOrMissingEndRecordIsRefused)
 {
-  Owner owner;
   CResultDlg dlg;
   dlg.Prepare();
   GameEndInfo info = end_record(0x20000, 1);
@@ -422,12 +411,8 @@ TEST_F(Popups, LongAndBrokenNamesStayInTheirColumn)
   std::memset(seats[2].szName, 0, sizeof seats[2].szName);
   std::memcpy(seats[2].szName, cut.data(), cut.size());
 
-  Owner owner;
   CResultDlg dlg;
-  dlg.Prepare();
-  GameEndInfo info = end_record(0x20000, 0);
-  ASSERT_TRUE(dlg.ShowEndInfo(&owner, &info, sizeof info));
-  pump();
+  ASSERT_TRUE(show_result(dlg, 0x20000, 0));
   dt::Pixels px;
   ASSERT_TRUE(dt::window_pixels(dlg.m_hWnd, &px));
   write_window_png(dlg.m_hWnd, "result-window-long-names");
@@ -444,7 +429,6 @@ TEST_F(Popups, LongAndBrokenNamesStayInTheirColumn)
 
 TEST_F(Popups, TheMemberPopupIsLayeredWithItsKeyColourAndPlacesItsButtons)
 {
-  Owner owner;
   CMemberDlg dlg;
   dlg.SetOwnerPane(&owner);
   ASSERT_TRUE(dlg.CreatePopup(nullptr));

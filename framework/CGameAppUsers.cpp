@@ -47,26 +47,32 @@ UserRecord* CGameApp::FindUserRecord(int nUserID)
 
 int CGameApp::GetSeatUserId(int nSeat) { return ValidSeat(nSeat) ? m_seats[nSeat].nUserID : 0; }
 
-CString CGameApp::GetSeatName(int nSeat) { return ValidSeat(nSeat) ? CString(m_seats[nSeat].szName) : CString(); }
-
 namespace {
+// A record's text, never read beyond its field (the intake ends every text inside it, but a
+// record can be changed by any of the application's handlers).
+template <size_t N>
+CString FieldText(const char (&field)[N])
+{
+  return CString(field, int(strnlen(field, N)));
+}
+
 CString DisplayName(const UserRecord& r)
 {
-  CString name;
+  CString name = FieldText(r.szName);
   if (r.szName2[0])
-    name.Format("%s[%s]", r.szName, r.szName2);
-  else
-    name = r.szName;
+    name += "[" + FieldText(r.szName2) + "]";
   return name;
 }
 }  // namespace
+
+CString CGameApp::GetSeatName(int nSeat) { return ValidSeat(nSeat) ? FieldText(m_seats[nSeat].szName) : CString(); }
 
 CString CGameApp::GetSeatDisplayName(int nSeat) { return ValidSeat(nSeat) ? DisplayName(m_seats[nSeat]) : CString(); }
 
 CString CGameApp::GetUserName(int nUserID)
 {
   UserRecord* r = FindUserRecord(nUserID);
-  return r ? CString(r->szName) : CString();
+  return r ? FieldText(r->szName) : CString();
 }
 
 CString CGameApp::GetUserDisplayName(int nUserID)

@@ -124,6 +124,12 @@ TEST(UserRecords, LookupsSearchSeatsThenLookersOn)
   EXPECT_STREQ(app.GetSeatName(-1), "");
   EXPECT_EQ(app.GetUserPortraitNo(20), 0);
   EXPECT_STREQ(app.GetLevelName(9), "");
+
+  // A name that fills its field is read within it, not on into the second name.
+  std::memset(app.m_seats[2].szName, 'a', sizeof app.m_seats[2].szName);
+  EXPECT_EQ(app.GetSeatName(2).GetLength(), int(sizeof app.m_seats[2].szName));
+  EXPECT_EQ(app.GetUserName(20).GetLength(), int(sizeof app.m_seats[2].szName));
+  EXPECT_STREQ(app.GetSeatDisplayName(2), (std::string(sizeof app.m_seats[2].szName, 'a') + "[二]").c_str());
 }
 
 TEST(UserRecords, PortraitsShareOneImageAndBothListsStayInStep)

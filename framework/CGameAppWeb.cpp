@@ -7,6 +7,7 @@
 #include "afx/CCmdTarget.h"
 #include "afx/CWinThread.h"
 #include "framework/CGameApp.h"
+#include "framework/CGameChatView.h"
 #include "framework/CGameFrameWnd.h"
 #include "framework/FrameworkUtil.h"
 #include "framework/GameLinks.h"
@@ -160,7 +161,7 @@ LRESULT AppendChatText(LPCTSTR pszText)
 {
   // The chat pane is reached through the main frame's slot; no frame or no pane: 0.
   auto* frame = dynamic_cast<CGameFrameWnd*>(AfxGetMainWnd());
-  CWnd* chat = frame ? frame->GetChatView() : nullptr;
+  CGameChatView* chat = frame ? frame->GetChatView() : nullptr;
   if (!chat || !chat->GetSafeHwnd())
     return 0;
   return chat->SendMessage(WM_GAME_CHAT_APPEND, reinterpret_cast<WPARAM>(pszText), 0);

@@ -9,10 +9,12 @@
 #include "afx/CDialogBar.h"
 #include "afx/afxinet.h"
 #include "framework/CGameApp.h"
+#include "framework/CGameChatView.h"
 #include "framework/CGameCommDlg.h"
 #include "framework/CGameCommThread.h"
 #include "framework/CGameConnection.h"
 #include "framework/CGameNotifyHandler.h"
+#include "framework/CGamePlayerView.h"
 #include "framework/CGameSkin.h"
 #include "framework/CGameTableView.h"
 #include "framework/FrameworkUtil.h"
@@ -76,8 +78,8 @@ void CGameFrameWnd::ActivateFrame(int nCmdShow)
 
 CDialogBar* CGameFrameWnd::GetDialogBar() { return nullptr; }
 CGameTableView* CGameFrameWnd::GetTableView() { return nullptr; }
-CWnd* CGameFrameWnd::GetChatView() { return nullptr; }
-CWnd* CGameFrameWnd::GetPlayerView() { return nullptr; }
+CGameChatView* CGameFrameWnd::GetChatView() { return nullptr; }
+CGamePlayerView* CGameFrameWnd::GetPlayerView() { return nullptr; }
 CWnd* CGameFrameWnd::GetSafeBoxTarget() { return nullptr; }
 void CGameFrameWnd::OnHallData13(const void*, int) {}
 void CGameFrameWnd::OnSkinApplied() {}
@@ -132,9 +134,14 @@ BOOL CGameFrameWnd::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
 void CGameFrameWnd::OnLookOnEnter(const void* pData, int nLength)
 {
   CGameApp* pApp = GetGameApp();
-  if (!pApp || pApp->OnHallLookOnEnter(pData, nLength) < 0)
+  int nSlot = pApp ? pApp->OnHallLookOnEnter(pData, nLength) : -1;
+  UserRecord* pRecord = nSlot >= 0 ? pApp->GetLookOnRecord(nSlot) : nullptr;
+  if (!pRecord)
     return;
-  // The player and chat panes show the new looker-on.
+  if (CGamePlayerView* pPlayers = GetPlayerView())
+    pPlayers->AddLookerOn(pRecord);
+  if (CGameChatView* pChat = GetChatView())
+    pChat->OnLookerOnEnter(pRecord);
 }
 
 void CGameFrameWnd::OnPlayerQuitData(const void* pData, int nLength)
@@ -606,20 +613,17 @@ void NotifyDownloadThread(NoticeTask* pTask)
   } catch (...) {
     OskLogWrite("notice download: failed");
   }
-  if (::IsWindow(pTask->hWnd)) {
-    // The task goes with the message; the frame lets go of this reference when
-    // it is handled.
-    pTask->nRefs.fetch_add(1);
-    if (!::PostMessage(pTask->hWnd, WM_GAME_NOTIFY_READY, WPARAM(pTask), 0))
-      ReleaseNoticeTask(pTask);
-  }
+  // The message takes no reference: a frame that receives it still holds the task in its list,
+  // and one destroyed first never sees it, so nothing is left behind with the lost message.
+  if (::IsWindow(pTask->hWnd))
+    ::PostMessage(pTask->hWnd, WM_GAME_NOTIFY_READY, WPARAM(pTask), 0);
   ReleaseNoticeTask(pTask);
 }
 
 LRESULT CGameFrameWnd::OnNotifyReady(WPARAM wParam, LPARAM)
 {
   auto* pTask = reinterpret_cast<NoticeTask*>(wParam);
-  if (!pTask)
+  if (!pTask || std::find(m_noticeTasks.begin(), m_noticeTasks.end(), pTask) == m_noticeTasks.end())
     return 0;
   if (pTask == m_pRunningNotice)
     m_pRunningNotice = nullptr;
@@ -636,10 +640,11 @@ LRESULT CGameFrameWnd::OnNotifyReady(WPARAM wParam, LPARAM)
       if (bRead) {
         text.resize(nRead);
         m_strNoticeText = text.c_str();
+        if (CGameChatView* pChat = GetChatView())
+          pChat->ShowNotifyText(m_strNoticeText);
       }
     }
   }
   // The task itself stays in the list.
-  ReleaseNoticeTask(pTask);
   return 0;
 }

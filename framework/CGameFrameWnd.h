@@ -17,6 +17,8 @@
 #include "framework/protocol/HallBlocks.h"
 
 class CDialogBar;
+class CGameChatView;
+class CGamePlayerView;
 class CGameTableView;
 struct OskMessage;
 struct OskRoute;
@@ -69,9 +71,9 @@ public:
   // ---- Virtual operations, in slot order ----
   virtual CDialogBar* GetDialogBar();
   virtual CGameTableView* GetTableView();
-  // The chat and player panes, as windows until their own classes come with them.
-  virtual CWnd* GetChatView();
-  virtual CWnd* GetPlayerView();
+  // NULL when the frame has no such pane (or only a stand-in that is none).
+  virtual CGameChatView* GetChatView();
+  virtual CGamePlayerView* GetPlayerView();
   virtual CWnd* GetSafeBoxTarget();
   virtual void OnHallData13(const void* pData, int nLength);
   virtual void OnSkinApplied();
@@ -91,7 +93,7 @@ public:
 
   BOOL IsMayClose() const { return m_bMayClose; }
   void ClearMayClose() { m_bMayClose = FALSE; }
-  // The last notice text the download brought (the chat pane shows it).
+  // The last notice text the download brought (also given to the chat pane).
   const CString& GetNoticeText() const { return m_strNoticeText; }
   int GetNoticeTaskCount() const { return int(m_noticeTasks.size()); }
 

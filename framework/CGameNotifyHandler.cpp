@@ -5,8 +5,10 @@
 
 #include "afx/afxwin.h"
 #include "framework/CGameApp.h"
+#include "framework/CGameChatView.h"
 #include "framework/CGameConnection.h"
 #include "framework/CGameFrameWnd.h"
+#include "framework/CGamePlayerView.h"
 #include "framework/CGameTableView.h"
 #include "framework/FrameworkUtil.h"
 #include "framework/protocol/GameCodes.h"
@@ -131,24 +133,46 @@ CGameTableView* TableOf(CGameNotifyHandler* pHandler)
   return pFrame ? pFrame->GetTableView() : nullptr;
 }
 
+CGameChatView* ChatOf(CGameNotifyHandler* pHandler)
+{
+  CGameFrameWnd* pFrame = pHandler->GetMainFrame();
+  return pFrame ? pFrame->GetChatView() : nullptr;
+}
+
+CGamePlayerView* PlayersOf(CGameNotifyHandler* pHandler)
+{
+  CGameFrameWnd* pFrame = pHandler->GetMainFrame();
+  return pFrame ? pFrame->GetPlayerView() : nullptr;
+}
+
 }  // namespace
 
 void CGameNotifyHandler::OnServerText(const void* pData, int nLength)
 {
   if (CGameTableView* pTable = TableOf(this))
     pTable->OnServerText(pData, nLength);
+  if (CGamePlayerView* pPlayers = PlayersOf(this))
+    pPlayers->OnServerText(pData, nLength);
+  if (CGameChatView* pChat = ChatOf(this))
+    pChat->OnServerText(pData, nLength);
 }
 
 void CGameNotifyHandler::OnCallPlayer(const void* pData, int nLength)
 {
   plat::Reader in(pData, size_t(nLength));
   int nCalled = in.i32_at(offsetof(CallPlayerRequest, nTargetUserID));
+  if (CGameChatView* pChat = ChatOf(this))
+    pChat->OnCallPlayer(pData, nLength);
   CGameApp* pApp = GetApp();
   if (in && pApp && nCalled == pApp->GetUserId())
     pApp->PlaySoundById(SOUND_CALL_PLAYER, 1);
 }
 
-void CGameNotifyHandler::OnChat(const void*, int) {}
+void CGameNotifyHandler::OnChat(const void* pData, int nLength)
+{
+  if (CGameChatView* pChat = ChatOf(this))
+    pChat->OnChatText(pData, nLength);
+}
 
 void CGameNotifyHandler::OnGameAborted(const void*, int)
 {
@@ -173,6 +197,10 @@ void CGameNotifyHandler::OnPlayerLeft(const void* pData, int nLength)
   UserRecord* pRecord = pApp->FindUserRecord(left.nUserID);
   if (!pRecord || !ValidChair(left.nChair) || pRecord->nTableNo != left.nTableNo || pRecord->nChair != left.nChair)
     return;
+  if (CGameChatView* pChat = ChatOf(this))
+    pChat->OnPlayerLeaveTable(pRecord);
+  if (CGamePlayerView* pPlayers = PlayersOf(this))
+    pPlayers->RemovePlayerRow(pRecord);
   if (CGameTableView* pTable = TableOf(this))
     pTable->OnPlayerLeaveTable(pRecord);
   if (pApp->IsLookOn() && pApp->GetChairNo() == left.nChair) {
@@ -200,6 +228,10 @@ void CGameNotifyHandler::OnPlayerEntered(const void* pData, int nLength)
   memset(pSeat, 0, sizeof(*pSeat));
   pApp->CopyPlayerInfoToUserRecord(pSeat, &info);
   pApp->LoadPortrait(pSeat->nPortrait);
+  if (CGameChatView* pChat = ChatOf(this))
+    pChat->OnPlayerEnterTable(pSeat);
+  if (CGamePlayerView* pPlayers = PlayersOf(this))
+    pPlayers->AddUser(pSeat);
   if (CGameTableView* pTable = TableOf(this))
     pTable->OnPlayerEnterTable(pSeat);
 }
@@ -209,9 +241,16 @@ void CGameNotifyHandler::OnLookOnLeft(const void* pData, int nLength)
   CGameApp* pApp = GetApp();
   plat::Reader in(pData, size_t(nLength));
   int nUserID = in.i32();
-  if (!pApp || !in || !pApp->FindUserRecord(nUserID))
+  UserRecord* pRecord = pApp && in ? pApp->FindUserRecord(nUserID) : nullptr;
+  if (!pRecord)
     return;
-  // The chat and player panes take it from here.
+  if (CGameChatView* pChat = ChatOf(this))
+    pChat->OnLookerOnLeave(pRecord);
+  // The player pane frees the record's slot; without one it is freed here, so it is not lost.
+  if (CGamePlayerView* pPlayers = PlayersOf(this))
+    pPlayers->RemoveUser(pRecord);
+  else
+    memset(pRecord, 0, sizeof(*pRecord));
 }
 
 void CGameNotifyHandler::OnHallForward(const void* pData, int nLength)
@@ -232,6 +271,10 @@ void CGameNotifyHandler::OnRandomSeat(const void* pData, int nLength)
     return;
   pApp->OnRandomSeatData(pData, nLength);
   pApp->LoadPortraits();
+  if (CGameChatView* pChat = ChatOf(this))
+    pChat->OnRandomSeat();
+  if (CGamePlayerView* pPlayers = PlayersOf(this))
+    pPlayers->OnRandomSeat();
   if (CGameTableView* pTable = TableOf(this))
     pTable->OnRandomSeat();
   plat::Reader in(pData, size_t(nLength));
@@ -247,6 +290,8 @@ void CGameNotifyHandler::OnScores(const void* pData, int nLength)
 {
   if (CGameApp* pApp = GetApp())
     pApp->ApplyScores(pData, nLength);
+  if (CGamePlayerView* pPlayers = PlayersOf(this))
+    pPlayers->OnScores(pData, nLength);
 }
 
 void CGameNotifyHandler::ShowUserEndBox(const char* pszFormat, const void* pData, int nLength)
@@ -342,6 +387,10 @@ void CGameNotifyHandler::OnSilverChanged(const void* pData, int nLength)
   UserRecord* pSeat = pApp->GetSeatRecord(nChair);
   if (!pSeat || pSeat->nUserID == 0)
     return;
+  if (CGamePlayerView* pPlayers = PlayersOf(this))
+    pPlayers->OnSilverChange(pData, nLength);
+  if (CGameChatView* pChat = ChatOf(this))
+    pChat->OnSilverChange(pData, nLength);
   if (CGameTableView* pTable = TableOf(this))
     pTable->OnSilverChange(pData, nLength);
 }
@@ -353,6 +402,10 @@ void CGameNotifyHandler::OnClothingChanged(const void* pData, int nLength)
     return;
   if (CGameTableView* pTable = TableOf(this))
     pTable->OnNewClothes(pData, nLength);
+  if (CGamePlayerView* pPlayers = PlayersOf(this))
+    pPlayers->OnNewClothes(pData, nLength);
+  if (CGameChatView* pChat = ChatOf(this))
+    pChat->OnNewClothes(pData, nLength);
 }
 
 void CGameNotifyHandler::OnMemberChanged(const void* pData, int nLength)
@@ -362,6 +415,10 @@ void CGameNotifyHandler::OnMemberChanged(const void* pData, int nLength)
     return;
   if (CGameTableView* pTable = TableOf(this))
     pTable->OnMemberChange(pData, nLength);
+  if (CGamePlayerView* pPlayers = PlayersOf(this))
+    pPlayers->OnMemberChange(pData, nLength);
+  if (CGameChatView* pChat = ChatOf(this))
+    pChat->OnMemberChange(pData, nLength);
 }
 
 void CGameNotifyHandler::OnTableChanged(const void* pData, int nLength)
@@ -371,12 +428,18 @@ void CGameNotifyHandler::OnTableChanged(const void* pData, int nLength)
     return;
   pApp->OnTableChangedData(pData, nLength);
   pApp->LoadPortraits();
+  if (CGameChatView* pChat = ChatOf(this))
+    pChat->OnTableChanged(pData, nLength);
   if (CGameTableView* pTable = TableOf(this))
     pTable->OnTableChanged(pData, nLength);
+  if (CGamePlayerView* pPlayers = PlayersOf(this))
+    pPlayers->OnTableChanged(pData, nLength);
 }
 
 void CGameNotifyHandler::OnMemberSkill(const void* pData, int nLength)
 {
+  if (CGameChatView* pChat = ChatOf(this))
+    pChat->OnMemberSkill(pData, nLength);
   if (CGameTableView* pTable = TableOf(this))
     pTable->OnMemberSkill(pData, nLength);
 }
@@ -385,6 +448,8 @@ void CGameNotifyHandler::OnNamesChanged(const void* pData, int nLength)
 {
   if (CGameApp* pApp = GetApp())
     pApp->OnNamesChanged(pData, nLength);
+  if (CGameChatView* pChat = ChatOf(this))
+    pChat->OnNamesChanged();
   if (CGameTableView* pTable = TableOf(this))
     pTable->OnNamesChanged();
 }
@@ -399,38 +464,64 @@ void CGameNotifyHandler::OnLotteryState(const void* pData, int nLength)
 {
   if (CGameTableView* pTable = TableOf(this))
     pTable->OnLotteryState(pData, nLength);
+  if (CGamePlayerView* pPlayers = PlayersOf(this))
+    pPlayers->OnLotteryState(pData, nLength);
+  if (CGameChatView* pChat = ChatOf(this))
+    pChat->OnLotteryState(pData, nLength);
 }
 
 void CGameNotifyHandler::OnLotteryState2(const void* pData, int nLength)
 {
   if (CGameTableView* pTable = TableOf(this))
     pTable->OnLotteryState2(pData, nLength);
+  if (CGamePlayerView* pPlayers = PlayersOf(this))
+    pPlayers->OnLotteryState2(pData, nLength);
+  if (CGameChatView* pChat = ChatOf(this))
+    pChat->OnLotteryState2(pData, nLength);
 }
 
 void CGameNotifyHandler::OnLotteryResult(const void* pData, int nLength)
 {
   if (CGameTableView* pTable = TableOf(this))
     pTable->OnLotteryWin(pData, nLength);
+  if (CGamePlayerView* pPlayers = PlayersOf(this))
+    pPlayers->OnLotteryWin(pData, nLength);
+  if (CGameChatView* pChat = ChatOf(this))
+    pChat->OnLotteryWin(pData, nLength);
 }
 
 void CGameNotifyHandler::OnLotteryBroadcast(const void* pData, int nLength)
 {
   if (CGameTableView* pTable = TableOf(this))
     pTable->OnLotteryBroadcast(pData, nLength);
+  if (CGamePlayerView* pPlayers = PlayersOf(this))
+    pPlayers->OnLotteryBroadcast(pData, nLength);
+  if (CGameChatView* pChat = ChatOf(this))
+    pChat->OnLotteryBroadcast(pData, nLength);
 }
 
-void CGameNotifyHandler::OnRoomText(const void*, int) {}
+void CGameNotifyHandler::OnRoomText(const void* pData, int nLength)
+{
+  if (CGameChatView* pChat = ChatOf(this))
+    pChat->OnRoomText(pData, nLength);
+}
 
 void CGameNotifyHandler::OnAssetGain(const void* pData, int nLength)
 {
   if (CGameApp* pApp = GetApp())
     pApp->OnAssetGain(pData, nLength);
+  if (CGamePlayerView* pPlayers = PlayersOf(this))
+    pPlayers->OnAssetGain(pData, nLength);
+  if (CGameChatView* pChat = ChatOf(this))
+    pChat->OnRechargeResult(pData, nLength);
 }
 
 void CGameNotifyHandler::OnAssetSet(const void* pData, int nLength)
 {
   if (CGameApp* pApp = GetApp()) {
     pApp->OnAssetSet(pData, nLength);
+    if (CGamePlayerView* pPlayers = PlayersOf(this))
+      pPlayers->OnAssetSet(pData, nLength);
     pApp->AfterAssetSet(pData, nLength);
   }
 }
@@ -439,4 +530,8 @@ void CGameNotifyHandler::OnGameResult(const void* pData, int nLength)
 {
   if (CGameApp* pApp = GetApp())
     pApp->OnGameResultData(pData, nLength);
+  if (CGamePlayerView* pPlayers = PlayersOf(this))
+    pPlayers->OnGameResult(pData, nLength);
+  if (CGameChatView* pChat = ChatOf(this))
+    pChat->OnGameResult(pData, nLength);
 }

@@ -47,31 +47,15 @@ CString FieldText(const char* field, size_t size)
   return buf;
 }
 
-}  // namespace
 
-CGameChatView* GetMainChatView()
+// The main frame's chat pane, or NULL.
+CGameChatView* FrameChatView()
 {
-  CWnd* main = AfxGetMainWnd();
-  if (!main || !main->m_hWnd)
-    return nullptr;
-  if (auto* frame = dynamic_cast<CGameFrameWnd*>(main))
-    return dynamic_cast<CGameChatView*>(frame->GetChatView());
-  // A main window of another kind: the chat pane is the child of its kind.
-  struct Search {
-    static BOOL CALLBACK each(HWND hWnd, LPARAM lParam)
-    {
-      CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
-      if (wnd && wnd->IsKindOf(RUNTIME_CLASS(CGameChatView))) {
-        *(CGameChatView**)lParam = static_cast<CGameChatView*>(wnd);
-        return FALSE;
-      }
-      return TRUE;
-    }
-  };
-  CGameChatView* found = nullptr;
-  ::EnumChildWindows(main->m_hWnd, Search::each, (LPARAM)&found);
-  return found;
+  auto* frame = dynamic_cast<CGameFrameWnd*>(AfxGetMainWnd());
+  return frame ? frame->GetChatView() : nullptr;
 }
+
+}  // namespace
 
 CGamePlayerView::CGamePlayerView(UINT nIDTemplate) : CGameFormView(nIDTemplate), m_allowedWatchers(10)
 {
@@ -446,7 +430,7 @@ void CGamePlayerView::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult)
 
 void CGamePlayerView::SendToChatInput(LPCTSTR pszText)
 {
-  if (CGameChatView* chat = GetMainChatView())
+  if (CGameChatView* chat = FrameChatView())
     chat->SendMessage(WM_GAME_CHAT_SETINPUT, (WPARAM)pszText, 0);
 }
 
@@ -590,7 +574,7 @@ void CGamePlayerView::OnUserCall()
   PlayResourceSound(IDR_SOUND_CALL);
   int32_t call[10] = {app->GetUserId(),       app->GetRoomId(), app->GetTableNo(), app->GetChairNo(), user,
                       app->GetUserChair(user)};
-  if (CGameChatView* chat = GetMainChatView())
+  if (CGameChatView* chat = FrameChatView())
     chat->OnCallPlayer(call, (int)sizeof call);
 }
 

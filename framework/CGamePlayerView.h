@@ -20,8 +20,6 @@
 #include "widgets/COwnerMenu.h"
 #include "widgets/CSkinListCtrl.h"
 
-class CGameChatView;
-
 #define IDC_PLAYER_LIST 1
 
 class CGamePlayerView : public CGameFormView {
@@ -111,6 +109,3 @@ protected:
   CSkinListCtrl m_list;
   CMap<DWORD, DWORD, DWORD, DWORD> m_allowedWatchers;
 };
-
-// The main window's chat pane, or NULL.
-CGameChatView* GetMainChatView();

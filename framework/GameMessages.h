@@ -6,7 +6,6 @@
 #include "framework/protocol/HallBlocks.h"
 #include "win/user.h"
 
-// Spelled as the main frame spells the two it shares, so both headers may meet.
 #define WM_GAME_ENTERED (HALL_WM_APP + 1457)
 #define WM_GAME_CHAT_CLEAR (WM_APP + 1459)
 #define WM_GAME_CHAT_APPEND (HALL_WM_APP + 1461)  // wParam: marked-up text

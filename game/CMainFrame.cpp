@@ -2,7 +2,9 @@
 
 #include "afx/CDocument.h"
 #include "framework/CGameApp.h"
+#include "framework/CGameChatView.h"
 #include "framework/CGameMsgBox.h"
+#include "framework/CGamePlayerView.h"
 #include "framework/FrameworkUtil.h"
 #include "game/CCardApp.h"
 #include "game/CGameInfoBox.h"
@@ -74,6 +76,9 @@ CMainFrame::CMainFrame() = default;
 CMainFrame::~CMainFrame() = default;
 
 CGameTableView* CMainFrame::GetTableView() { return m_pTableView; }
+// A stand-in pane that is not of the framework's class (the fallback chat pane among them) is none.
+CGameChatView* CMainFrame::GetChatView() { return dynamic_cast<CGameChatView*>(m_pChatView); }
+CGamePlayerView* CMainFrame::GetPlayerView() { return dynamic_cast<CGamePlayerView*>(m_pPlayerView); }
 CCardSkin* CMainFrame::GetCardSkin() { return App() ? &App()->GetCardSkin() : nullptr; }
 CCardNotifyHandler* CMainFrame::GetCardNotifyHandler() { return App() ? &App()->GetCardNotifyHandler() : nullptr; }
 CCardConnection* CMainFrame::GetCardConnection() { return App() ? &App()->GetCardConnection() : nullptr; }

@@ -34,8 +34,8 @@ public:
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   CDialogBar* GetDialogBar() override { return &m_dialogBar; }
   CGameTableView* GetTableView() override;
-  CWnd* GetChatView() override { return m_pChatView; }
-  CWnd* GetPlayerView() override { return m_pPlayerView; }
+  CGameChatView* GetChatView() override;
+  CGamePlayerView* GetPlayerView() override;
   void OnSkinApplied() override;
   BOOL ConfirmExit() override;
 

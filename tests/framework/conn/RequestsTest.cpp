@@ -5,8 +5,10 @@
 #include <string>
 
 #include "ConnFixture.h"
+#include "framework/CGameChatView.h"
 #include "framework/CGameFrameWnd.h"
 #include "framework/protocol/RequestBodies.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -429,26 +431,30 @@ TEST_F(Requests, RepliesFillWhatTheCallerAsked)
 
 namespace {
 
-// A frame whose chat pane is a plain window that keeps the lines it is given.
-std::vector<std::string>& chat_lines()
-{
-  static std::vector<std::string> lines;
-  return lines;
-}
+// A chat pane that keeps the lines it is given, in a frame that answers it.
+class LineChat : public CGameChatView {
+public:
+  LineChat() : CGameChatView(IDD_CHAT_VIEW) {}
+  void PostNcDestroy() override {}
+  std::vector<std::string> lines;
 
-LRESULT CALLBACK chat_proc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
-  if (m == WM_GAME_CHAT_APPEND) {
-    chat_lines().push_back(reinterpret_cast<const char*>(w));
+protected:
+  afx_msg LRESULT OnAppend(WPARAM w, LPARAM)
+  {
+    lines.push_back(reinterpret_cast<const char*>(w));
     return 1;
   }
-  return DefWindowProcA(h, m, w, l);
-}
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(LineChat, CGameChatView)
+  ON_MESSAGE(WM_GAME_CHAT_APPEND, OnAppend)
+END_MESSAGE_MAP()
 
 class ChatFrame : public CGameFrameWnd {
 public:
-  HWND m_hChat = NULL;
-  CWnd* GetChatView() override { return m_hChat ? CWnd::FromHandle(m_hChat) : nullptr; }
+  CGameChatView* GetChatView() override { return pChat; }
+  CGameChatView* pChat = nullptr;
 };
 
 TEST_F(Requests, ATooFrequentTableChangeWritesItsNoticeIntoTheChatPane)
@@ -459,20 +465,22 @@ TEST_F(Requests, ATooFrequentTableChangeWritesItsNoticeIntoTheChatPane)
   EXPECT_FALSE(conn().ChangeTable(error));
   EXPECT_EQ(AppendChatText("x"), 0);
 
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = chat_proc;
-  wc.lpszClassName = "VrakConnTestChat";
-  RegisterClassA(&wc);
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP, 0, 0, 300, 200, NULL, NULL));
+  LineChat chat;
+  ASSERT_TRUE(chat.Create(NULL, NULL, WS_CHILD, CRect(0, 0, 300, 200), &host, 101));
   ChatFrame frame;
-  frame.m_hChat = CreateWindow("VrakConnTestChat", "", 0, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+  frame.pChat = &chat;
   app().m_pMainWnd = &frame;
   EXPECT_EQ(AppendChatText("<>line"), 1);
-  chat_lines().clear();
+  chat.lines.clear();
   EXPECT_FALSE(conn().ChangeTable(error));
   app().m_pMainWnd = nullptr;
-  DestroyWindow(frame.m_hChat);
-  ASSERT_EQ(chat_lines().size(), 1u);
-  EXPECT_EQ(chat_lines()[0], " <z=ov系统通知> <c=255>您的换桌操作过于频繁，请稍等片刻!\r\n");
+  std::vector<std::string> lines = chat.lines;
+  chat.DestroyWindow();
+  host.DestroyWindow();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], " <z=ov系统通知> <c=255>您的换桌操作过于频繁，请稍等片刻!\r\n");
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ protected:
     app().Seat(1, 1003, "王五");
     app().LookOn(0, 3001, "观众甲", 1);
     ASSERT_TRUE(m_pane.Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 360, 240), &m_main.wnd(), 101));
+    m_main.wnd().pChat = &m_pane;
     m_pane.OnInitialUpdate();
     m_pane.SetFaceButtonIcon(IDI_FACE_BUTTON);
     m_pane.SendMessage(WM_SIZE, 0, MAKELPARAM(360, 240));
@@ -425,8 +426,6 @@ TEST_F(ChatPane, AFaceAndALinkRenderAndAClickOnTheLinkOpensItsTarget)
   box.SendMessage(EM_POSFROMCHAR, (WPARAM)&pos, cp + 1);
   box.ClientToScreen(&pos);
   pos.y += 6;
-  // The opening thread hands its block back to a game frame; this main window is none.
-  app().m_pMainWnd = nullptr;
   dt::click(pos);
   std::string opened;
   testutil::pump_until(

@@ -89,17 +89,24 @@ std::string bmp_bytes(int width, int height, COLORREF color)
   return b;
 }
 
-MainWindow::MainWindow(int width, int height)
+MainWindow::MainWindow(int width, int height) : m_pFrame(new PanesFrame)
 {
-  m_wnd.CreateEx(0, AfxRegisterWndClass(0), "主窗口", WS_POPUP | WS_VISIBLE, 0, 0, width, height, NULL, NULL);
-  app().m_pMainWnd = &m_wnd;
+  if (m_pFrame->Create(NULL, "主窗口", WS_POPUP | WS_VISIBLE, CRect(0, 0, width, height))) {
+    m_hWnd = m_pFrame->m_hWnd;
+    // There is no hall whose going would end the tests.
+    m_pFrame->KillTimer(TIMER_HALL_WATCH);
+  }
+  app().m_pMainWnd = m_pFrame;
 }
 
 MainWindow::~MainWindow()
 {
   app().m_pMainWnd = nullptr;
-  if (m_wnd.m_hWnd)
-    m_wnd.DestroyWindow();
+  // The frame deletes itself with its window.
+  if (::IsWindow(m_hWnd))
+    ::DestroyWindow(m_hWnd);
+  else
+    delete m_pFrame;
 }
 
 }  // namespace testutil

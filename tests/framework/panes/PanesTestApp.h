@@ -11,6 +11,7 @@
 #include "afx/afxwin.h"
 #include "framework/CGameApp.h"
 #include "framework/CGameConnection.h"
+#include "framework/CGameFrameWnd.h"
 #include "plat/display_test.h"
 
 namespace testutil {
@@ -107,15 +108,25 @@ void write_file(const std::string& path, const std::string& bytes);
 // A 20 x 20 bitmap file of one colour.
 std::string bmp_bytes(int width, int height, COLORREF color);
 
-// The main window the panes live in: a plain top-level window, the application's main window.
+// The application's main window the panes live in: a frame that answers the chat and player
+// panes the test gives it.
+class PanesFrame : public CGameFrameWnd {
+public:
+  CGameChatView* GetChatView() override { return pChat; }
+  CGamePlayerView* GetPlayerView() override { return pPlayers; }
+  CGameChatView* pChat = nullptr;
+  CGamePlayerView* pPlayers = nullptr;
+};
+
 class MainWindow {
 public:
   MainWindow(int width = 400, int height = 300);
   ~MainWindow();
-  CWnd& wnd() { return m_wnd; }
+  PanesFrame& wnd() { return *m_pFrame; }
 
 private:
-  CWnd m_wnd;
+  PanesFrame* m_pFrame;
+  HWND m_hWnd = NULL;
 };
 
 }  // namespace testutil

@@ -36,6 +36,7 @@ protected:
     m_folders.write_hall_ini();
     app().Reset();
     ASSERT_TRUE(m_pane.Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 200), &m_main.wnd(), 102));
+    m_main.wnd().pPlayers = &m_pane;
     m_pane.OnInitialUpdate();
     m_pane.SendMessage(WM_SIZE, 0, MAKELPARAM(400, 200));
     m_pane.SetupColumns();
@@ -212,6 +213,7 @@ TEST_F(PlayerList, TheMenuOffersTheUserAndItsCommandsReachChatHallAndServer)
 {
   TestChat chat;
   ASSERT_TRUE(chat.Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 210, 400, 390), &m_main.wnd(), 103));
+  m_main.wnd().pChat = &chat;
   chat.OnInitialUpdate();
   app().Seat(0, 1002, "李四");
   app().Seat(2, 1001, "张三");
@@ -262,6 +264,7 @@ TEST_F(PlayerList, TheMenuOffersTheUserAndItsCommandsReachChatHallAndServer)
   m_pane.GetList().SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
   m_pane.SendMessage(WM_CONTEXTMENU, (WPARAM)m_pane.m_hWnd, MAKELPARAM(450, 300));
   EXPECT_EQ(m_pane.GetList().GetSelectedCount(), 0u);
+  m_main.wnd().pChat = nullptr;
   chat.DestroyWindow();
 }
 
@@ -277,6 +280,7 @@ TEST(FacePicker, ShowsTheNumberedFacesInRowsOfTenAndSendsTheChosenOne)
   testutil::MainWindow main(500, 400);
   TestChat chat;
   ASSERT_TRUE(chat.Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 200, 300, 380), &main.wnd(), 104));
+  main.wnd().pChat = &chat;
   chat.OnInitialUpdate();
   chat.SetFaceDir(folders.windows("hall/Share/Image/face").append("\\").c_str());
   chat.ShowFaceButton(TRUE);

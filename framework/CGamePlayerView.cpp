@@ -47,7 +47,6 @@ CString FieldText(const char* field, size_t size)
   return buf;
 }
 
-
 // The main frame's chat pane, or NULL.
 CGameChatView* FrameChatView()
 {

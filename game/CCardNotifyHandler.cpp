@@ -6,6 +6,7 @@
 #include "framework/CGameApp.h"
 #include "framework/CGameFrameWnd.h"
 #include "framework/CGameMsgBox.h"
+#include "framework/CGamePlayerView.h"
 #include "framework/GameLinks.h"
 #include "game/CCardApp.h"
 #include "game/CCardConnection.h"
@@ -47,6 +48,8 @@ BOOL CCardNotifyHandler::DispatchGameNotify(int nCode, const void* pData, int nL
   case GN_GAME_END:
     if (!GetMainFrame())
       return TRUE;
+    if (CGamePlayerView* pPlayers = GetMainFrame()->GetPlayerView())
+      pPlayers->OnGameEnd(pData, nLength);
     if (pData && nLength >= (int)sizeof(GameEndInfo)) {
       GameEndInfo info;
       std::memcpy(&info, pData, sizeof info);

@@ -9,16 +9,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "afx/afxwin.h"
+#include "framework/CGameChatView.h"
 #include "framework/CGameCommDlg.h"
 #include "framework/CGameConnection.h"
 #include "framework/CGameFrameWnd.h"
 #include "framework/CGameNotifyHandler.h"
+#include "framework/CGamePlayerView.h"
 #include "framework/CGameSkin.h"
 #include "framework/CGameTableView.h"
 #include "framework/CountdownBoxPlayer.h"
@@ -88,6 +91,7 @@ public:
   }
   void SetUserId(int nUserID) { m_nUserID = nUserID; }
   void SetHallWnd(HWND hWnd) { m_nHallWnd = int(intptr_t(hWnd)); }
+  using CGameApp::m_szRoomName;
 
   RecordingHandler handler;
   CGameSkin skin;
@@ -102,6 +106,15 @@ FrameApp& app()
   static FrameApp* a = new FrameApp;
   return *a;
 }
+
+// What the panes were told, in order, across the three of them.
+std::string& pane_log()
+{
+  static std::string log;
+  return log;
+}
+
+void note_pane(const std::string& what) { pane_log() += (pane_log().empty() ? "" : ", ") + what; }
 
 // The table pane's hooks write what they were told.
 class RecordingTable : public CGameTableView {
@@ -124,13 +137,111 @@ public:
   void OnLotteryBroadcast(const void*, int) override { Note("lottery broadcast"); }
   void OnServerText(const void*, int) override { Note("server text"); }
   void ClearTable() override { Note("clear"); }
-  void Note(const std::string& what) { calls += (calls.empty() ? "" : ", ") + what; }
+  void Note(const std::string& what)
+  {
+    calls += (calls.empty() ? "" : ", ") + what;
+    note_pane("table " + what);
+  }
   std::string calls;
+};
+
+// The chat and player panes note each operation the handler or the frame calls (not the ones a
+// pane calls on itself) and then do their own work.
+#define NOTED(pane, Base, name, params, args)                                                                          \
+  void name params override                                                                                            \
+  {                                                                                                                    \
+    if (depth++ == 0)                                                                                                  \
+      note_pane(pane " " #name);                                                                                       \
+    Base::name args;                                                                                                   \
+    depth--;                                                                                                           \
+  }
+#define NOTED_DATA(pane, Base, name) NOTED(pane, Base, name, (const void* p, int n), (p, n))
+
+class RecordingChat : public CGameChatView {
+public:
+  RecordingChat() : CGameChatView(IDD_CHAT_VIEW) { m_nChatBoxId = IDC_CHAT_BOX; }
+  void PostNcDestroy() override {}
+  NOTED("chat", CGameChatView, ShowNotifyText, (LPCTSTR t), (t))
+  NOTED("chat", CGameChatView, OnLookerOnEnter, (const UserRecord* r), (r))
+  NOTED("chat", CGameChatView, OnLookerOnLeave, (const UserRecord* r), (r))
+  NOTED("chat", CGameChatView, OnPlayerEnterTable, (const UserRecord* r), (r))
+  NOTED("chat", CGameChatView, OnPlayerLeaveTable, (const UserRecord* r), (r))
+  NOTED("chat", CGameChatView, OnRandomSeat, (), ())
+  NOTED("chat", CGameChatView, OnNamesChanged, (), ())
+  NOTED_DATA("chat", CGameChatView, OnChatText)
+  NOTED_DATA("chat", CGameChatView, OnRoomText)
+  NOTED_DATA("chat", CGameChatView, OnSilverChange)
+  NOTED_DATA("chat", CGameChatView, OnRechargeResult)
+  NOTED_DATA("chat", CGameChatView, OnGameResult)
+  NOTED_DATA("chat", CGameChatView, OnTableChanged)
+  NOTED_DATA("chat", CGameChatView, OnCallPlayer)
+  NOTED_DATA("chat", CGameChatView, OnMemberSkill)
+  NOTED_DATA("chat", CGameChatView, OnNewClothes)
+  NOTED_DATA("chat", CGameChatView, OnMemberChange)
+  NOTED_DATA("chat", CGameChatView, OnLotteryState)
+  NOTED_DATA("chat", CGameChatView, OnLotteryState2)
+  NOTED_DATA("chat", CGameChatView, OnLotteryWin)
+  NOTED_DATA("chat", CGameChatView, OnLotteryBroadcast)
+  NOTED_DATA("chat", CGameChatView, OnServerText)
+  // The lines appended, each followed by a bar.
+  std::string lines;
+
+protected:
+  afx_msg LRESULT OnAppendSeen(WPARAM wParam, LPARAM lParam)
+  {
+    lines += std::string(wParam ? reinterpret_cast<const char*>(wParam) : "") + "|";
+    return CGameChatView::OnChatAppend(wParam, lParam);
+  }
+  DECLARE_MESSAGE_MAP()
+  int depth = 0;
+};
+
+BEGIN_MESSAGE_MAP(RecordingChat, CGameChatView)
+  ON_MESSAGE(WM_GAME_CHAT_APPEND, OnAppendSeen)
+END_MESSAGE_MAP()
+
+class RecordingPlayers : public CGamePlayerView {
+public:
+  RecordingPlayers() : CGamePlayerView(IDD_PLAYER_VIEW) {}
+  void PostNcDestroy() override {}
+  NOTED("players", CGamePlayerView, AddLookerOn, (UserRecord * r), (r))
+  NOTED("players", CGamePlayerView, RemoveUser, (UserRecord * r), (r))
+  NOTED("players", CGamePlayerView, AddUser, (const UserRecord* r), (r))
+  NOTED("players", CGamePlayerView, RemovePlayerRow, (const UserRecord* r), (r))
+  NOTED("players", CGamePlayerView, OnRandomSeat, (), ())
+  NOTED_DATA("players", CGamePlayerView, OnGameEnd)
+  NOTED_DATA("players", CGamePlayerView, OnScores)
+  NOTED_DATA("players", CGamePlayerView, OnTableChanged)
+  NOTED_DATA("players", CGamePlayerView, OnSilverChange)
+  NOTED_DATA("players", CGamePlayerView, OnAssetGain)
+  NOTED_DATA("players", CGamePlayerView, OnGameResult)
+  NOTED_DATA("players", CGamePlayerView, OnAssetSet)
+  NOTED_DATA("players", CGamePlayerView, OnNewClothes)
+  NOTED_DATA("players", CGamePlayerView, OnMemberChange)
+  NOTED_DATA("players", CGamePlayerView, OnLotteryState)
+  NOTED_DATA("players", CGamePlayerView, OnLotteryState2)
+  NOTED_DATA("players", CGamePlayerView, OnLotteryWin)
+  NOTED_DATA("players", CGamePlayerView, OnLotteryBroadcast)
+  NOTED_DATA("players", CGamePlayerView, OnServerText)
+  // Each row as name, score and silver, followed by a bar.
+  std::string rows()
+  {
+    std::string all;
+    for (int i = 0; i < GetList().GetItemCount(); i++)
+      all += std::string((LPCTSTR)GetCell(i, "用户名")) + " " + (LPCTSTR)GetCell(i, "积分") + " " +
+             (LPCTSTR)GetCell(i, "银子") + "|";
+    return all;
+  }
+
+private:
+  int depth = 0;
 };
 
 class TestFrame : public CGameFrameWnd {
 public:
   CGameTableView* GetTableView() override { return pTable; }
+  CGameChatView* GetChatView() override { return pChat; }
+  CGamePlayerView* GetPlayerView() override { return pPlayers; }
   void OnSkinApplied() override { skinsApplied++; }
   BOOL ConfirmExit() override
   {
@@ -138,6 +249,8 @@ public:
     return bRealConfirm ? CGameFrameWnd::ConfirmExit() : TRUE;
   }
   CGameTableView* pTable = nullptr;
+  CGameChatView* pChat = nullptr;
+  CGamePlayerView* pPlayers = nullptr;
   BOOL bRealConfirm = FALSE;
   int skinsApplied = 0;
   int confirmAsked = 0;
@@ -227,6 +340,19 @@ protected:
       return false;
     m_frameWnd = frame->m_hWnd;
     app().m_pMainWnd = frame;
+    // Real chat and player panes on the right, as the game's frame has them.
+    chat = std::make_unique<RecordingChat>();
+    players = std::make_unique<RecordingPlayers>();
+    if (!players->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(480, 0, 780, 260), frame, 102) ||
+        !chat->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(480, 260, 780, 560), frame, 101))
+      return false;
+    players->OnInitialUpdate();
+    players->SendMessage(WM_SIZE, 0, MAKELPARAM(300, 260));
+    players->SetupColumns();
+    chat->OnInitialUpdate();
+    chat->SendMessage(WM_SIZE, 0, MAKELPARAM(300, 300));
+    frame->pChat = chat.get();
+    frame->pPlayers = players.get();
     return true;
   }
   void TearDown() override
@@ -260,6 +386,8 @@ protected:
   TestFrame* frame = nullptr;
   HWND m_frameWnd = NULL;
   RecordingTable table;
+  std::unique_ptr<RecordingChat> chat;
+  std::unique_ptr<RecordingPlayers> players;
 };
 
 PlayerInfo player(int id, int chair)
@@ -275,7 +403,19 @@ PlayerInfo player(int id, int chair)
 
 // ---- The handler's routing ------------------------------------------------------------------
 
-TEST_F(FrameFixture, EachCodeReachesItsHandlerAndChangesTheRecordsItShould)
+// A notification body built at offsets.
+std::vector<BYTE> body_of(size_t size, std::initializer_list<std::pair<size_t, int32_t>> words,
+                          std::initializer_list<std::pair<size_t, const char*>> texts = {})
+{
+  std::vector<BYTE> b(size);
+  for (auto [at, v] : words)
+    std::memcpy(&b[at], &v, 4);
+  for (auto [at, t] : texts)
+    std::memcpy(&b[at], t, std::strlen(t));
+  return b;
+}
+
+TEST_F(FrameFixture, EachCodeReachesItsHandlerAndThePanesInOrderWithTheLinesAndRowsTheyMake)
 {
   PlayerLeftNotify left{};
   left.nUserID = 1001;
@@ -283,9 +423,7 @@ TEST_F(FrameFixture, EachCodeReachesItsHandlerAndChangesTheRecordsItShould)
   left.nTableNo = 7;
   PlayerLeftNotify leftOtherTable = left;
   leftOtherTable.nTableNo = 8;
-  SilverChangedNotify silver{};
-  silver.nChair = 1;
-  silver.nKind = SILVER_CHANGE_TAKE;
+  SilverChangedNotify silver{1001, 1, SILVER_CHANGE_TAKE, 300, 4321, 0, 0, 0};
   SilverChangedNotify silverEmpty = silver;
   silverEmpty.nChair = 3;
   SilverChangedNotify silverNoMarker = silver;
@@ -295,67 +433,198 @@ TEST_F(FrameFixture, EachCodeReachesItsHandlerAndChangesTheRecordsItShould)
     ScoreEntry entry{1001, 0, 77, 5000, 3, "高手"};
   } scores;
   UserChangeNotify clothes{1001, 1, 9, 0};
+  UserChangeNotify member{1001, 1, 1, 0};
   std::vector<BYTE> names(8 * sizeof(NameEntry));
   NameEntry renamed{1001, "新名字"};
   std::memcpy(names.data() + sizeof renamed, &renamed, sizeof renamed);  // seat 1
   std::vector<BYTE> shortPlayer = bytes_of(player(2002, 2));
   shortPlayer.resize(100);
+  struct {
+    RandomSeatNotifyHead head{};
+    PlayerInfo seat = player(1001, 1);
+  } randomSeat;
+  randomSeat.head.nTableNo = 7;
+  randomSeat.head.nCount = 1;
+  randomSeat.head.nUserIDs[0] = 1001;
+  struct {
+    TableChangedNotifyHead head{};
+    PlayerInfo seat = player(1001, 1);
+  } tableChanged;
+  tableChanged.head.nUserID = 1001;
+  tableChanged.head.nTableNo = 7;
+  tableChanged.head.nChair = 1;
+  tableChanged.head.nCount = 1;
+  AssetNotify gain{};
+  gain.nUserID = 1001;
+  gain.nKind = 2;  // into the game
+  gain.nGameID = app().GetGameId();
+  gain.nValue = 600;
+  gain.nGained = 100;
+  gain.nGainChair = 1;
+  gain.nSetChair = 1;
+  AssetNotify set = gain;
+  set.nWhich = 1;
+  set.nValue = 88;
+  GameResultNotify result{1001, 7, 1, 12};
+  snprintf(app().m_szRoomName, sizeof app().m_szRoomName, "新手房");
 
   struct Case {
     const char* name;
     int code;
     std::vector<BYTE> body;
     BOOL playing;
-    const char* calls;  // the table pane's hooks, in order
+    const char* calls;  // the panes' operations, in order
+    const char* lines;  // the chat pane's lines, each followed by a bar
+    const char* rows;   // the player list: name, score and silver of each row
     std::function<bool()> records;
   } cases[] = {
-      {"a player sits down", GN_PLAYER_ENTERED, bytes_of(player(2002, 2)), FALSE, "enter 2002",
+      {"a player sits down", GN_PLAYER_ENTERED, bytes_of(player(2002, 2)), FALSE,
+       "chat OnPlayerEnterTable, players AddUser, table enter 2002", " <c=255>玩家2002进入第8桌 \r\n|",
+       "user1001 0 0|玩家2002 0 0|user3001 0 0|",
        [] { return app().m_seats[2].nUserID == 2002 && std::string(app().m_seats[2].szName) == "玩家2002"; }},
-      {"no seat changes during a game", GN_PLAYER_ENTERED, bytes_of(player(2002, 2)), TRUE, "",
+      {"no seat changes during a game", GN_PLAYER_ENTERED, bytes_of(player(2002, 2)), TRUE, "", "",
+       "user1001 0 0|user3001 0 0|", [] { return app().m_seats[2].nUserID == 0; }},
+      {"a chair outside the table", GN_PLAYER_ENTERED, bytes_of(player(2002, 4)), FALSE, "", "",
+       "user1001 0 0|user3001 0 0|", [] { return app().m_seats[4].nUserID == 0; }},
+      {"a record cut short", GN_PLAYER_ENTERED, shortPlayer, FALSE, "", "", "user1001 0 0|user3001 0 0|",
        [] { return app().m_seats[2].nUserID == 0; }},
-      {"a chair outside the table", GN_PLAYER_ENTERED, bytes_of(player(2002, 4)), FALSE, "",
-       [] { return app().m_seats[4].nUserID == 0; }},
-      {"a record cut short", GN_PLAYER_ENTERED, shortPlayer, FALSE, "", [] { return app().m_seats[2].nUserID == 0; }},
-      {"a player leaves", GN_PLAYER_LEFT, bytes_of(left), FALSE, "leave 1001",
-       [] { return app().m_seats[1].nUserID == 0; }},
-      {"a leave of another table", GN_PLAYER_LEFT, bytes_of(leftOtherTable), FALSE, "",
+      {"a player leaves", GN_PLAYER_LEFT, bytes_of(left), FALSE,
+       "chat OnPlayerLeaveTable, players RemovePlayerRow, table leave 1001", " <c=255>您离开第8桌 \r\n|",
+       "user3001 0 0|", [] { return app().m_seats[1].nUserID == 0; }},
+      {"a leave of another table", GN_PLAYER_LEFT, bytes_of(leftOtherTable), FALSE, "", "",
+       "user1001 0 0|user3001 0 0|", [] { return app().m_seats[1].nUserID == 1001; }},
+      {"a leave during a game", GN_PLAYER_LEFT, bytes_of(left), TRUE, "", "", "user1001 0 0|user3001 0 0|",
        [] { return app().m_seats[1].nUserID == 1001; }},
-      {"a leave during a game", GN_PLAYER_LEFT, bytes_of(left), TRUE, "",
-       [] { return app().m_seats[1].nUserID == 1001; }},
-      {"silver of a seated player", GN_SILVER_CHANGED, bytes_of(silver), FALSE, "silver", nullptr},
-      {"silver of an empty seat", GN_SILVER_CHANGED, bytes_of(silverEmpty), FALSE, "", nullptr},
-      {"silver without its marker", GN_SILVER_CHANGED, bytes_of(silverNoMarker), FALSE, "", nullptr},
-      {"scores", GN_SCORES, bytes_of(scores), FALSE, "",
+      {"a looker-on leaves", GN_LOOKON_LEFT, bytes_of(LookOnLeftNotify{3001, 1, 7, 0}), FALSE,
+       "chat OnLookerOnLeave, players RemoveUser", " <c=2906200>user3001退出旁观 \r\n|", "user1001 0 0|",
+       [] { return app().m_lookOns[0].nUserID == 0; }},
+      {"a looker-on who is not here", GN_LOOKON_LEFT, bytes_of(LookOnLeftNotify{3999, 1, 7, 0}), FALSE, "", "",
+       "user1001 0 0|user3001 0 0|", nullptr},
+      {"a chat line", GN_CHAT, body_of(64, {{0, 1001}}, {{48, "大家好"}}), FALSE, "chat OnChatText",
+       " user1001说：<c=8421440>大家好\r\n|", "user1001 0 0|user3001 0 0|", nullptr},
+      {"a chat line of a stranger", GN_CHAT, body_of(64, {{0, 9999}}, {{48, "大家好"}}), FALSE, "chat OnChatText", "",
+       "user1001 0 0|user3001 0 0|", nullptr},
+      {"the own room line", GN_ROOM_TEXT, body_of(64, {{0, 1001}, {8, 8}}, {{36, "你好"}}), FALSE, "chat OnRoomText",
+       " 我说：你好|", "user1001 0 0|user3001 0 0|", nullptr},
+      {"a call", GN_CALL_PLAYER, body_of(40, {{0, 1001}, {16, 3001}}), FALSE, "chat OnCallPlayer",
+       " user1001呼叫 <c=32768>user3001\r\n|", "user1001 0 0|user3001 0 0|", nullptr},
+      {"silver of a seated player", GN_SILVER_CHANGED, bytes_of(silver), FALSE,
+       "players OnSilverChange, chat OnSilverChange, table silver",
+       "【保险箱】<c=255>user1001<>从保险箱中取出<c=255>300<>两银子, 现有<c=255>4321<>两银子 \r\n|",
+       "user1001 0 4321|user3001 0 0|", [] { return app().m_seats[1].nSilver == 4321; }},
+      {"silver of an empty seat", GN_SILVER_CHANGED, bytes_of(silverEmpty), FALSE, "", "", "user1001 0 0|user3001 0 0|",
+       nullptr},
+      {"silver without its marker", GN_SILVER_CHANGED, bytes_of(silverNoMarker), FALSE, "", "",
+       "user1001 0 0|user3001 0 0|", nullptr},
+      {"scores", GN_SCORES, bytes_of(scores), FALSE, "players OnScores", "", "user1001 77 5000|user3001 0 0|",
        [] { return app().m_seats[1].nScore == 77 && app().m_seats[1].nSilver == 5000; }},
-      {"new clothes", GN_CLOTHING_CHANGED, bytes_of(clothes), FALSE, "clothes",
-       [] { return app().m_seats[1].nClothing == 9; }},
-      {"new names", GN_NAMES_CHANGED, names, FALSE, "names",
-       [] { return std::string(app().m_seats[1].szName) == "新名字"; }},
-      {"names cut short", GN_NAMES_CHANGED, std::vector<BYTE>(names.begin(), names.begin() + 100), FALSE, "",
-       [] { return std::string(app().m_seats[1].szName) == "user1001"; }},
-      {"the game aborted", GN_GAME_ABORTED, {}, FALSE, "clear", nullptr},
-      {"a member's skill", GN_MEMBER_SKILL, std::vector<BYTE>(16), FALSE, "skill", nullptr},
-      {"a table event", GN_TABLE_EVENT, std::vector<BYTE>(40), FALSE, "event", nullptr},
-      {"lottery state", GN_LOTTERY_STATE, std::vector<BYTE>(8), FALSE, "lottery", nullptr},
-      {"lottery state 2", GN_LOTTERY_STATE2, std::vector<BYTE>(8), FALSE, "lottery2", nullptr},
-      {"a lottery win", GN_LOTTERY_RESULT, std::vector<BYTE>(8), FALSE, "lottery win", nullptr},
-      {"a lottery broadcast", GN_LOTTERY_BROADCAST, std::vector<BYTE>(8), FALSE, "lottery broadcast", nullptr},
-      {"a server text", GN_SERVER_TEXT, std::vector<BYTE>(20), FALSE, "server text", nullptr},
+      {"a random seat", GN_RANDOM_SEAT, bytes_of(randomSeat), FALSE,
+       "chat OnRandomSeat, players OnRandomSeat, table random seat", " <c=255>您已经被随机分配到第8桌\r\n|",
+       "玩家1001 0 0|", nullptr},
+      {"a table change", GN_TABLE_CHANGED, bytes_of(tableChanged), FALSE,
+       "chat OnTableChanged, table table changed, players OnTableChanged", " <c=255>您已经被换到第8桌\r\n|",
+       "玩家1001 0 0|", nullptr},
+      {"a table change during a game", GN_TABLE_CHANGED, bytes_of(tableChanged), TRUE, "", "",
+       "user1001 0 0|user3001 0 0|", nullptr},
+      {"silver gained in this game", GN_ASSET_GAIN, bytes_of(gain), FALSE, "players OnAssetGain, chat OnRechargeResult",
+       " <z=ov系统通知> 您得到了<c=255>100<>两银子, 现有<c=255>600<>两银子 \r\n|", "user1001 0 600|user3001 0 0|",
+       nullptr},
+      {"a score set", GN_ASSET_SET, bytes_of(set), FALSE, "players OnAssetSet", "", "user1001 88 0|user3001 0 0|",
+       nullptr},
+      {"a game result", GN_GAME_RESULT, bytes_of(result), FALSE, "players OnGameResult, chat OnGameResult",
+       "<c=255>【系统】<>您刚刚进行的[新手房]游戏桌号[7]，椅子号[1],结果为：积分<c=255>12<>。 \r\n|",
+       "user1001 12 0|user3001 0 0|", nullptr},
+      {"new clothes", GN_CLOTHING_CHANGED, bytes_of(clothes), FALSE,
+       "table clothes, players OnNewClothes, chat OnNewClothes", " <c=255>我穿上了一件新服装! \r\n|",
+       "user1001 0 0|user3001 0 0|", [] { return app().m_seats[1].nClothing == 9; }},
+      {"a new member", GN_MEMBER_CHANGED, bytes_of(member), FALSE,
+       "table member, players OnMemberChange, chat OnMemberChange", " <c=255>我成为了会员 \r\n|",
+       "user1001 0 0|user3001 0 0|", nullptr},
+      {"new names", GN_NAMES_CHANGED, names, FALSE, "chat OnNamesChanged, table names", "",
+       "user1001 0 0|user3001 0 0|", [] { return std::string(app().m_seats[1].szName) == "新名字"; }},
+      {"names cut short", GN_NAMES_CHANGED, std::vector<BYTE>(names.begin(), names.begin() + 100), FALSE, "", "",
+       "user1001 0 0|user3001 0 0|", [] { return std::string(app().m_seats[1].szName) == "user1001"; }},
+      {"the game aborted", GN_GAME_ABORTED, {}, FALSE, "table clear", "", "user1001 0 0|user3001 0 0|", nullptr},
+      {"a member's skill", GN_MEMBER_SKILL, std::vector<BYTE>(16), FALSE, "chat OnMemberSkill, table skill", "",
+       "user1001 0 0|user3001 0 0|", nullptr},
+      {"a table event", GN_TABLE_EVENT, std::vector<BYTE>(40), FALSE, "table event", "", "user1001 0 0|user3001 0 0|",
+       nullptr},
+      {"lottery state", GN_LOTTERY_STATE, body_of(64, {{0, 1001}, {4, 3}, {8, 5}, {12, 10}, {16, 6}, {20, 2}}), FALSE,
+       "table lottery, players OnLotteryState, chat OnLotteryState",
+       "myID=1001, ntfID=1001, \r\n剩余：3, 已玩：5, 10局一抽, 最大：6, 已用：2\r\n|", "user1001 0 0|user3001 0 0|",
+       nullptr},
+      {"lottery state 2", GN_LOTTERY_STATE2, std::vector<BYTE>(8), FALSE,
+       "table lottery2, players OnLotteryState2, chat OnLotteryState2", "", "user1001 0 0|user3001 0 0|", nullptr},
+      {"a lottery win", GN_LOTTERY_RESULT, std::vector<BYTE>(8), FALSE,
+       "table lottery win, players OnLotteryWin, chat OnLotteryWin", "", "user1001 0 0|user3001 0 0|", nullptr},
+      {"a lottery broadcast", GN_LOTTERY_BROADCAST, std::vector<BYTE>(8), FALSE,
+       "table lottery broadcast, players OnLotteryBroadcast, chat OnLotteryBroadcast", "", "user1001 0 0|user3001 0 0|",
+       nullptr},
+      {"a server text", GN_SERVER_TEXT, body_of(40, {}, {{16, "维护通知"}}), FALSE,
+       "table server text, players OnServerText, chat OnServerText", "<c=255>【系统】<>维护通知\r\n|",
+       "user1001 0 0|user3001 0 0|", nullptr},
   };
+  app().SetUserId(1001);
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::memset(app().m_seats, 0, sizeof app().m_seats);
+    std::memset(app().m_lookOns, 0, sizeof app().m_lookOns);
     app().m_seats[1] = testutil::MakeUser(1001, 1);
     app().m_seats[1].nTableNo = 7;
+    app().m_lookOns[0] = testutil::MakeUser(3001, 1, 1);
+    app().m_lookOns[0].nTableNo = 7;
+    app().SetSeat(7, 1);
     app().playing = c.playing;
+    players->SendMessage(WM_GAME_ENTERED);
+    pane_log().clear();
+    chat->lines.clear();
     table.calls.clear();
     EXPECT_TRUE(Dispatch(c.code, c.body));
-    EXPECT_EQ(table.calls, c.calls);
+    EXPECT_EQ(pane_log(), c.calls);
+    EXPECT_EQ(chat->lines, c.lines);
+    EXPECT_EQ(players->rows(), c.rows);
     if (c.records) {
       EXPECT_TRUE(c.records());
     }
   }
   EXPECT_FALSE(frame->IsMayClose()) << "an aborted game keeps the hall's quit block from closing the window";
+}
+
+TEST_F(FrameFixture, APaneTheFrameDoesNotAnswerIsSkippedAndALeavingLookerOnIsStillForgotten)
+{
+  frame->pChat = nullptr;
+  frame->pPlayers = nullptr;
+  app().m_lookOns[0] = testutil::MakeUser(3001, 1, 1);
+  pane_log().clear();
+  EXPECT_TRUE(Dispatch(GN_PLAYER_ENTERED, bytes_of(player(2002, 2))));
+  EXPECT_TRUE(Dispatch(GN_CHAT, body_of(64, {{0, 2002}}, {{48, "x"}})));
+  EXPECT_TRUE(Dispatch(GN_LOOKON_LEFT, bytes_of(LookOnLeftNotify{3001, 1, 7, 0})));
+  EXPECT_EQ(AppendChatText("<>x"), 0);
+  EXPECT_EQ(pane_log(), "table enter 2002");
+  EXPECT_EQ(app().m_lookOns[0].nUserID, 0) << "the slot is free for the next looker-on";
+  EXPECT_EQ(chat->lines, "");
+  EXPECT_EQ(players->GetList().GetItemCount(), 0);
+}
+
+TEST_F(FrameFixture, ALookerOnTheHallReportsGetsARowAndALineAndTheNoticeTextIsShownInTheChat)
+{
+  app().SetSeat(7, 1);
+  players->SendMessage(WM_GAME_ENTERED);
+  pane_log().clear();
+  UserRecord watcher = testutil::MakeUser(3002, 1, 1);
+  watcher.nTableNo = 7;
+  frame->OnLookOnEnter(&watcher, sizeof watcher);
+  EXPECT_EQ(pane_log(), "players AddLookerOn, chat OnLookerOnEnter");
+  EXPECT_EQ(chat->lines, " <c=2906200>user3002进入旁观 \r\n|");
+  int last = players->GetList().GetItemCount() - 1;
+  ASSERT_GE(last, 0);
+  EXPECT_STREQ(players->GetCell(last, "用户名"), "user3002");
+  EXPECT_STREQ(players->GetCell(last, "旁观对象"), "user1001");
+
+  // A block too short for a record: nobody is told.
+  pane_log().clear();
+  frame->OnLookOnEnter(&watcher, sizeof watcher - 1);
+  EXPECT_EQ(pane_log(), "");
 }
 
 TEST_F(FrameFixture, UnknownCodesAreLeftToTheGameAndEveryFrameworkCodeHasAHandler)
@@ -681,6 +950,7 @@ TEST_F(FrameFixture, TheNoticeIsDownloadedOnceAtATimeAndOnlyWhenItIsANotice)
   for (int waited = 0; waited < 5000 && frame->GetNoticeText().IsEmpty(); waited += 20)
     pump_for(20);
   EXPECT_STREQ(frame->GetNoticeText(), "<NOTIFY>今日公告</notify>");
+  EXPECT_EQ(chat->lines, "<NOTIFY>今日公告</notify>|") << "shown in the chat pane";
   EXPECT_FALSE(std::filesystem::exists(folders.host("home/temp/0_0.txt")));
 
   // Not a notice: nothing shown.

@@ -738,6 +738,24 @@ TEST_F(FrameFixture, OnlyTheCurrentConnectionsMessagesReachTheHandler)
   EXPECT_EQ(table.calls, "event");
 }
 
+TEST_F(FrameFixture, RelayedNotificationsShowTheirChatLineAndAddThePlayersRowInThePanes)
+{
+  app().SetUserId(1001);
+  players->SendMessage(WM_GAME_ENTERED);
+  int current = int(app().GetConnection()->GetId());
+  PostNotify(current, GN_CHAT, body_of(64, {{0, 1001}}, {{48, "大家好，开始吧"}}));
+  PostNotify(current, GN_PLAYER_ENTERED, bytes_of(player(2002, 2)));
+  pump_for(50);
+  CString text;
+  chat->GetChatBox().GetWindowText(text);
+  std::string shown = (LPCTSTR)text;
+  EXPECT_NE(shown.find("user1001说：大家好，开始吧"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("玩家2002进入第8桌"), std::string::npos) << shown;
+  ASSERT_EQ(players->GetList().GetItemCount(), 2);
+  EXPECT_STREQ(players->GetCell(1, "用户名"), "玩家2002");
+  save_png(frame->m_hWnd, (std::filesystem::temp_directory_path() / "vrak-frame-panes.png").string());
+}
+
 TEST_F(FrameFixture, ALostConnectionClearsTheTableAndShowsTheBoxForAPlayerOrNot)
 {
   struct Case {

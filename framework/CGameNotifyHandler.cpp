@@ -145,16 +145,25 @@ CGamePlayerView* PlayersOf(CGameNotifyHandler* pHandler)
   return pFrame ? pFrame->GetPlayerView() : nullptr;
 }
 
+// The table, player and chat panes in this order, each that the frame has, with the whole body.
+void TablePlayersChat(CGameNotifyHandler* pHandler, void (CGameTableView::*pTableOp)(const void*, int),
+                      void (CGamePlayerView::*pPlayersOp)(const void*, int),
+                      void (CGameChatView::*pChatOp)(const void*, int), const void* pData, int nLength)
+{
+  if (CGameTableView* pTable = TableOf(pHandler))
+    (pTable->*pTableOp)(pData, nLength);
+  if (CGamePlayerView* pPlayers = PlayersOf(pHandler))
+    (pPlayers->*pPlayersOp)(pData, nLength);
+  if (CGameChatView* pChat = ChatOf(pHandler))
+    (pChat->*pChatOp)(pData, nLength);
+}
+
 }  // namespace
 
 void CGameNotifyHandler::OnServerText(const void* pData, int nLength)
 {
-  if (CGameTableView* pTable = TableOf(this))
-    pTable->OnServerText(pData, nLength);
-  if (CGamePlayerView* pPlayers = PlayersOf(this))
-    pPlayers->OnServerText(pData, nLength);
-  if (CGameChatView* pChat = ChatOf(this))
-    pChat->OnServerText(pData, nLength);
+  TablePlayersChat(this, &CGameTableView::OnServerText, &CGamePlayerView::OnServerText, &CGameChatView::OnServerText,
+                   pData, nLength);
 }
 
 void CGameNotifyHandler::OnCallPlayer(const void* pData, int nLength)
@@ -400,12 +409,8 @@ void CGameNotifyHandler::OnClothingChanged(const void* pData, int nLength)
   CGameApp* pApp = GetApp();
   if (!pApp || !pApp->OnClothingChanged(pData, nLength))
     return;
-  if (CGameTableView* pTable = TableOf(this))
-    pTable->OnNewClothes(pData, nLength);
-  if (CGamePlayerView* pPlayers = PlayersOf(this))
-    pPlayers->OnNewClothes(pData, nLength);
-  if (CGameChatView* pChat = ChatOf(this))
-    pChat->OnNewClothes(pData, nLength);
+  TablePlayersChat(this, &CGameTableView::OnNewClothes, &CGamePlayerView::OnNewClothes, &CGameChatView::OnNewClothes,
+                   pData, nLength);
 }
 
 void CGameNotifyHandler::OnMemberChanged(const void* pData, int nLength)
@@ -413,12 +418,8 @@ void CGameNotifyHandler::OnMemberChanged(const void* pData, int nLength)
   CGameApp* pApp = GetApp();
   if (!pApp || !pApp->OnMemberChanged(pData, nLength))
     return;
-  if (CGameTableView* pTable = TableOf(this))
-    pTable->OnMemberChange(pData, nLength);
-  if (CGamePlayerView* pPlayers = PlayersOf(this))
-    pPlayers->OnMemberChange(pData, nLength);
-  if (CGameChatView* pChat = ChatOf(this))
-    pChat->OnMemberChange(pData, nLength);
+  TablePlayersChat(this, &CGameTableView::OnMemberChange, &CGamePlayerView::OnMemberChange,
+                   &CGameChatView::OnMemberChange, pData, nLength);
 }
 
 void CGameNotifyHandler::OnTableChanged(const void* pData, int nLength)
@@ -462,42 +463,26 @@ void CGameNotifyHandler::OnTableEvent(const void* pData, int nLength)
 
 void CGameNotifyHandler::OnLotteryState(const void* pData, int nLength)
 {
-  if (CGameTableView* pTable = TableOf(this))
-    pTable->OnLotteryState(pData, nLength);
-  if (CGamePlayerView* pPlayers = PlayersOf(this))
-    pPlayers->OnLotteryState(pData, nLength);
-  if (CGameChatView* pChat = ChatOf(this))
-    pChat->OnLotteryState(pData, nLength);
+  TablePlayersChat(this, &CGameTableView::OnLotteryState, &CGamePlayerView::OnLotteryState,
+                   &CGameChatView::OnLotteryState, pData, nLength);
 }
 
 void CGameNotifyHandler::OnLotteryState2(const void* pData, int nLength)
 {
-  if (CGameTableView* pTable = TableOf(this))
-    pTable->OnLotteryState2(pData, nLength);
-  if (CGamePlayerView* pPlayers = PlayersOf(this))
-    pPlayers->OnLotteryState2(pData, nLength);
-  if (CGameChatView* pChat = ChatOf(this))
-    pChat->OnLotteryState2(pData, nLength);
+  TablePlayersChat(this, &CGameTableView::OnLotteryState2, &CGamePlayerView::OnLotteryState2,
+                   &CGameChatView::OnLotteryState2, pData, nLength);
 }
 
 void CGameNotifyHandler::OnLotteryResult(const void* pData, int nLength)
 {
-  if (CGameTableView* pTable = TableOf(this))
-    pTable->OnLotteryWin(pData, nLength);
-  if (CGamePlayerView* pPlayers = PlayersOf(this))
-    pPlayers->OnLotteryWin(pData, nLength);
-  if (CGameChatView* pChat = ChatOf(this))
-    pChat->OnLotteryWin(pData, nLength);
+  TablePlayersChat(this, &CGameTableView::OnLotteryWin, &CGamePlayerView::OnLotteryWin, &CGameChatView::OnLotteryWin,
+                   pData, nLength);
 }
 
 void CGameNotifyHandler::OnLotteryBroadcast(const void* pData, int nLength)
 {
-  if (CGameTableView* pTable = TableOf(this))
-    pTable->OnLotteryBroadcast(pData, nLength);
-  if (CGamePlayerView* pPlayers = PlayersOf(this))
-    pPlayers->OnLotteryBroadcast(pData, nLength);
-  if (CGameChatView* pChat = ChatOf(this))
-    pChat->OnLotteryBroadcast(pData, nLength);
+  TablePlayersChat(this, &CGameTableView::OnLotteryBroadcast, &CGamePlayerView::OnLotteryBroadcast,
+                   &CGameChatView::OnLotteryBroadcast, pData, nLength);
 }
 
 void CGameNotifyHandler::OnRoomText(const void* pData, int nLength)

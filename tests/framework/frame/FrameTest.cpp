@@ -325,6 +325,7 @@ protected:
     app().sounds.clear();
     app().handler.codes.clear();
     std::memset(app().m_seats, 0, sizeof app().m_seats);
+    std::memset(app().m_lookOns, 0, sizeof app().m_lookOns);
     app().m_seats[1] = testutil::MakeUser(1001, 1);
     app().m_seats[1].nTableNo = 7;
     // The hall window is this test's own, so the hall watch stays quiet.

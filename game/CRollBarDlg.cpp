@@ -122,7 +122,7 @@ void CRollBarDlg::ShowMemberButton(BOOL bShow)
 void CRollBarDlg::EchoToChat(const CString& strLine)
 {
   auto* frame = dynamic_cast<CGameFrameWnd*>(AfxGetMainWnd());
-  auto* chat = frame ? dynamic_cast<CGameChatView*>(frame->GetChatView()) : nullptr;
+  CGameChatView* chat = frame ? frame->GetChatView() : nullptr;
   if (!chat || !chat->m_hWnd)
     return;
   chat->SendMessage(WM_GAME_CHAT_APPEND, (WPARAM)(LPCTSTR)strLine, 0);

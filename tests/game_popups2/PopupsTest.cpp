@@ -531,7 +531,7 @@ public:
 
 class ChatFrame : public CGameFrameWnd {
 public:
-  CWnd* GetChatView() override { return chat; }
+  CGameChatView* GetChatView() override { return chat; }
   CGameChatView* chat = nullptr;
 };
 

@@ -986,6 +986,23 @@ TEST_F(FrameFixture, TheNoticeIsDownloadedOnceAtATimeAndOnlyWhenItIsANotice)
   ::Sleep(300);
 }
 
+TEST_F(FrameFixture, ANoticeReadyForAFrameThatIsGoneLeavesNothingBehind)
+{
+  // The leak checker at the end of the run is the judge here.
+  testutil::TestFolders folders;
+  testutil::LocalHttpServer server;
+  server.set("//notify/game/0.txt", testutil::HttpAnswer{200, "text/plain", "<notify>x</notify>", {}});
+  snprintf(app().m_enterInfo.szSiteRoot, sizeof app().m_enterInfo.szSiteRoot, "127.0.0.1:%d", server.port());
+  frame->StartNotifyDownload();
+  // Not pumped: the ready message waits in the queue when the frame goes.
+  for (int waited = 0; waited < 3000 && server.requests().empty(); waited += 20)
+    ::Sleep(20);
+  ::Sleep(300);
+  frame->DestroyWindow();
+  pump_for(50);
+  EXPECT_TRUE(chat->lines.empty());
+}
+
 TEST_F(FrameFixture, APeriodOfNothingStartsNoDownloadTimer)
 {
   for (int period : {0, -5}) {

@@ -250,7 +250,11 @@ void CGameNotifyHandler::OnLookOnLeft(const void* pData, int nLength)
   CGameApp* pApp = GetApp();
   plat::Reader in(pData, size_t(nLength));
   int nUserID = in.i32();
-  UserRecord* pRecord = pApp && in ? pApp->FindUserRecord(nUserID) : nullptr;
+  // Only a looker-on's record: a seat is never freed by this notification.
+  UserRecord* pRecord = nullptr;
+  for (int i = 0; pApp && in && nUserID != 0 && !pRecord && i < MAX_LOOKON_COUNT; i++)
+    if (pApp->GetLookOnRecord(i)->nUserID == nUserID)
+      pRecord = pApp->GetLookOnRecord(i);
   if (!pRecord)
     return;
   if (CGameChatView* pChat = ChatOf(this))

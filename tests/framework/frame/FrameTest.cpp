@@ -501,6 +501,8 @@ TEST_F(FrameFixture, EachCodeReachesItsHandlerAndThePanesInOrderWithTheLinesAndR
        [] { return app().m_lookOns[0].nUserID == 0; }},
       {"a looker-on who is not here", GN_LOOKON_LEFT, bytes_of(LookOnLeftNotify{3999, 1, 7, 0}), FALSE, "", "",
        "user1001 0 0|user3001 0 0|", nullptr},
+      {"a seated player said to leave as a looker-on", GN_LOOKON_LEFT, bytes_of(LookOnLeftNotify{1001, 1, 7, 0}), FALSE,
+       "", "", "user1001 0 0|user3001 0 0|", [] { return app().m_seats[1].nUserID == 1001; }},
       {"a chat line", GN_CHAT, body_of(64, {{0, 1001}}, {{48, "大家好"}}), FALSE, "chat OnChatText",
        " user1001说：<c=8421440>大家好\r\n|", "user1001 0 0|user3001 0 0|", nullptr},
       {"a chat line of a stranger", GN_CHAT, body_of(64, {{0, 9999}}, {{48, "大家好"}}), FALSE, "chat OnChatText", "",

@@ -959,12 +959,18 @@ TEST(FrameSkins, OfTwoQuickChoicesTheLaterWinsAndTheFrameIsReskinnedOnce)
 
 // ---- The notice download ------------------------------------------------------------------
 
+// The game's notice on a local site that the application's enter data names.
+void ServeNotice(testutil::LocalHttpServer& server, const char* text)
+{
+  server.set("//notify/game/0.txt", testutil::HttpAnswer{200, "text/plain", text, {}});
+  snprintf(app().m_enterInfo.szSiteRoot, sizeof app().m_enterInfo.szSiteRoot, "127.0.0.1:%d", server.port());
+}
+
 TEST_F(FrameFixture, TheNoticeIsDownloadedOnceAtATimeAndOnlyWhenItIsANotice)
 {
   testutil::TestFolders folders;
   testutil::LocalHttpServer server;
-  server.set("//notify/game/0.txt", testutil::HttpAnswer{200, "text/plain", "<NOTIFY>今日公告</notify>", {}});
-  snprintf(app().m_enterInfo.szSiteRoot, sizeof app().m_enterInfo.szSiteRoot, "127.0.0.1:%d", server.port());
+  ServeNotice(server, "<NOTIFY>今日公告</notify>");
   frame->StartNotifyDownload();
   frame->StartNotifyDownload();  // while the first runs: waits its turn
   EXPECT_EQ(frame->GetNoticeTaskCount(), 1);
@@ -993,8 +999,7 @@ TEST_F(FrameFixture, ANoticeReadyForAFrameThatIsGoneLeavesNothingBehind)
   // The leak checker at the end of the run is the judge here.
   testutil::TestFolders folders;
   testutil::LocalHttpServer server;
-  server.set("//notify/game/0.txt", testutil::HttpAnswer{200, "text/plain", "<notify>x</notify>", {}});
-  snprintf(app().m_enterInfo.szSiteRoot, sizeof app().m_enterInfo.szSiteRoot, "127.0.0.1:%d", server.port());
+  ServeNotice(server, "<notify>x</notify>");
   frame->StartNotifyDownload();
   // Not pumped: the ready message waits in the queue when the frame goes.
   for (int waited = 0; waited < 3000 && server.requests().empty(); waited += 20)

@@ -8,6 +8,8 @@
 #include "framework/FrameworkUtil.h"
 #include "game/CCardApp.h"
 #include "game/CGameInfoBox.h"
+#include "game/CGameSetDlg.h"
+#include "game/CReqExitDlg.h"
 #include "game/CTableView.h"
 #include "game/GamePanes.h"
 #include "net/OskLog.h"
@@ -169,10 +171,8 @@ BOOL CMainFrame::ConfirmExit()
                             33, 0, 0, FALSE, FALSE) != 2;
   }
   PlayResourceSound(29015);
-  // The exit-request dialog comes with the game's dialogs; its question stands in for it.
-  int nSeconds = 10;
-  return ShowCountdownBox("游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？", "确定", "取消", &nSeconds, 33,
-                          0, 0, FALSE, FALSE) == 1;
+  BOOL bAnyChair = pApp && pApp->GetInfoBox().GetAnyChairFlag();
+  return CReqExitDlg(bAnyChair, this).DoModal() == IDOK;
 }
 
 void CMainFrame::OnRules()
@@ -187,12 +187,17 @@ void CMainFrame::OnRules()
 
 void CMainFrame::OnSettings()
 {
-  // The settings dialog comes with the game's dialogs; what it edits is saved here.
-  if (CCardApp* pApp = App()) {
-    if (m_pTableView)
-      m_pTableView->Invalidate();
-    pApp->SaveGameSettings();
-  }
+  CCardApp* pApp = App();
+  if (!pApp)
+    return;
+  CGameSetDlg dlg(this);
+  dlg.m_settings = pApp->GetGameSettings();
+  if (dlg.DoModal() != IDOK)
+    return;
+  pApp->GetGameSettings() = dlg.m_settings;
+  if (m_pTableView)
+    m_pTableView->Invalidate();
+  pApp->SaveGameSettings();
 }
 
 void CMainFrame::OnForum()

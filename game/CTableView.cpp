@@ -50,6 +50,9 @@ void CTableView::OnInitialUpdate()
   m_cardBoard.InitThrownLayout();
   m_seatBoard.StopClock();
   LoadSkinImages();
+  m_resultDlg.Prepare();
+  m_memberDlg.CreatePopup(this);
+  m_memberDlg.SetOwnerPane(this);
   // The play and tool buttons belong to the play flow, which shows them when they apply.
   for (HWND hChild = ::GetWindow(GetSafeHwnd(), GW_CHILD); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT))
     if (::GetDlgCtrlID(hChild) != IDC_START)
@@ -291,7 +294,35 @@ void CTableView::OnGameEnd(const void* pData, int nLength)
     }
   }
   Invalidate();
+  if (info.nResultFlags & GAME_RESULT_OVER)
+    m_resultDlg.ShowEndInfo(this, &info, sizeof info);
 }
+
+void CTableView::ResetForNextGame()
+{
+  CCardApp* pApp = App();
+  if (pApp && pApp->IsPlaying())
+    return;  // a new game began while the result was shown
+  m_cardBoard.ResetPlayState();
+  m_cardBoard.InitThrownLayout();
+  m_cardBoard.InitHandLayout();
+  if (CGameInfoBox* pBox = GetGameInfoBox()) {
+    int nStake = pBox->GetSilverStake();
+    pBox->Reset();
+    if (nStake > 0)
+      pBox->SetSilverStake(nStake);
+    pBox->ClearStatus();
+  }
+  m_seatBoard.StopClock();
+  m_seatBoard.ClearSeats();
+  Invalidate();
+  if (pApp && !pApp->IsLookOn())
+    if (CWnd* pStart = GetDlgItem(IDC_START))
+      pApp->ShowPaneForPlayer(pStart, TRUE);
+}
+
+// The inner web popup of the membership shop is not part of the pane yet.
+void CTableView::OpenMembershipPage() { OskLogWrite("table: the membership page has no popup yet"); }
 
 void CTableView::MoveTurn(int nFromSeat, int nNextChair, BOOL bNextLeads)
 {

@@ -5,10 +5,13 @@
 
 #include "framework/CGameTableView.h"
 #include "game/CCardBoard.h"
+#include "game/CMemberDlg.h"
+#include "game/CPopupOwner.h"
+#include "game/CResultDlg.h"
 #include "game/CSeatBoard.h"
 #include "game/CTableElement.h"
 
-class CTableView : public CGameTableView, public CTableHost {
+class CTableView : public CGameTableView, public CTableHost, public CPopupOwner {
   DECLARE_DYNCREATE(CTableView)
 
 public:
@@ -32,6 +35,14 @@ public:
   CSeatBoard* GetSeatBoard() override { return &m_seatBoard; }
   void InitIdleSeconds() override { CGameTableView::InitIdleSeconds(); }
   void SetReadyMarks() override { m_bReadyMarks = TRUE; }
+
+  // CPopupOwner.
+  CWnd* GetPopupAnchor() override { return this; }
+  void ResetForNextGame() override;
+  void OpenMembershipPage() override;
+
+  CResultDlg& GetResultDlg() { return m_resultDlg; }
+  CMemberDlg& GetMemberDlg() { return m_memberDlg; }
 
   void LoadSkinImages();
   BOOL IsDealing() const { return m_cardBoard.IsAnimating(); }
@@ -62,6 +73,8 @@ private:
   CSeatBoard m_seatBoard;
   BOOL m_bReadyMarks = TRUE;
   BOOL m_bSessionEnded = FALSE;
+  CResultDlg m_resultDlg;
+  CMemberDlg m_memberDlg;
 
   // The turn moves on: the clock to the next chair's seat, its leading flag, its old row gone.
   void MoveTurn(int nFromSeat, int nNextChair, BOOL bNextLeads);

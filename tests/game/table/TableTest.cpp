@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "afx/CDocument.h"
@@ -18,6 +21,9 @@
 #include "game/CTableView.h"
 #include "game/protocol/CardCodes.h"
 #include "game/protocol/CardRecords.h"
+#include "game/CGameSetDlg.h"
+#include "game/CReqExitDlg.h"
+#include "plat/clock.h"
 #include "plat/display_test.h"
 #include "plat/path.h"
 #include "platform/user/PrivateRuntimeDir.h"
@@ -65,6 +71,17 @@ void pump(int ms)
   }
 }
 
+// Handles what is queued without sleeping (the test clock does not move by itself).
+void drain()
+{
+  MSG msg;
+  for (int round = 0; round < 4; round++)
+    while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+}
+
 std::vector<BYTE> thrown(int chair, int next, int left, std::vector<int> ids, int type = CG_SINGLE)
 {
   CardsThrownNotify n = {};
@@ -88,6 +105,90 @@ std::vector<BYTE> passed(int chair, int next)
   std::vector<BYTE> v(sizeof n);
   std::memcpy(v.data(), &n, sizeof n);
   return v;
+}
+
+// The first visible window of the thread that holds a control of this id, or NULL.
+HWND FindDialogWith(DWORD thread, int nControl)
+{
+  struct Search {
+    int nControl;
+    HWND found;
+  } search{nControl, NULL};
+  ::EnumThreadWindows(
+      thread,
+      [](HWND hwnd, LPARAM lParam) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lParam);
+        if (::IsWindowVisible(hwnd) && ::GetDlgItem(hwnd, s->nControl)) {
+          s->found = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      LPARAM(&search));
+  return search.found;
+}
+
+// Runs the call on this thread while a player on another thread waits for the dialog that holds
+// nControl, lets `act` work on it and then presses each button in turn. A dialog still open 2
+// seconds after the last press is cancelled, so a failing case ends. The player only posts, so it
+// never waits on this thread. Answers whether the dialog came, and whether it was still there
+// after each press (one flag per press).
+struct Played {
+  bool came = false;
+  std::vector<bool> stillOpen;
+};
+Played PlayDialog(const std::function<void()>& call, int nControl, std::vector<int> buttons,
+                  const std::function<void(HWND)>& act = nullptr)
+{
+  Played played;
+  const DWORD ui = ::GetCurrentThreadId();
+  std::atomic<bool> done{false};
+  std::thread player([&] {
+    HWND h = NULL;
+    for (int waited = 0; waited < 5000 && !done && !h; waited += 2) {
+      h = FindDialogWith(ui, nControl);
+      if (!h)
+        ::Sleep(2);
+    }
+    if (!h)
+      return;
+    played.came = true;
+    ::Sleep(50);
+    if (act)
+      act(h);
+    for (int button : buttons) {
+      ::PostMessageA(h, WM_COMMAND, WPARAM(button), 0);
+      ::Sleep(150);
+      played.stillOpen.push_back(::IsWindow(h) && ::IsWindowVisible(h));
+    }
+    for (int waited = 0; waited < 2000 && ::IsWindow(h) && ::IsWindowVisible(h); waited += 5)
+      ::Sleep(5);
+    if (::IsWindow(h) && ::IsWindowVisible(h))
+      ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  call();
+  done = true;
+  player.join();
+  return played;
+}
+
+GameEndInfo end_record(int nFlags)
+{
+  GameEndInfo info = {};
+  info.nResultFlags = nFlags;
+  const int silver[4] = {-300, 570, -300, 570};
+  const int fees[4] = {0, 30, 0, 30};
+  const int bomb[4] = {-12, 0, -12, 24};
+  for (int i = 0; i < 4; i++) {
+    info.nSilverResults[i] = silver[i];
+    info.nFees[i] = fees[i];
+    info.nBombBonus[i] = bomb[i];
+  }
+  for (int c = 0; c < 4; c++)
+    for (int i = 0; i < 27; i++)
+      info.nHands[c][i] = -1;
+  info.nMultiplier = 1;
+  return info;
 }
 
 class Table : public ::testing::Test {
@@ -278,6 +379,116 @@ TEST_F(Table, SettingsDefaultToZeroAreWrittenAtExitAndALookerOnGetsNoPlayersPane
   app().ShowPaneForPlayer(start, TRUE);
   EXPECT_TRUE(start->IsWindowVisible());
   EXPECT_TRUE(start->IsWindowEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Table, ClosingDuringAGameAsksTheExitRequestWhichLeavesOnlyByItsForcedExit)
+{
+  struct Case {
+    const char* name;
+    int nAnyChair;
+    std::vector<int> buttons;
+    BOOL leaves;
+    std::vector<bool> stillOpen;
+  } cases[] = {
+      {"forced exit", 0, {IDOK}, TRUE, {false}},
+      {"keep playing", 0, {IDCANCEL}, FALSE, {false}},
+      {"any chair: the hidden forced exit does nothing", 1, {IDOK, IDCANCEL}, FALSE, {true, false}},
+  };
+  for (const Case& c : cases) {
+    GameStartInfo start = {};
+    start.nAnyFlag4000 = c.nAnyChair;
+    app().GetInfoBox().SetStartInfo(start);
+    BOOL leaves = -1;
+    Played played = PlayDialog([&] { leaves = s_frame->ConfirmExit(); }, IDC_EXIT_REQUEST, c.buttons);
+    EXPECT_TRUE(played.came) << c.name;
+    EXPECT_EQ(leaves, c.leaves) << c.name;
+    EXPECT_EQ(played.stillOpen, c.stillOpen) << c.name;
+  }
+  app().GetInfoBox().Reset();
+}
+
+TEST_F(Table, TheSettingsCommandEditsACopyAndOnlyOkWritesItToTheIni)
+{
+  std::string ini = s_root + "/vrak.ini";
+  app().GetGameSettings() = GameSettings{0, 0, 1, 2, 0};
+  app().SaveGameSettings();
+  auto value = [&](const char* key) {
+    return (int)::GetPrivateProfileIntA("GAMESET", key, -1, app().GetGameIniPath());
+  };
+  auto toggle = [](HWND h) {
+    for (int id : {IDC_SET_SILENCE, IDC_SET_REJECT_LOOK})
+      ::PostMessageA(::GetDlgItem(h, id), BM_CLICK, 0, 0);
+    ::Sleep(50);
+  };
+  struct Case {
+    const char* name;
+    int button;
+    int silence, reject;
+  } cases[] = {{"cancel", IDCANCEL, 0, 1}, {"ok", IDOK, 1, 0}};
+  for (const Case& c : cases) {
+    Played played = PlayDialog([&] { s_frame->SendMessage(WM_COMMAND, 1002, 0); }, IDC_SET_SILENCE, {c.button}, toggle);
+    EXPECT_TRUE(played.came) << c.name;
+    EXPECT_EQ(app().GetGameSettings().nSilence, c.silence) << c.name;
+    EXPECT_EQ(app().GetGameSettings().nRejectKanPaiAsk, c.reject) << c.name;
+    EXPECT_EQ(value("Silence"), c.silence) << c.name;
+    EXPECT_EQ(value("RejectKanPaiAsk"), c.reject) << c.name;
+    EXPECT_EQ(value("SortFlag"), 2) << c.name;
+  }
+  app().GetGameSettings() = GameSettings{};
+}
+
+TEST_F(Table, AGameOverShowsTheResultWhoseCountdownClearsTheTableForTheNextGame)
+{
+  plat::ManualClockScope clock;
+  deal();
+  CResultDlg& result = table()->GetResultDlg();
+  ASSERT_NE(result.GetSafeHwnd(), (HWND)NULL) << "prepared when the pane initialised";
+  EXPECT_FALSE(result.IsWindowVisible());
+
+  // An end without the game-over flag shows nothing.
+  GameEndInfo info = end_record(0x20000);
+  handler().DispatchNotify(GN_GAME_END, &info, sizeof info);
+  drain();
+  EXPECT_FALSE(result.IsWindowVisible());
+
+  deal();
+  info = end_record(0x20000 | 0x80000);
+  handler().DispatchNotify(GN_GAME_END, &info, sizeof info);
+  drain();
+  ASSERT_TRUE(result.IsWindowVisible());
+  EXPECT_EQ(result.GetCountdown(), 30);
+  EXPECT_EQ(result.GetTotal(0), -300);
+  EXPECT_EQ(result.GetTotal(1), 600);
+  EXPECT_EQ(result.GetTotal(3), 600);
+  CRect rcPane, rcResult;
+  table()->GetWindowRect(&rcPane);
+  result.GetWindowRect(&rcResult);
+  EXPECT_NEAR(rcResult.CenterPoint().x, rcPane.CenterPoint().x, 2);
+  EXPECT_NEAR(rcResult.CenterPoint().y, rcPane.CenterPoint().y + 20, 2);
+  plat::advance_clock(1000);
+  drain();
+  EXPECT_EQ(result.GetCountdown(), 29);
+  dt::Pixels shown;
+  ASSERT_TRUE(dt::window_pixels(s_frame->GetSafeHwnd(), &shown));
+  dt::write_png(shown, (fs::temp_directory_path() / "vrak-game-over.png").string());
+  ASSERT_TRUE(dt::window_pixels(result.GetSafeHwnd(), &shown));
+  dt::write_png(shown, (fs::temp_directory_path() / "vrak-game-over-result.png").string());
+
+  CWnd* start = table()->GetDlgItem(IDC_START);
+  start->ShowWindow(SW_HIDE);
+  EXPECT_EQ(table()->GetCardBoard()->CountCards(3), 27);
+  for (int second = 1; second < 30; second++) {
+    plat::advance_clock(1000);
+    drain();
+  }
+  EXPECT_FALSE(result.IsWindowVisible());
+  EXPECT_EQ(table()->GetCardBoard()->CountCards(3), 0) << "the hands of the last game are gone";
+  EXPECT_TRUE(app().GetInfoBox().IsIdle());
+  EXPECT_TRUE(start->IsWindowVisible()) << "the player can start the next game";
 }
 
 }  // namespace

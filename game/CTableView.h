@@ -1,6 +1,8 @@
 // CTableView: the card-table pane. It owns the card board and the seat board, paints the table
-// off screen in one blit, and applies the server's game notifications to them. The play buttons,
-// popups, voices and the deal animation are not here yet: a deal is laid out at once.
+// off screen in one blit, and applies the server's game notifications to them. It owns the result
+// window, which a game over brings up and whose closing clears the table for the next game, and
+// the member popup. The play buttons, the other popups, voices and the deal animation are not
+// here yet: a deal is laid out at once.
 #pragma once
 
 #include "framework/CGameTableView.h"

@@ -1,7 +1,8 @@
 // The game's main frame and table pane in process: the frame built by the document template
 // with its splitter cells, the right column's fixed bars, throws and passes parked during the
-// deal and replayed in order after it, and notifications whose chairs, counts or card ids are
-// out of range changing nothing.
+// deal and replayed in order after it, notifications whose chairs, counts or card ids are out of
+// range changing nothing, the exit request and the settings opened by the frame, and the result
+// window that a game over brings up and whose countdown clears the table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,12 +18,12 @@
 #include "afx/CDocument.h"
 #include "framework/CGameDoc.h"
 #include "game/CCardApp.h"
+#include "game/CGameSetDlg.h"
 #include "game/CMainFrame.h"
+#include "game/CReqExitDlg.h"
 #include "game/CTableView.h"
 #include "game/protocol/CardCodes.h"
 #include "game/protocol/CardRecords.h"
-#include "game/CGameSetDlg.h"
-#include "game/CReqExitDlg.h"
 #include "plat/clock.h"
 #include "plat/display_test.h"
 #include "plat/path.h"
@@ -208,6 +209,8 @@ protected:
     pTemplate->OpenDocumentFile(NULL);
     s_frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     if (s_frame) {
+      // No hall runs here: its watch would end the thread's message loops, modal ones too.
+      s_frame->KillTimer(TIMER_HALL_WATCH);
       s_frame->ShowWindow(SW_SHOWMAXIMIZED);
       s_frame->UpdateWindow();
     }
@@ -277,113 +280,6 @@ TEST_F(Table, TheMainFrameHasItsSplitterCells)
   EXPECT_EQ(right.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(bar01.x, bar01.y)), HTNOWHERE);
   EXPECT_NE(right.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(bar12.x, bar12.y)), HTNOWHERE);
 }
-
-TEST_F(Table, ADealFillsTheHandsAndTheTableIsPainted)
-{
-  deal();
-  CCardBoard* cards = table()->GetCardBoard();
-  EXPECT_EQ(cards->CountCards(3), 27);
-  EXPECT_EQ(cards->CountCards(0), 27);
-  EXPECT_FALSE(cards->IsFaceUp(1));
-  table()->Invalidate();
-  pump(100);
-  dt::Pixels shown;
-  ASSERT_TRUE(dt::window_pixels(s_frame->GetSafeHwnd(), &shown));
-  dt::write_png(shown, (fs::temp_directory_path() / "vrak-main-frame.png").string());
-}
-
-TEST_F(Table, AThrowAndAPassDuringTheDealAreAppliedAfterItInOrder)
-{
-  deal();
-  CCardBoard* cards = table()->GetCardBoard();
-  CSeatBoard* seats = table()->GetSeatBoard();
-  cards->SetDealTimer(123);
-  // Own chair 1: chair 2 sits at seat 0, chair 3 at seat 1, chair 0 at seat 2.
-  std::vector<BYTE> t = thrown(2, 3, 26, {50});
-  std::vector<BYTE> p = passed(3, 0);
-  handler().DispatchNotify(GN_CARDS_THROWN, t.data(), int(t.size()));
-  handler().DispatchNotify(GN_CARDS_PASSED, p.data(), int(p.size()));
-  EXPECT_EQ(handler().GetQueue().GetCount(), 2);
-  EXPECT_EQ(cards->CountThrown(0), 0) << "nothing is applied while dealing";
-  cards->SetDealTimer(0);
-  handler().ReplayQueued();
-  EXPECT_EQ(handler().GetQueue().GetCount(), 0);
-  EXPECT_EQ(cards->CountThrown(0), 1);
-  EXPECT_EQ(cards->GetThrownSlot(0, 0)->nCard, 50);
-  EXPECT_EQ(cards->CountCards(0), 26);
-  EXPECT_EQ(seats->GetClockSeat(), 2) << "the pass came last and gave the turn to chair 0";
-}
-
-TEST_F(Table, NotificationsOutsideTheirRangesChangeNothing)
-{
-  deal();
-  CCardBoard* cards = table()->GetCardBoard();
-  struct Case {
-    int code;
-    std::vector<BYTE> data;
-  };
-  std::vector<Case> cases = {
-      {GN_CARDS_THROWN, thrown(7, 0, 20, {1})},                      // chair 7
-      {GN_CARDS_THROWN, thrown(2, 3, 20, std::vector<int>(40, 1))},  // 40 cards
-      {GN_CARDS_THROWN, thrown(2, 3, 40, {1})},                      // 40 left
-      {GN_CARDS_THROWN, thrown(2, 3, 20, {200})},                    // card 200
-      {GN_CARDS_THROWN, thrown(-1, 3, 20, {1})},                     // no chair
-      {GN_CARDS_THROWN, std::vector<BYTE>(100, 0xFF)},               // short
-      {GN_CARDS_PASSED, passed(7, 0)},                               // chair 7
-      {GN_CARDS_PASSED, std::vector<BYTE>(8, 0)},                    // short
-      {GN_PLAYER_STARTED, std::vector<BYTE>(16, 0x7F)},              // chair 0x7F7F7F7F
-      {GN_SEAT_STATES, std::vector<BYTE>(22, 0xFF)},                 // short
-      {GN_GAME_START, std::vector<BYTE>(100, 0x7F)},                 // short
-      {GN_GAME_END, std::vector<BYTE>(500, 0x7F)},                   // short
-      {GN_USER_ONLINE, std::vector<BYTE>(20, 0x7F)},                 // chair out of range
-  };
-  for (const Case& c : cases) {
-    handler().DispatchNotify(c.code, c.data.data(), int(c.data.size()));
-    EXPECT_EQ(cards->CountCards(0), 27) << c.code;
-    EXPECT_EQ(cards->CountThrown(0), 0) << c.code;
-    EXPECT_EQ(cards->CountCards(3), 27) << c.code;
-  }
-  // Even while dealing only what was received is kept.
-  cards->SetDealTimer(123);
-  std::vector<BYTE> shortThrow(60, 0);
-  handler().DispatchNotify(GN_CARDS_THROWN, shortThrow.data(), int(shortThrow.size()));
-  cards->SetDealTimer(0);
-  handler().ReplayQueued();
-  EXPECT_EQ(cards->CountThrown(0), 0);
-}
-
-TEST_F(Table, SettingsDefaultToZeroAreWrittenAtExitAndALookerOnGetsNoPlayersPane)
-{
-  std::string ini = s_root + "/vrak.ini";
-  fs::remove(ini);
-  app().GetGameSettings() = GameSettings{1, 1, 1, 1, 1};
-  app().LoadGameSettings();
-  EXPECT_EQ(app().GetGameSettings().nSortFlag, 0);
-  EXPECT_EQ(app().GetGameSettings().nSilence, 0);
-  app().GetGameSettings().nSortFlag = 2;
-  app().SaveGameSettings();
-  std::ifstream in(ini, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  for (const char* key : {"Silence=0", "SilenceForCard=0", "RejectKanPaiAsk=0", "SortFlag=2", "ForbidChat=0"})
-    EXPECT_NE(text.find(key), std::string::npos) << key;
-  app().LoadGameSettings();
-  EXPECT_EQ(app().GetGameSettings().nSortFlag, 2);
-
-  CWnd* start = table()->GetDlgItem(IDC_START);
-  ASSERT_NE(start, nullptr);
-  app().SetLookOn(TRUE);
-  app().ShowPaneForPlayer(start, TRUE);
-  EXPECT_FALSE(start->IsWindowVisible());
-  EXPECT_FALSE(start->IsWindowEnabled());
-  app().SetLookOn(FALSE);
-  app().ShowPaneForPlayer(start, TRUE);
-  EXPECT_TRUE(start->IsWindowVisible());
-  EXPECT_TRUE(start->IsWindowEnabled());
-}
-
-}  // namespace
-
-namespace {
 
 TEST_F(Table, ClosingDuringAGameAsksTheExitRequestWhichLeavesOnlyByItsForcedExit)
 {
@@ -489,6 +385,109 @@ TEST_F(Table, AGameOverShowsTheResultWhoseCountdownClearsTheTableForTheNextGame)
   EXPECT_EQ(table()->GetCardBoard()->CountCards(3), 0) << "the hands of the last game are gone";
   EXPECT_TRUE(app().GetInfoBox().IsIdle());
   EXPECT_TRUE(start->IsWindowVisible()) << "the player can start the next game";
+}
+
+TEST_F(Table, ADealFillsTheHandsAndTheTableIsPainted)
+{
+  deal();
+  CCardBoard* cards = table()->GetCardBoard();
+  EXPECT_EQ(cards->CountCards(3), 27);
+  EXPECT_EQ(cards->CountCards(0), 27);
+  EXPECT_FALSE(cards->IsFaceUp(1));
+  table()->Invalidate();
+  pump(100);
+  dt::Pixels shown;
+  ASSERT_TRUE(dt::window_pixels(s_frame->GetSafeHwnd(), &shown));
+  dt::write_png(shown, (fs::temp_directory_path() / "vrak-main-frame.png").string());
+}
+
+TEST_F(Table, AThrowAndAPassDuringTheDealAreAppliedAfterItInOrder)
+{
+  deal();
+  CCardBoard* cards = table()->GetCardBoard();
+  CSeatBoard* seats = table()->GetSeatBoard();
+  cards->SetDealTimer(123);
+  // Own chair 1: chair 2 sits at seat 0, chair 3 at seat 1, chair 0 at seat 2.
+  std::vector<BYTE> t = thrown(2, 3, 26, {50});
+  std::vector<BYTE> p = passed(3, 0);
+  handler().DispatchNotify(GN_CARDS_THROWN, t.data(), int(t.size()));
+  handler().DispatchNotify(GN_CARDS_PASSED, p.data(), int(p.size()));
+  EXPECT_EQ(handler().GetQueue().GetCount(), 2);
+  EXPECT_EQ(cards->CountThrown(0), 0) << "nothing is applied while dealing";
+  cards->SetDealTimer(0);
+  handler().ReplayQueued();
+  EXPECT_EQ(handler().GetQueue().GetCount(), 0);
+  EXPECT_EQ(cards->CountThrown(0), 1);
+  EXPECT_EQ(cards->GetThrownSlot(0, 0)->nCard, 50);
+  EXPECT_EQ(cards->CountCards(0), 26);
+  EXPECT_EQ(seats->GetClockSeat(), 2) << "the pass came last and gave the turn to chair 0";
+}
+
+TEST_F(Table, NotificationsOutsideTheirRangesChangeNothing)
+{
+  deal();
+  CCardBoard* cards = table()->GetCardBoard();
+  struct Case {
+    int code;
+    std::vector<BYTE> data;
+  };
+  std::vector<Case> cases = {
+      {GN_CARDS_THROWN, thrown(7, 0, 20, {1})},                      // chair 7
+      {GN_CARDS_THROWN, thrown(2, 3, 20, std::vector<int>(40, 1))},  // 40 cards
+      {GN_CARDS_THROWN, thrown(2, 3, 40, {1})},                      // 40 left
+      {GN_CARDS_THROWN, thrown(2, 3, 20, {200})},                    // card 200
+      {GN_CARDS_THROWN, thrown(-1, 3, 20, {1})},                     // no chair
+      {GN_CARDS_THROWN, std::vector<BYTE>(100, 0xFF)},               // short
+      {GN_CARDS_PASSED, passed(7, 0)},                               // chair 7
+      {GN_CARDS_PASSED, std::vector<BYTE>(8, 0)},                    // short
+      {GN_PLAYER_STARTED, std::vector<BYTE>(16, 0x7F)},              // chair 0x7F7F7F7F
+      {GN_SEAT_STATES, std::vector<BYTE>(22, 0xFF)},                 // short
+      {GN_GAME_START, std::vector<BYTE>(100, 0x7F)},                 // short
+      {GN_GAME_END, std::vector<BYTE>(500, 0x7F)},                   // short
+      {GN_USER_ONLINE, std::vector<BYTE>(20, 0x7F)},                 // chair out of range
+  };
+  for (const Case& c : cases) {
+    handler().DispatchNotify(c.code, c.data.data(), int(c.data.size()));
+    EXPECT_EQ(cards->CountCards(0), 27) << c.code;
+    EXPECT_EQ(cards->CountThrown(0), 0) << c.code;
+    EXPECT_EQ(cards->CountCards(3), 27) << c.code;
+  }
+  // Even while dealing only what was received is kept.
+  cards->SetDealTimer(123);
+  std::vector<BYTE> shortThrow(60, 0);
+  handler().DispatchNotify(GN_CARDS_THROWN, shortThrow.data(), int(shortThrow.size()));
+  cards->SetDealTimer(0);
+  handler().ReplayQueued();
+  EXPECT_EQ(cards->CountThrown(0), 0);
+}
+
+TEST_F(Table, SettingsDefaultToZeroAreWrittenAtExitAndALookerOnGetsNoPlayersPane)
+{
+  std::string ini = s_root + "/vrak.ini";
+  fs::remove(ini);
+  app().GetGameSettings() = GameSettings{1, 1, 1, 1, 1};
+  app().LoadGameSettings();
+  EXPECT_EQ(app().GetGameSettings().nSortFlag, 0);
+  EXPECT_EQ(app().GetGameSettings().nSilence, 0);
+  app().GetGameSettings().nSortFlag = 2;
+  app().SaveGameSettings();
+  std::ifstream in(ini, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  for (const char* key : {"Silence=0", "SilenceForCard=0", "RejectKanPaiAsk=0", "SortFlag=2", "ForbidChat=0"})
+    EXPECT_NE(text.find(key), std::string::npos) << key;
+  app().LoadGameSettings();
+  EXPECT_EQ(app().GetGameSettings().nSortFlag, 2);
+
+  CWnd* start = table()->GetDlgItem(IDC_START);
+  ASSERT_NE(start, nullptr);
+  app().SetLookOn(TRUE);
+  app().ShowPaneForPlayer(start, TRUE);
+  EXPECT_FALSE(start->IsWindowVisible());
+  EXPECT_FALSE(start->IsWindowEnabled());
+  app().SetLookOn(FALSE);
+  app().ShowPaneForPlayer(start, TRUE);
+  EXPECT_TRUE(start->IsWindowVisible());
+  EXPECT_TRUE(start->IsWindowEnabled());
 }
 
 }  // namespace

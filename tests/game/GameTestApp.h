@@ -92,4 +92,25 @@ private:
   static inline TestTable* s_pCurrent = nullptr;
 };
 
+// A game-end record with these result flags and bomb multiplier: chairs 1 and 3 win 570 after
+// a fee of 30, chairs 0 and 2 lose 300; bomb bonus -12, 0, -12, 24; no hands shown.
+inline GameEndInfo EndRecord(int nFlags, int nMultiplier)
+{
+  GameEndInfo info{};
+  info.nResultFlags = nFlags;
+  info.nEndFlags = 0x80000;
+  const int silver[4] = {-300, 570, -300, 570};
+  const int fees[4] = {0, 30, 0, 30};
+  const int bomb[4] = {-12, 0, -12, 24};
+  for (int i = 0; i < 4; i++) {
+    info.nSilverResults[i] = silver[i];
+    info.nFees[i] = fees[i];
+    info.nBombBonus[i] = bomb[i];
+    for (int k = 0; k < 27; k++)
+      info.nHands[i][k] = -1;
+  }
+  info.nMultiplier = nMultiplier;
+  return info;
+}
+
 }  // namespace gametest

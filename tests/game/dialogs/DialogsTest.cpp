@@ -91,22 +91,7 @@ public:
   CWnd m_wnd;
 };
 
-GameEndInfo end_record(int nFlags, int nMultiplier)
-{
-  GameEndInfo info{};
-  info.nResultFlags = nFlags;
-  info.nEndFlags = 0x80000;
-  const int silver[4] = {-300, 570, -300, 570};
-  const int fees[4] = {0, 30, 0, 30};
-  const int bomb[4] = {-12, 0, -12, 24};
-  for (int i = 0; i < 4; i++) {
-    info.nSilverResults[i] = silver[i];
-    info.nFees[i] = fees[i];
-    info.nBombBonus[i] = bomb[i];
-  }
-  info.nMultiplier = nMultiplier;
-  return info;
-}
+GameEndInfo end_record(int nFlags, int nMultiplier) { return gametest::EndRecord(nFlags, nMultiplier); }
 
 bool is_red(COLORREF c) { return GetRValue(c) > 150 && GetGValue(c) < 90 && GetBValue(c) < 90; }
 bool is_dark(COLORREF c) { return GetRValue(c) < 60 && GetGValue(c) < 60 && GetBValue(c) < 60; }

@@ -22,6 +22,7 @@
 #include "game/CMainFrame.h"
 #include "game/CReqExitDlg.h"
 #include "game/CTableView.h"
+#include "game/GameTestApp.h"
 #include "game/protocol/CardCodes.h"
 #include "game/protocol/CardRecords.h"
 #include "plat/clock.h"
@@ -173,24 +174,7 @@ Played PlayDialog(const std::function<void()>& call, int nControl, std::vector<i
   return played;
 }
 
-GameEndInfo end_record(int nFlags)
-{
-  GameEndInfo info = {};
-  info.nResultFlags = nFlags;
-  const int silver[4] = {-300, 570, -300, 570};
-  const int fees[4] = {0, 30, 0, 30};
-  const int bomb[4] = {-12, 0, -12, 24};
-  for (int i = 0; i < 4; i++) {
-    info.nSilverResults[i] = silver[i];
-    info.nFees[i] = fees[i];
-    info.nBombBonus[i] = bomb[i];
-  }
-  for (int c = 0; c < 4; c++)
-    for (int i = 0; i < 27; i++)
-      info.nHands[c][i] = -1;
-  info.nMultiplier = 1;
-  return info;
-}
+GameEndInfo end_record(int nFlags) { return gametest::EndRecord(nFlags, 1); }
 
 class Table : public ::testing::Test {
 protected:

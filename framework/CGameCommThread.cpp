@@ -114,14 +114,10 @@ BOOL CGameCommThread::PostWaitText(DWORD threadId, const char* text, int seconds
 
 BOOL CGameCommThread::Stop(CGameCommThread* thread, DWORD waitMs)
 {
-  if (!thread)
+  // Never ended under itself: it may hold a lock. One that does not end is left to the process's
+  // exit, which then does not tear the class library down beneath it.
+  if (plat::stop_ui_thread(thread, waitMs, WM_GAME_COMM_QUIT) == plat::UiThreadStop::Ended)
     return TRUE;
-  thread->PostThreadMessage(WM_GAME_COMM_QUIT, 0, 0);
-  if (thread->m_hThread && WaitForSingleObject(thread->m_hThread, waitMs) == WAIT_OBJECT_0) {
-    delete thread;
-    return TRUE;
-  }
-  // Never ended under itself: it may hold a lock. The process exit ends it.
   OskLogWrite("The communication thread did not end within %u ms; it is left to end with the process.",
               unsigned(waitMs));
   return FALSE;

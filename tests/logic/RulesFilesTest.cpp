@@ -19,6 +19,13 @@ std::string TempIni(const char* name)
   return path;
 }
 
+// The file and the folder TempIni made for it.
+void RemoveTempIni(const std::string& path)
+{
+  unlink(path.c_str());
+  rmdir(path.substr(0, path.rfind('/')).c_str());
+}
+
 TEST(WinStreak, ValuesFollowTheExamples)
 {
   EXPECT_EQ(NextWinStreakValue(1031, TRUE), 4041);
@@ -37,7 +44,7 @@ TEST(WinStreak, TheFileKeepsOneValuePerUserInItsThousandsSection)
   EXPECT_EQ(UpdateWinStreakFile(path.c_str(), 123456, TRUE), 2021);
   EXPECT_EQ((int)GetPrivateProfileIntA("Record123", "123456", -1, path.c_str()), 2021);
   EXPECT_EQ(UpdateWinStreakFile(path.c_str(), 123456, FALSE), 2000);
-  unlink(path.c_str());
+  RemoveTempIni(path);
 }
 
 TEST(WinStreak, AMobileRoomRecordsEveryChairAtTheEnd)
@@ -71,7 +78,7 @@ TEST(WinStreak, AMobileRoomRecordsEveryChairAtTheEnd)
   EXPECT_EQ((int)GetPrivateProfileIntA("Record5", "5001", -1, path.c_str()), 1011);
   EXPECT_EQ((int)GetPrivateProfileIntA("Record5", "5003", -1, path.c_str()), 1011);
   EXPECT_EQ((int)GetPrivateProfileIntA("Record5", "5000", -1, path.c_str()), 0);
-  unlink(path.c_str());
+  RemoveTempIni(path);
 }
 
 TEST(RoomSettings, ATableReadsItsRoomsValuesOnceFromTheCachedSource)
@@ -94,7 +101,7 @@ TEST(RoomSettings, ATableReadsItsRoomsValuesOnceFromTheCachedSource)
   EXPECT_FALSE(t.IsMobileRoom());  // only the value 1 turns it on
   EXPECT_EQ(t.GetZuoPaiBout1(), 2);
   EXPECT_EQ(t.GetZuoPaiBout2(), 5);
-  unlink(path.c_str());
+  RemoveTempIni(path);
 }
 
 TEST(RoomSettings, ArrangedDealsGiveNewPlayersTheirBombs)

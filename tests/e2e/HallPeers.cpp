@@ -24,29 +24,10 @@ bool HallProcess::Start(const std::vector<std::string>& args, int nTimeoutMs)
   m_error.clear();
   m_bStopReading = false;
   m_bReaderDone = false;
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-    m_error = std::string("pipe: ") + strerror(errno);
-    return false;
-  }
   std::vector<std::string> all = {VRAK_HALL_PROGRAM};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  int rc = posix_spawn(&m_pid, VRAK_HALL_PROGRAM, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  m_out = pipeFds[0];
-  if (rc != 0) {
-    m_pid = -1;
-    m_error = std::string("posix_spawn: ") + strerror(rc);
+  if (!spawn_child(all, m_pid, m_out, m_error))
     return false;
-  }
   m_reader = std::thread([this] {
     char buf[4096];
     while (!m_bStopReading) {

@@ -68,32 +68,39 @@ int stop_child(pid_t& pid)
 
 ServerProcess::~ServerProcess() { Stop(); }
 
-bool ServerProcess::Start(const std::vector<std::string>& args, int nTimeoutMs)
+bool spawn_child(const std::vector<std::string>& args, pid_t& pid, int& out, std::string& error)
 {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-    m_error = std::string("pipe: ") + strerror(errno);
+    error = std::string("pipe: ") + strerror(errno);
     return false;
   }
-  std::vector<std::string> all = {VRAK_SERVER_PROGRAM, "--port", "0"};
-  all.insert(all.end(), args.begin(), args.end());
+  std::vector<std::string> all = args;
   std::vector<char*> argv;
   for (std::string& a : all)
     argv.push_back(a.data());
   argv.push_back(nullptr);
-
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  int rc = posix_spawn(&m_pid, VRAK_SERVER_PROGRAM, &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
-  m_out = pipeFds[0];
+  out = pipeFds[0];
   if (rc != 0) {
-    m_pid = -1;
-    m_error = std::string("posix_spawn: ") + strerror(rc);
+    pid = -1;
+    error = std::string("posix_spawn: ") + strerror(rc);
     return false;
   }
+  return true;
+}
+
+bool ServerProcess::Start(const std::vector<std::string>& args, int nTimeoutMs)
+{
+  std::vector<std::string> all = {VRAK_SERVER_PROGRAM, "--port", "0"};
+  all.insert(all.end(), args.begin(), args.end());
+  if (!spawn_child(all, m_pid, m_out, m_error))
+    return false;
 
   // "vrak-server listening on <address>:<port>"
   std::string text;

@@ -18,6 +18,9 @@ void pause_ms(int ms);
 // A child process's end: its exit code, -1 when it ended otherwise, -2 when it is still running
 // after the time (pid stays set then; otherwise it becomes -1).
 int reap_child(pid_t& pid, int nTimeoutMs);
+// Starts the program with the arguments (argv[0] is the program) and its standard output on a
+// pipe, whose reading end goes to out; false with the reason in error.
+bool spawn_child(const std::vector<std::string>& argv, pid_t& pid, int& out, std::string& error);
 // SIGTERM, then SIGKILL when it does not go within 5 s; the exit code, -1 when it was killed or
 // was not running.
 int stop_child(pid_t& pid);

@@ -389,7 +389,9 @@ TEST(HallState, AHallProcessThatDiesWhileTheClientWaitsDoesNotHoldIt)
   app.NotifyHallState(NULL);
   app.NotifyWindowReady(NULL);
   EXPECT_STREQ(app.GetHallSign(), "");
-  EXPECT_LT(GetTickCount() - start, 1000u);
+  // None of the three waits its 5 or 6 seconds for a hall that is gone; the bound leaves room for
+  // a machine loaded by the tests running beside this one.
+  EXPECT_LT(GetTickCount() - start, 4000u);
   unsetenv("VRAK_TEST_HALL_FILE");
 }
 

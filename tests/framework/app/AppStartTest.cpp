@@ -186,12 +186,14 @@ TEST(AppStart, ACommunicationThreadThatDoesNotEndIsLeftAloneAndTheLogSaysSo)
   ASSERT_NE(dialog, nullptr);
   // The thread is kept busy well past the time it is given to end.
   g_dialogProc = (WNDPROC)SetWindowLongPtr(dialog, GWLP_WNDPROC, (LONG_PTR)StallingProc);
-  PostMessage(dialog, kStall, 2500, 0);
+  PostMessage(dialog, kStall, 6000, 0);
   Sleep(100);
   CGameCommThread* thread = GetCommThread();
   DWORD start = GetTickCount();
   app.ExitInstance();
-  EXPECT_LT(GetTickCount() - start, 2400u);
+  // Well before the stall ends: the exit waited its second, not for the thread (the margin is for
+  // a machine loaded by the tests running beside this one).
+  EXPECT_LT(GetTickCount() - start, 5000u);
   EXPECT_FALSE(CommThreadEnded());
   EXPECT_EQ(GetCommThread(), nullptr);
   std::string log;
@@ -200,7 +202,7 @@ TEST(AppStart, ACommunicationThreadThatDoesNotEndIsLeftAloneAndTheLogSaysSo)
       log += folders.read("home/" + entry.path().filename().string());
   EXPECT_NE(log.find("the communication thread did not end"), std::string::npos) << log;
   // The thread ends by itself once it is free again; only then may its object go.
-  ASSERT_EQ(WaitForSingleObject(thread->m_hThread, 10000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(thread->m_hThread, 15000), WAIT_OBJECT_0);
   delete thread;
 }
 

@@ -290,7 +290,8 @@ void CCardBoard::SelectBombs(int nSeat)
     const CardSlot& slot = m_hands[nSeat][i];
     if (!slot.bOccupied || slot.nCard < 0)
       continue;
-    if (slot.nCard >= 104 ? nJokers == 4 : CountSameRank(nSeat, slot.nCard) >= 4)
+    // Three jokers already make a joker bomb under the wild rule (as the rules class classifies).
+    if (slot.nCard >= 104 ? nJokers >= 3 : CountSameRank(nSeat, slot.nCard) >= 4)
       SetSelected(nSeat, i, TRUE);
   }
 }

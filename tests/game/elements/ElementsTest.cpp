@@ -490,12 +490,16 @@ TEST_F(Board, LeadingAClickAddsTheTwinWhenPairsRun)
   EXPECT_EQ(selected(), (std::set<int>{sevens[0], sevens[1]})) << "with nothing selected a click takes the rank";
 }
 
-TEST_F(Board, TheBombsSelectionTakesJokersOnlyAllFour)
+TEST_F(Board, TheBombsSelectionTakesJokersFromThreeOnAsTheRulesBombThem)
 {
   deal({104, 105, 106, 107, card(0, R3), card(1, R3), card(2, R3), card(3, R3), card(0, R5)});
   m_cards.SelectBombs(3);
   EXPECT_EQ(selected().size(), 8u);
   deal({104, 105, 106, card(0, R5)});
+  m_cards.SelectBombs(3);
+  EXPECT_EQ(selected(), (std::set<int>{104, 105, 106}));
+  EXPECT_TRUE(m_cards.CanThrow(3, TRUE)) << "the rules take three jokers as a bomb";
+  deal({104, 105, card(0, R5)});
   m_cards.SelectBombs(3);
   EXPECT_TRUE(selected().empty());
 }

@@ -90,12 +90,17 @@ BOOL CCardNotifyHandler::DispatchGameNotify(int nCode, const void* pData, int nL
     return TRUE;
   case GN_VOUCHER_GAIN:
     OnVoucherGain(pData, nLength);
+    if (pTable)
+      pTable->StartVoucherAnimation(pData, nLength);
+    return TRUE;
+  case GN_SHOW_TABLE_BUTTON:
+    if (pTable)
+      pTable->ShowExchangeButton();
     return TRUE;
   case GN_ASK_LOOK_CARDS:
   case GN_LOOK_CARDS_ANSWER:
   case GN_REVEAL_CARDS:
   case GN_SHOW_CARDS:
-  case GN_SHOW_TABLE_BUTTON:
     // Their panes and popups are not part of the table yet.
     return TRUE;
   default:

@@ -331,24 +331,47 @@ void CTableView::OnDraw(CDC* pDC)
   GetClientRect(&client);
   if (client.IsRectEmpty())
     return;
+  // A paint of part of the pane (an animation's cell) draws and copies only that part.
+  CRect part;
+  if (pDC->GetClipBox(&part) == ERROR || part.IsRectEmpty() || !part.IntersectRect(&part, &client))
+    part = client;
   if (!m_memDC.GetSafeHdc())
     m_memDC.CreateCompatibleDC(pDC);
-  if (m_hOldMemBitmap)
-    m_memDC.SelectObject(m_hOldMemBitmap);
-  m_memBitmap.DeleteObject();
-  m_memBitmap.CreateCompatibleBitmap(pDC, client.Width(), client.Height());
-  m_hOldMemBitmap = m_memDC.SelectObject(m_memBitmap.GetSafeHandle());
+  CSize size = GetBitmapSize((HBITMAP)m_memBitmap.GetSafeHandle());
+  if (size.cx != client.Width() || size.cy != client.Height()) {
+    if (m_hOldMemBitmap)
+      m_memDC.SelectObject(m_hOldMemBitmap);
+    m_memBitmap.DeleteObject();
+    m_memBitmap.CreateCompatibleBitmap(pDC, client.Width(), client.Height());
+    m_hOldMemBitmap = m_memDC.SelectObject(m_memBitmap.GetSafeHandle());
+  }
   CDC* pMem = &m_memDC;
-  DrawExtras(pMem, client);
-  if (CGameInfoBox* pBox = GetGameInfoBox())
+  pMem->SelectClipRgn(NULL);
+  pMem->IntersectClipRect(&part);
+  DrawExtras(pMem, part);
+  // Elements wholly outside the part are left out (the clip would throw their pixels away).
+  CRect overlap;
+  auto meets = [&](const CRect& rect) { return part == client || !!overlap.IntersectRect(&rect, &part); };
+  CGameInfoBox* pBox = GetGameInfoBox();
+  if (pBox && meets(pBox->GetBoxRect()))
     pBox->Draw(pMem);
-  m_cardBoard.DrawDeck(pMem);
+  int W = GetViewWidth(), H = GetViewHeight(), S = CTableElement::GetSideShift();
+  if (meets(CRect(W / 2 - 86, H / 2 - S - 81, W / 2 + 86, H / 2 - S + 82)))
+    m_cardBoard.DrawDeck(pMem);
+  for (int s = 0; s < 4; s++) {
+    CRect plate(0, 0, 0, 0);
+    m_seatBoard.GetSeatRect(s, plate);
+    // The plate's gain (a flower, a sign and up to eight digits) sits beside it.
+    plate.InflateRect(140, 140);
+    if (meets(plate))
+      m_seatBoard.DrawSeat(pMem, s);
+  }
   for (int s = 0; s < 4; s++)
-    m_seatBoard.DrawSeat(pMem, s);
+    if (meets(m_cardBoard.GetHandRect(s, CARD_SLOTS)) || meets(m_cardBoard.GetHandRect(s)))
+      m_cardBoard.DrawHand(pMem, s);
   for (int s = 0; s < 4; s++)
-    m_cardBoard.DrawHand(pMem, s);
-  for (int s = 0; s < 4; s++)
-    m_cardBoard.DrawThrown(pMem, s);
+    if (meets(m_cardBoard.GetThrownRect(s)))
+      m_cardBoard.DrawThrown(pMem, s);
   m_seatBoard.DrawClock(pMem);
   for (int s = 0; s < 4; s++)
     DrawBubble(pMem, s);
@@ -357,7 +380,8 @@ void CTableView::OnDraw(CDC* pDC)
   DrawFinishPlaces(pMem);
   DrawPassTip(pMem);
   DrawQrCode(pMem);
-  pDC->BitBlt(0, 0, client.Width(), client.Height(), pMem, 0, 0, SRCCOPY);
+  pMem->SelectClipRgn(NULL);
+  pDC->BitBlt(part.left, part.top, part.Width(), part.Height(), pMem, part.left, part.top, SRCCOPY);
   skinppSetBackgroundDC(GetSafeHwnd(), m_memDC.GetSafeHdc());
 }
 

@@ -5,6 +5,9 @@
 // too little silver and the popups opened from their buttons.
 #include <qrencode.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -674,6 +677,86 @@ TEST(TableVoices, APhrasesVoicePlaysOnlyForALineThatBeginsWithTheWholePhrase)
   }
 }
 
+// What reached the sound stand-ins (played or refused as busy) since the recording started.
+class SoundRecord {
+public:
+  SoundRecord() : m_path((fs::temp_directory_path() / ("vrak-sounds-" + std::to_string(getpid()) + ".txt")).string())
+  {
+    fs::remove(m_path);
+    setenv("VRAK_SOUND_RECORD", m_path.c_str(), 1);
+  }
+  ~SoundRecord()
+  {
+    unsetenv("VRAK_SOUND_RECORD");
+    fs::remove(m_path);
+  }
+  // The sound files named, each as its part below the skin folder with '/' for '\\'.
+  std::vector<std::string> files()
+  {
+    std::vector<std::string> out;
+    std::ifstream in(m_path);
+    std::string line;
+    while (std::getline(in, line)) {
+      for (char& c : line)
+        c = c == '\\' ? '/' : c;
+      size_t at = line.find("skin1/");
+      if (at == std::string::npos)
+        continue;
+      std::string name = line.substr(at + 6);
+      out.push_back(name.substr(0, name.find(' ')));
+    }
+    fs::remove(m_path);
+    return out;
+  }
+
+private:
+  std::string m_path;
+};
+
+TEST_F(TableView, TheSilenceSettingsDecideWhichSoundFilesArePlayed)
+{
+  deal();
+  SoundRecord record;
+  app().Seats()[2].nGender = 1;
+  const int straight[27] = {0,  1,  2,  3,  4,  -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  app().GetGameSettings().nSilence = 1;
+  table()->PlayPassVoice(2);
+  table()->PlayThrowVoice(2, straight, TRUE);
+  table()->PlaySoundFile("hit.mp3");
+  EXPECT_TRUE(record.files().empty()) << "silence plays nothing";
+
+  app().GetGameSettings() = GameSettings{0, 1, 0, 0, 0};
+  table()->PlayPassVoice(2);
+  EXPECT_EQ(record.files(), std::vector<std::string>{"CardSound/pass.mp3"});
+  table()->PlayThrowVoice(2, straight, TRUE);
+  EXPECT_EQ(record.files(), (std::vector<std::string>{"CardSound/throw.mp3", "CardSound/Snd_abtsingle.mp3"}));
+
+  app().GetGameSettings() = GameSettings{};
+  table()->PlayPassVoice(2);
+  std::vector<std::string> pass = record.files();
+  ASSERT_EQ(pass.size(), 1u);
+  EXPECT_TRUE(pass[0] == "CardSound/FemaleSound/female_yaobuqi.mp3" ||
+              pass[0] == "CardSound/FemaleSound/female_guo.mp3" || pass[0] == "CardSound/FemaleSound/female_buyao.mp3")
+      << pass[0];
+  table()->PlayThrowVoice(2, straight, TRUE);
+  EXPECT_EQ(record.files(),
+            (std::vector<std::string>{"CardSound/FemaleSound/female_shunzi.mp3", "CardSound/Snd_abtsingle.mp3"}));
+
+  // A phrase's voice comes from the hall's voice group when it has one, else the common one.
+  app().SetHallId(1);
+  table()->ShowChatBubble(2002, GetQuickPhrase(16 + 3));
+  EXPECT_EQ(record.files(), std::vector<std::string>{"chatsound/group_1/19.mp3"});
+  app().SetHallId(9);
+  table()->ShowChatBubble(2002, GetQuickPhrase(16 + 3));
+  EXPECT_EQ(record.files(), std::vector<std::string>{"chatsound/19.mp3"});
+  table()->ShowChatBubble(2002, "");
+  table()->ShowChatBubble(2002, "快");
+  EXPECT_TRUE(record.files().empty()) << "short lines play no phrase";
+  app().SetHallId(0);
+  app().Seats()[2].nGender = 0;
+}
+
 TEST_F(TableView, ALookerOnsLineShowsNoBubbleAndAFaceAloneNeither)
 {
   // A looker-on record of user 3000.
@@ -861,7 +944,15 @@ TEST_F(TableView, EachPopupOpensFromItsButtonAndASecondPressClosesIt)
   ASSERT_EQ(connection.chat.size(), 1u);
   EXPECT_EQ(connection.chat[0], GetQuickPhrase(3));
   EXPECT_FALSE(quick.IsWindowVisible());
+  // While the own bubble shows, or for a looker-on, nothing goes out and the popup stays.
+  table()->ShowChatBubble(1001, "我先说");
   press(IDC_QUICK_CHAT);
+  quick.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_QUICK_PHRASE_FIRST + 4, BN_CLICKED), 0);
+  EXPECT_TRUE(quick.IsWindowVisible());
+  app().SetLookOn(TRUE);
+  EXPECT_FALSE(table()->SendQuickPhrase(4));
+  app().SetLookOn(FALSE);
+  EXPECT_EQ(connection.chat.size(), 1u);
   press(IDC_QUICK_CHAT);
   EXPECT_FALSE(quick.IsWindowVisible());
 

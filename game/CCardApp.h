@@ -54,6 +54,10 @@ public:
   // The welfare configuration (asked with the daily-silver amount): a heap block the caller
   // frees with free(), or NULL when a request failed.
   AllowanceConfig* QueryAllowanceConfig();
+  // VRAK_AUTOPLAY=1 at start-up: the client presses start itself and plays every game under
+  // trusteeship (for runs without a person).
+  BOOL IsAutoPlay() const { return m_bAutoPlay; }
+  void SetAutoPlay(BOOL bOn) { m_bAutoPlay = bOn; }
 
 private:
   CCardSkin m_skin;
@@ -62,4 +66,5 @@ private:
   CCardNotifyHandler m_notifyHandler;
   CGameInfoBox m_infoBox;
   char m_szCodeNames[CODE_NAME_COUNT][CODE_NAME_SIZE] = {};
+  BOOL m_bAutoPlay = FALSE;
 };

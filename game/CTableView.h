@@ -5,7 +5,9 @@
 // chat-bubble and pass-tip animations; it speaks the throws and passes and the quick phrases. It
 // owns the result window, which a game over brings up and whose closing clears the table for the
 // next game, the member popup and the roll bar. Layout and drawing: CTableViewDraw.cpp; buttons,
-// timers, animations, voices and the welfare check: CTableViewCommands.cpp. UI thread only.
+// timers, animations, voices and the welfare check: CTableViewCommands.cpp; the play at the own
+// chair (throws, passes, the turn clock, trusteeship, the start button, the reset between games):
+// CTableViewPlay.cpp; the notifications: CTableViewNotify.cpp. UI thread only.
 #pragma once
 
 #include "afx/CButton.h"
@@ -31,12 +33,15 @@
 #define TIMER_AUTO_PASS 8
 #define TIMER_TRUSTEE_PLAY 20
 #define TIMER_BUBBLE 31  // 31 to 34, one per screen seat
-#define TIMER_DEAL 123
+// TIMER_DEAL (123) is the card board's.
 #define TIMER_PASS_TIP 334
 #define TIMER_WAIT_ANIM 335
 #define TIMER_START_TIMEOUT 336
 #define TIMER_VOUCHER_ANIM 337
 
+#define AUTO_PASS_MS 2000
+#define TRUSTEE_PLAY_MS 1700
+#define START_TIMEOUT_MS 30000
 #define ASK_LOOK_COOLDOWN_MS 15000
 #define BUBBLE_MS 7000
 #define PASS_TIP_MS 2000
@@ -48,6 +53,9 @@
 #define QR_MODULE_PIXELS 8
 #define BUBBLE_WIDTH 187
 #define BUBBLE_HEIGHT 144
+// How often one throw is sent again with the cards the server names before the table state is
+// fetched instead.
+#define THROW_RESELECT_LIMIT 3
 
 // Web addresses the pane opens; each is a setting (environment) with a default on the site.
 #define VRAK_APP_PAGE_URL_ENV "VRAK_APP_PAGE_URL"
@@ -117,7 +125,7 @@ public:
   CRect GetPhoneRect();  // the phone picture; empty while it is missing
   CRect GetQrRect();     // where the QR image is stretched
 
-  // Buttons.
+  // The play buttons (throw, pass, hint) and the hand buttons (select, sort, trustee).
   void ShowPlayButtons(BOOL bShow);
   void UpdateThrowButton();
   void UpdatePassButtons();
@@ -169,7 +177,7 @@ public:
   static int MatchPhrases(int nGender, LPCTSTR pszLine, int* pnOut, int nMax);
 
   // Welfare and silver.
-  int CheckWelfare();
+  BOOL CheckWelfare();
   BOOL IsWelfareDue() const { return m_bWelfareDue; }
   void SetWelfareDue(BOOL bDue) { m_bWelfareDue = bDue; }
   int GetWelfareActivityId() const { return m_nActivityID; }
@@ -188,17 +196,38 @@ public:
   void OnSeatStates(const void* pData, int nLength);
   void OnSeatStatus(const void* pData, int nLength);
   void OnTableReset();
+  void OnShowCards(const void* pData, int nLength);
+  void OnLookCardsAnswer(const void* pData, int nLength);
+  void OnRevealCards(const void* pData, int nLength);
   void LoadFromTableInfo();
+
+  // The play at the own chair.
+  void ThrowSelected();
+  void PassTurn();
+  void RefreshTableState();
+  void OnTurnTimeout();
+  void TrusteePlay();
+  void OnTrusteeButton();
+  void OnHintButton();
+  void OnStartButton();
+  // A click of the user ends trusteeship; FALSE when clicks are ignored (the fourth time-out).
+  BOOL CancelTrusteeship();
+  void ClearSelection();
+  void SetFinishPlace(int nChair, int nCardsLeft);
+  void FinishDeal();
+  // Handles the play flow's timers; FALSE for any other id.
+  BOOL OnPlayTimer(UINT_PTR nIDEvent);
 
 protected:
   afx_msg LRESULT OnGameEntered(WPARAM wParam, LPARAM lParam);
   afx_msg void OnTimer(UINT nIDEvent);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg void OnDestroy();
-  afx_msg void OnStartButton();
   afx_msg BOOL OnSize(UINT nType, int cx, int cy);
   afx_msg void OnAskLookButton();
   afx_msg void OnSelectButton(UINT nID);
@@ -263,7 +292,7 @@ private:
   int m_nWaitFrame = 0;
   CSoundPlayer m_soundPlayer;
   BOOL m_bSessionEnded = FALSE;
-  UINT_PTR m_nStartTimeoutTimer = 0;
+  UINT_PTR m_nStartTimeout = 0;
   CResultDlg m_resultDlg;
   CMemberDlg m_memberDlg;
   CRollBarDlg m_rollBarDlg;
@@ -290,6 +319,21 @@ private:
   CBitmap m_memBitmap;
   HGDIOBJ m_hOldMemBitmap = NULL;
 
+  BOOL IsPlayer();
+  // Step of the turn reaching the own seat: buttons, the pass tip and automatic pass, the
+  // trustee's play.
+  void OnTurnAtOwnSeat();
+  void StartTrusteeTimer();
+  void StartStartTimeout();
+  void StopStartTimeout();
+  void ShowStartButton();
+  void SetTrusteeOn();
+  void RedrawTrusteePicture();
+  // The own throw's success: hand, rows, clock and voice.
+  void ApplyOwnThrow(int* pIDs, int n, BOOL bLed, int nNextChair, BOOL bNextLeads);
   // The turn moves on: the clock to the next chair's seat, its leading flag, its old row gone.
   void MoveTurn(int nFromSeat, int nNextChair, BOOL bNextLeads);
+  // Hand-clicks are ignored for lookers-on, while dealing, and after the fourth time-out.
+  BOOL ClicksIgnored();
+  BOOL HitOwnSlot(CPoint point, int* pnSlot);
 };

@@ -31,12 +31,6 @@
 namespace {
 CCardApp* App() { return dynamic_cast<CCardApp*>(GetGameApp()); }
 
-BOOL IsLookOn()
-{
-  CGameApp* pApp = GetGameApp();
-  return pApp && pApp->IsLookOn();
-}
-
 // A setting from the environment when it is a web address, else the default.
 CString WebSetting(const char* pszEnv, const CString& strDefault)
 {
@@ -91,72 +85,6 @@ void CTableView::HideButton(CWnd& button)
     return;
   SkinBeforeHide(button.GetSafeHwnd());
   button.ShowWindow(SW_HIDE);
-}
-
-BOOL CTableView::CanThrowSelection()
-{
-  return m_cardBoard.CanThrow(m_seatBoard.GetClockSeat(), m_seatBoard.IsLeading());
-}
-
-BOOL CTableView::CanPass() { return !m_seatBoard.IsLeading(); }
-
-void CTableView::ShowPlayButtons(BOOL bShow)
-{
-  BOOL bThrow = bShow && !IsLookOn();
-  BOOL bLeading = m_seatBoard.IsLeading();
-  for (CButton* pButton : {&m_btnPass, &m_btnHint}) {
-    if (bThrow && !bLeading)
-      pButton->ShowWindow(SW_SHOW);
-    else
-      HideButton(*pButton);
-  }
-  if (!bThrow) {
-    HideButton(m_btnThrow);
-    return;
-  }
-  if (m_btnThrow.GetSafeHwnd()) {
-    CRect rect;
-    m_btnThrow.GetWindowRect(&rect);
-    ScreenToClient(&rect);
-    int W = GetViewWidth();
-    m_btnThrow.MoveWindow(bLeading ? W / 2 - 32 : W / 2 + 59, rect.top, rect.Width(), rect.Height());
-    m_btnThrow.ShowWindow(SW_SHOW);
-  }
-}
-
-void CTableView::UpdateThrowButton()
-{
-  if (m_btnThrow.GetSafeHwnd())
-    m_btnThrow.EnableWindow(CanThrowSelection());
-}
-
-void CTableView::UpdatePassButtons()
-{
-  BOOL bPass = CanPass();
-  for (CButton* pButton : {&m_btnPass, &m_btnHint})
-    if (pButton->GetSafeHwnd())
-      pButton->EnableWindow(bPass);
-}
-
-void CTableView::ShowHandButtons(BOOL bShow)
-{
-  CButton* const pButtons[] = {&m_btnSingles, &m_btnPairs, &m_btnTriples, &m_btnBombs, &m_btnSortCount, &m_btnTrustee};
-  if (!bShow || IsLookOn()) {
-    for (CButton* pButton : pButtons)
-      HideButton(*pButton);
-    HideButton(m_btnSortLeft);
-    HideButton(m_btnSortRight);
-    return;
-  }
-  for (CButton* pButton : pButtons)
-    if (pButton->GetSafeHwnd())
-      pButton->ShowWindow(SW_SHOW);
-  CCardApp* pApp = App();
-  BOOL bLeft = pApp && pApp->GetGameSettings().nSortFlag == SORT_RIGHT;
-  if (m_btnSortLeft.GetSafeHwnd())
-    bLeft ? (void)m_btnSortLeft.ShowWindow(SW_SHOW) : HideButton(m_btnSortLeft);
-  if (m_btnSortRight.GetSafeHwnd())
-    bLeft ? HideButton(m_btnSortRight) : (void)m_btnSortRight.ShowWindow(SW_SHOW);
 }
 
 void CTableView::ShowExchangeButton()
@@ -361,19 +289,9 @@ BOOL CTableView::OnCommandTimer(UINT nIDEvent)
     RepaintRect(rect);
     return TRUE;
   }
-  case TIMER_PASS_TIP:
-    KillTimer(TIMER_PASS_TIP);
-    ShowPassTip(FALSE);
-    return TRUE;
   case TIMER_WAIT_ANIM:
     m_nWaitFrame++;
     RepaintRect(GetWaitRect());
-    return TRUE;
-  case TIMER_START_TIMEOUT:
-    KillTimer(TIMER_START_TIMEOUT);
-    m_nStartTimeoutTimer = 0;
-    if (CWnd* pMain = AfxGetMainWnd())
-      pMain->PostMessage(WM_CLOSE, 0, 0);
     return TRUE;
   case TIMER_VOUCHER_ANIM:
     KillTimer(TIMER_VOUCHER_ANIM);
@@ -717,7 +635,7 @@ void CTableView::OnTableEvent(const void* pData, int nLength)
 
 // ---- Welfare and silver -------------------------------------------------------------------
 
-int CTableView::CheckWelfare()
+BOOL CTableView::CheckWelfare()
 {
   CCardApp* pApp = App();
   m_bWelfareDue = FALSE;

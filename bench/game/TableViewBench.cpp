@@ -105,6 +105,9 @@ Table& table()
     for (int i = 0; i < 27; i++)
       start.nHand[i] = i * 4;
     made.app->GetCardNotifyHandler().DispatchNotify(GN_GAME_START, &start, sizeof start);
+    // The deal animation to its end: what is measured comes after it.
+    for (int tick = 0; tick < 100 && made.view->IsDealing(); tick++)
+      made.view->OnPlayTimer(TIMER_DEAL);
     CardsThrownNotify thrown = {};
     thrown.nChair = 2;
     thrown.nNextChair = 1;

@@ -23,6 +23,15 @@ namespace scoretest {
 class ScoreApp : public CCardApp {
 public:
   void SetLookOn(BOOL bLookOn) { m_nLookOn = bLookOn; }
+  // Entered by the hall at this chair of table 3, the other chairs taken by robots.
+  void Seat(int nChair)
+  {
+    char line[128];
+    snprintf(line, sizeof line, "1|127.0.0.1|7|0|0|1001|3|%d|0|0|测试房间|31624|0|0", nChair);
+    ParseHallCommandLineText(line);
+    for (int c = 0; c < 4; c++)
+      Seat(c, c == nChair ? 1001 : 2000 + c, c, c == nChair ? "自己" : ("机器人" + std::to_string(c)).c_str());
+  }
   void ClearSeats()
   {
     for (UserRecord& r : m_seats)

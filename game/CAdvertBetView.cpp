@@ -295,12 +295,7 @@ void CAdvertBetView::OnSize(UINT nType, int cx, int cy)
 {
   if (!CGameFormView::OnSize(nType, cx, cy))
     return;
-  // Scroll bars shown or hidden by the base send sizes of their own on the way: the client area
-  // as it is now is the one to fill.
-  CRect client;
-  GetClientRect(&client);
-  cx = client.Width();
-  int h = std::max(0, (int)client.Height() - m_nTabHeight);
+  int h = std::max(0, cy - m_nTabHeight);
   if (m_web.GetSafeHwnd())
     m_web.MoveWindow(0, m_nTabHeight, cx, h, TRUE);
   if (m_list.GetSafeHwnd())

@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "ScoreTestApp.h"
-#include "afx/CDocument.h"
-#include "framework/CGameDoc.h"
 #include "game/CAdvertBetView.h"
 #include "game/CMainFrame.h"
 #include "game/CTableView.h"
@@ -50,18 +48,7 @@ protected:
     s_server->set_page("/ranked", "<html><body>ranked</body></html>");
     s_folders->write_game_ini("[ADVERT]\r\nWWW3=" + s_server->url("/advert.htm") + "\r\n");
     app().Seat(1);
-    app().GetCardSkin().LoadSkin();
-    auto* pTemplate = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CGameDoc), RUNTIME_CLASS(CMainFrame),
-                                             RUNTIME_CLASS(CGameView));
-    app().AddDocTemplate(pTemplate);
-    pTemplate->OpenDocumentFile(NULL);
-    s_frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    if (s_frame) {
-      // No hall runs here: its watch would end the thread's message loops.
-      s_frame->KillTimer(TIMER_HALL_WATCH);
-      s_frame->ShowWindow(SW_SHOWMAXIMIZED);
-      s_frame->UpdateWindow();
-    }
+    s_frame = gametest::OpenMainFrame(app());
     pump_until([] { return false; }, 100);
   }
   static void TearDownTestSuite()
@@ -193,15 +180,9 @@ TEST_F(MainFrame, TheFrameAndTheNotificationHandlerFeedTheAdvertAndScorePane)
   EXPECT_STREQ(app().m_szAdvertUrl, url2.c_str());
 
   // A game's start asks the page to reload its ranking through its link.
-  GameStartInfo start = {};
+  GameStartInfo start = gametest::StartRecord();
   start.nBoutNumber = 1;
   start.nSilverStake = 10;
-  start.nCurrentChair = 1;
-  start.nFirstThrowTime = 30;
-  start.nSecondThrowTime = 20;
-  start.nRevealCard = -1;
-  for (int i = 0; i < 27; i++)
-    start.nHand[i] = i * 4;
   handler().DispatchNotify(GN_GAME_START, &start, sizeof start);
   EXPECT_TRUE(pump_until([&] { return s_server->was_asked_for("/ranked"); }));
 

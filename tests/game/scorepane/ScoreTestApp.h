@@ -12,26 +12,15 @@
 #include <vector>
 
 #include "afx/afxwin.h"
-#include "framework/FrameworkUtil.h"
+#include "widgets_html/AllowListFile.h"
 #include "framework/app/TestFolders.h"
-#include "game/CCardApp.h"
-#include "net/COskCipher.h"
-#include "net/OskUtil.h"
+#include "game/FrameTestApp.h"
 
 namespace scoretest {
 
-class ScoreApp : public CCardApp {
+class ScoreApp : public gametest::FrameTestApp {
 public:
-  void SetLookOn(BOOL bLookOn) { m_nLookOn = bLookOn; }
-  // Entered by the hall at this chair of table 3, the other chairs taken by robots.
-  void Seat(int nChair)
-  {
-    char line[128];
-    snprintf(line, sizeof line, "1|127.0.0.1|7|0|0|1001|3|%d|0|0|测试房间|31624|0|0", nChair);
-    ParseHallCommandLineText(line);
-    for (int c = 0; c < 4; c++)
-      Seat(c, c == nChair ? 1001 : 2000 + c, c, c == nChair ? "自己" : ("机器人" + std::to_string(c)).c_str());
-  }
+  using FrameTestApp::Seat;
   void ClearSeats()
   {
     for (UserRecord& r : m_seats)
@@ -75,27 +64,6 @@ inline bool pump_until(const std::function<bool()>& done, int ms = 10000)
   return done();
 }
 
-// Host names as the hall writes them: zero-padded 64-byte records, each enciphered alone.
-inline bool write_allow_list(const std::string& path, const std::vector<std::string>& hosts)
-{
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  BYTE key[16];
-  GetHostListKey(key);
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f)
-    return false;
-  for (const std::string& host : hosts) {
-    BYTE plain[64] = {};
-    memcpy(plain, host.data(), host.size() < 64 ? host.size() : 64);
-    BYTE coded[80];
-    int length = 0;
-    COskCipher::Process(key, 128, plain, 64, coded, &length, OSK_CIPHER_AES | OSK_CODEC_ENCODE);
-    fwrite(coded, 1, 64, f);
-  }
-  fclose(f);
-  return true;
-}
-
 // The folders of one test, with the skins and the allow list naming 127.0.0.1.
 class Folders : public testutil::TestFolders {
 public:
@@ -103,7 +71,7 @@ public:
   {
     write_hall_ini();
     std::filesystem::create_directory_symlink(std::string(VRAK_SOURCE_DIR) + "/skins", host("home/skins"));
-    write_allow_list(host("hall/Share/advert/domain.dat"), {"127.0.0.1"});
+    testutil::write_allow_list(host("hall/Share/advert/domain.dat"), {"127.0.0.1"});
   }
   // Lines of the game's ini (vrak.ini beside the program).
   void write_game_ini(const std::string& text) const

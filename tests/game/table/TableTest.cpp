@@ -22,6 +22,7 @@
 #include "game/CMainFrame.h"
 #include "game/CReqExitDlg.h"
 #include "game/CTableView.h"
+#include "game/FrameTestApp.h"
 #include "game/GameTestApp.h"
 #include "game/table/TableFixture.h"
 #include "game/protocol/CardCodes.h"

@@ -97,6 +97,7 @@ public:
   int GetFinishPlace(int nChair) const { return nChair >= 0 && nChair < 4 ? m_nFinishPlaces[nChair] : 0; }
   int GetTrusteeCount() const { return m_nTrusteeCount; }
   BOOL IsPassTipShown() const { return m_bPassTip; }
+  BOOL IsStartTimeoutRunning() const { return m_nStartTimeout != 0; }
   void FinishDeal();
   // The play buttons (throw, pass, hint) and the hand buttons (select, sort, trustee).
   void ShowPlayButtons(BOOL bShow);

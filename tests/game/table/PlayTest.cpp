@@ -406,3 +406,191 @@ TEST_F(Play, ThePlayersOwnStartIsSentAndANotPressedStartClosesTheClientAfterThir
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Table, TheDealMovesFourCardsATickAndShowsTheRevealCardOnceTheLeftStackIsGone)
+{
+  GameStartInfo start = {};
+  start.nCurrentChair = 3;  // seat 1, the partner of the own chair 1
+  start.nDealStartChair = 2;
+  start.nFirstThrowTime = start.nSecondThrowTime = 20;
+  start.nRevealCard = 77;
+  for (int i = 0; i < 27; i++)
+    start.nHand[i] = i * 4;
+  handler().DispatchNotify(GN_GAME_START, &start, sizeof start);
+  CCardBoard* cards = table()->GetCardBoard();
+  ASSERT_TRUE(table()->IsDealing());
+  table()->KillTimer(TIMER_DEAL);  // the test ticks itself
+  EXPECT_EQ(cards->CountDeck(), 108);
+  EXPECT_TRUE(cards->GetDeckSlot(54)->bFaceUp);
+  EXPECT_EQ(cards->GetDeckSlot(54)->nCard, 77);
+  auto dealt = [&] {
+    return cards->CountCards(0) + cards->CountCards(1) + cards->CountCards(2) + cards->CountCards(3);
+  };
+  table()->OnPlayTimer(TIMER_DEAL);
+  EXPECT_EQ(cards->CountDeck(), 104);
+  EXPECT_EQ(dealt(), 4);
+  EXPECT_EQ(cards->CountCards(0), 1) << "chair 2 (seat 0) is dealt first";
+  for (int tick = 2; tick <= 13; tick++)
+    table()->OnPlayTimer(TIMER_DEAL);
+  EXPECT_EQ(cards->CountThrown(1), 0) << "52 cards dealt: the left stack still holds two";
+  table()->OnPlayTimer(TIMER_DEAL);
+  ASSERT_EQ(cards->CountThrown(1), 1) << "the first lead's chair shows the reveal card";
+  EXPECT_EQ(cards->GetThrownSlot(1, 13)->nCard, 77);
+  dt::Pixels shown;
+  table()->Invalidate();
+  table()->UpdateWindow();
+  ASSERT_TRUE(dt::window_pixels(table()->GetSafeHwnd(), &shown));
+  dt::write_png(shown, (std::filesystem::temp_directory_path() / "vrak-deal.png").string());
+  std::vector<BYTE> t = thrown(3, 2, 26, {5});
+  handler().DispatchNotify(GN_CARDS_THROWN, t.data(), int(t.size()));
+  EXPECT_EQ(handler().GetQueue().GetCount(), 1) << "a throw during the deal waits";
+  for (int tick = 15; tick <= 27; tick++)
+    table()->OnPlayTimer(TIMER_DEAL);
+  EXPECT_FALSE(table()->IsDealing());
+  EXPECT_EQ(cards->CountDeck(), 0);
+  EXPECT_EQ(cards->CountCards(3), 27);
+  EXPECT_EQ(cards->CountCards(0), 27);
+  EXPECT_EQ(cards->CountCards(1), 26) << "the queued throw came after the deal";
+  EXPECT_EQ(cards->CountThrown(1), 1);
+  EXPECT_EQ(cards->GetThrownSlot(1, 13)->nCard, 5) << "the reveal card went with the deal";
+  EXPECT_TRUE(app().GetInfoBox().IsThrowing());
+}
+
+TEST_F(Table, ClearingTheTableStopsTheDealAndANotificationMeanwhileTouchesNoUndealtCard)
+{
+  GameStartInfo start = {};
+  start.nCurrentChair = 1;
+  start.nRevealCard = -1;
+  for (int i = 0; i < 27; i++)
+    start.nHand[i] = i * 4;
+  handler().DispatchNotify(GN_GAME_START, &start, sizeof start);
+  table()->KillTimer(TIMER_DEAL);
+  for (int tick = 0; tick < 5; tick++)
+    table()->OnPlayTimer(TIMER_DEAL);
+  CCardBoard* cards = table()->GetCardBoard();
+  // Seat 0 holds 5 dealt cards; a show of 27 cards for it is refused while dealing.
+  ShowCardsNotify show = {};
+  show.nChair = 2;
+  show.nCount = 27;
+  for (int i = 0; i < 27; i++)
+    show.nCards[i] = 1 + i * 2;
+  handler().DispatchNotify(GN_SHOW_CARDS, &show, sizeof show);
+  EXPECT_FALSE(cards->IsFaceUp(0));
+  table()->ClearTable();
+  EXPECT_FALSE(table()->IsDealing());
+  int before = cards->CountCards(3);
+  table()->OnPlayTimer(TIMER_DEAL);
+  EXPECT_EQ(cards->CountCards(3), before) << "a late tick deals nothing";
+  EXPECT_EQ(cards->GetDealtCount(), 0);
+}
+
+TEST_F(Table, EachChairFinishesOnceAndTheLastHolderIsFourthUnlessTheFirstTwoArePartners)
+{
+  for (int flags : {0, 0x20000}) {
+    SCOPED_TRACE(flags);
+    deal(2);
+    for (int chair : {2, 2, 0}) {
+      std::vector<BYTE> t = thrown(chair, 3, 0, {chair == 2 ? 1 : 3});
+      handler().DispatchNotify(GN_CARDS_THROWN, t.data(), int(t.size()));
+    }
+    EXPECT_EQ(table()->GetFinishPlace(2), 1) << "a second empty hand gives no second place";
+    EXPECT_EQ(table()->GetFinishPlace(0), 2);
+    GameEndInfo info = gametest::EndRecord(flags, 1);
+    info.nLastHolder = 3;
+    handler().DispatchNotify(GN_GAME_END, &info, sizeof info);
+    EXPECT_EQ(table()->GetFinishPlace(3), flags ? 0 : 4);
+    EXPECT_EQ(table()->GetFinishPlace(1), 0);
+  }
+}
+
+TEST_F(Table, ARunningGameIsRebuiltFromTheTableRecord)
+{
+  GameTableInfo info = running_table({}, 12);
+  info.start.nCurrentChair = 3;
+  info.nStatus = 0x301;  // throwing, a group on the table
+  info.nThrowCount = 5;
+  info.nLastThrower = 0;
+  info.nLastType = CG_PAIR;
+  info.nLastCards[0] = 11;
+  info.nLastCards[1] = 37;
+  info.nCardsLeft[1] = 0;  // the own chair has finished: it sees the partner's hand
+  info.nCardsLeft[3] = 3;
+  info.nCardsLeft[0] = 8;
+  info.nPartnerCards[0] = 20;
+  info.nPartnerCards[1] = 21;
+  info.nPartnerCards[2] = 22;
+  ASSERT_TRUE(app().GetInfoBox().SetTableInfoData(&info, sizeof info));
+  table()->LoadFromTableInfo();
+  CCardBoard* cards = table()->GetCardBoard();
+  CSeatBoard* seats = table()->GetSeatBoard();
+  EXPECT_EQ(cards->CountCards(3), 0);
+  EXPECT_EQ(cards->CountCards(2), 8) << "chair 0 sits at the right";
+  EXPECT_FALSE(cards->IsFaceUp(2));
+  EXPECT_EQ(cards->CountCards(1), 3);
+  EXPECT_TRUE(cards->IsFaceUp(1)) << "the partner's hand, face up";
+  EXPECT_TRUE(cards->IsPartnerRow());
+  EXPECT_EQ(cards->GetHandSpacing(2), 20) << "10 cards or fewer are spread";
+  EXPECT_EQ(cards->CountThrown(2), 2);
+  EXPECT_EQ(cards->GetTypeToBeat(), CG_PAIR);
+  EXPECT_EQ(seats->GetClockSeat(), 1);
+  EXPECT_EQ(seats->GetSeconds(), 12);
+  EXPECT_FALSE(seats->IsLeading());
+  EXPECT_NE(table()->GetClockTimerId(), 0u);
+  EXPECT_FALSE(table()->GetDlgItem(IDC_START)->IsWindowVisible()) << "no start during a game";
+  table()->Invalidate();
+  pump(30);
+  dt::Pixels shown;
+  ASSERT_TRUE(dt::window_pixels(table()->GetSafeHwnd(), &shown));
+  dt::write_png(shown, (std::filesystem::temp_directory_path() / "vrak-running-game.png").string());
+  table()->ClearTable();
+  app().GetInfoBox().Reset();
+}
+
+TEST_F(Table, ShownRevealedAndAnsweredCardsOutsideTheirRangesChangeNothing)
+{
+  deal();
+  CCardBoard* cards = table()->GetCardBoard();
+  auto show = [](int chair, int count, int card) {
+    ShowCardsNotify n = {};
+    n.nChair = chair;
+    n.nCount = count;
+    for (int i = 0; i < 27; i++)
+      n.nCards[i] = card;
+    return bytes(n);
+  };
+  auto reveal = [](int chair, int count, int card) {
+    RevealCardsNotify n = {};
+    n.nChair = chair;
+    n.nCount = count;
+    for (int i = 0; i < 64; i++)
+      n.nCards[i] = card;
+    return bytes(n);
+  };
+  struct Case {
+    int code;
+    std::vector<BYTE> data;
+  };
+  std::vector<Case> cases = {
+      {GN_SHOW_CARDS, show(9, 27, 1)},                  // chair 9
+      {GN_SHOW_CARDS, show(2, 26, 1)},                  // not the hand's count
+      {GN_SHOW_CARDS, show(2, 27, 300)},                // card 300
+      {GN_SHOW_CARDS, show(2, 40, 1)},                  // 40 cards
+      {GN_SHOW_CARDS, std::vector<BYTE>(20, 0)},        // short for its count
+      {GN_REVEAL_CARDS, reveal(2, 64, 1)},              // 64 cards
+      {GN_REVEAL_CARDS, reveal(-3, 1, 1)},              // no chair
+      {GN_REVEAL_CARDS, reveal(2, 1, 108)},             // card 108
+      {GN_REVEAL_CARDS, std::vector<BYTE>(60, 0)},      // short
+      {GN_LOOK_CARDS_ANSWER, std::vector<BYTE>(8, 0)},  // short
+      {GN_ASK_LOOK_CARDS, std::vector<BYTE>(2, 0)},     // short
+  };
+  for (const Case& c : cases) {
+    handler().DispatchNotify(c.code, c.data.data(), int(c.data.size()));
+    EXPECT_FALSE(cards->IsFaceUp(0)) << c.code;
+    EXPECT_EQ(cards->CountThrown(0), 0) << c.code;
+    EXPECT_EQ(cards->CountCards(0), 27) << c.code;
+  }
+}
+
+}  // namespace

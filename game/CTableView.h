@@ -214,6 +214,7 @@ public:
   BOOL CancelTrusteeship();
   void ClearSelection();
   void SetFinishPlace(int nChair, int nCardsLeft);
+  BOOL IsStartTimeoutRunning() const { return m_nStartTimeout != 0; }
   void FinishDeal();
   // Handles the play flow's timers; FALSE for any other id.
   BOOL OnPlayTimer(UINT_PTR nIDEvent);

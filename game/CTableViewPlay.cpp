@@ -287,6 +287,9 @@ void CTableView::LoadFromTableInfo()
   m_cardBoard.LoadFromTableInfo(*pBox, bLookOn);
   if (pBox->IsIdle())
     return;
+  StopStartTimeout();
+  if (CWnd* pStart = GetDlgItem(IDC_START))
+    pStart->ShowWindow(SW_HIDE);
   if (pBox->IsDealtNotThrowing()) {
     FinishDeal();
     return;

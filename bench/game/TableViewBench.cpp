@@ -14,78 +14,33 @@
 #include <string>
 #include <vector>
 
-#include "afx/CDocument.h"
-#include "framework/CGameDoc.h"
-#include "game/CCardApp.h"
-#include "game/CMainFrame.h"
-#include "game/CTableView.h"
-#include "game/protocol/CardCodes.h"
-#include "plat/path.h"
-#include "res/resource.h"
-
-namespace fs = std::filesystem;
+#include "game/table/TableFrame.h"
 
 namespace {
 
 const int kWidth = 1366, kHeight = 768;
 
-class BenchApp : public CCardApp {
-public:
-  void Seat()
-  {
-    ParseHallCommandLineText("1|127.0.0.1|7|0|0|1001|3|1|0|0|测试房间|31624|0|0");
-    for (int c = 0; c < 4; c++) {
-      m_seats[c] = UserRecord{};
-      m_seats[c].nUserID = c == 1 ? 1001 : 2000 + c;
-      m_seats[c].nChair = c;
-      snprintf(m_seats[c].szName, sizeof m_seats[c].szName, "玩家%d", c);
-    }
-  }
-};
-
 struct Table {
-  BenchApp* app = nullptr;
   CMainFrame* frame = nullptr;
   CTableView* view = nullptr;
 };
 
-void pump()
-{
-  MSG msg;
-  while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
-  }
-}
+void pump() { tabletest::drain(); }
 
 Table& table()
 {
   static Table t = [] {
     Table made;
     char runtime[] = "/tmp/vrak-bench-run-XXXXXX";
-    char home[] = "/tmp/vrak-bench-home-XXXXXX";
     setenv("XDG_RUNTIME_DIR", mkdtemp(runtime), 1);
-    const char* root = mkdtemp(home);
-    fs::create_directory_symlink(std::string(VRAK_SOURCE_DIR) + "/skins", std::string(root) + "/skins");
-    setenv("VRAK_HOME", root, 1);
     setenv("VRAK_DISPLAY", "headless", 1);
     setenv("VRAK_SCREEN", "1366x768", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    plat::reset_folders();
-    made.app = new BenchApp;
-    made.app->Seat();
-    made.app->GetCardSkin().LoadSkin();
-    auto* pTemplate = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CGameDoc), RUNTIME_CLASS(CMainFrame),
-                                             RUNTIME_CLASS(CGameView));
-    made.app->AddDocTemplate(pTemplate);
-    pTemplate->OpenDocumentFile(NULL);
-    made.frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    static std::string root;
+    made.frame = tabletest::OpenTableFrame(root);
     if (!made.frame)
       return made;
-    made.frame->KillTimer(TIMER_HALL_WATCH);
-    made.frame->ShowWindow(SW_SHOWMAXIMIZED);
     made.view = dynamic_cast<CTableView*>(made.frame->GetTableView());
-    pump();
     // The pane alone with a client area of the whole screen's size.
     int cx = kWidth, cy = kHeight;
     for (int round = 0; round < 3; round++) {
@@ -97,26 +52,14 @@ Table& table()
       cy += kHeight - client.Height();
     }
     // A game in its middle: 27 cards in every hand, a row thrown, a bubble.
-    GameStartInfo start = {};
-    start.nCurrentChair = 1;
-    start.nFirstThrowTime = 30;
-    start.nSecondThrowTime = 20;
-    start.nRevealCard = -1;
-    for (int i = 0; i < 27; i++)
-      start.nHand[i] = i * 4;
-    made.app->GetCardNotifyHandler().DispatchNotify(GN_GAME_START, &start, sizeof start);
+    CCardNotifyHandler& handler = tabletest::app().GetCardNotifyHandler();
+    GameStartInfo start = gametest::StartRecord();
+    handler.DispatchNotify(GN_GAME_START, &start, sizeof start);
     // The deal animation to its end: what is measured comes after it.
     for (int tick = 0; tick < 100 && made.view->IsDealing(); tick++)
       made.view->OnPlayTimer(TIMER_DEAL);
-    CardsThrownNotify thrown = {};
-    thrown.nChair = 2;
-    thrown.nNextChair = 1;
-    thrown.nCardsLeft = 22;
-    thrown.nGroupType = 16;
-    thrown.nCount = 5;
-    for (int i = 0; i < 5; i++)
-      thrown.nCards[i] = 1 + i * 4;
-    made.app->GetCardNotifyHandler().DispatchNotify(GN_CARDS_THROWN, &thrown, sizeof thrown);
+    std::vector<BYTE> row = tabletest::thrown(2, 1, 22, {1, 5, 9, 13, 17}, 16);
+    handler.DispatchNotify(GN_CARDS_THROWN, row.data(), int(row.size()));
     made.view->ShowChatBubble(2000, "大家好，一起来玩");
     pump();
     return made;

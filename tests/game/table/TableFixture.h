@@ -1,102 +1,16 @@
-// The game's main frame and table pane in process on the headless display, for the table tests:
-// an application seated at chair 1 of a room, the frame built by the document template, helpers
-// that pump the thread, build throw and pass notifications and play a modal dialog from a second
-// thread.
+// The main frame and table pane of the game's table tests, built once for a test suite, with a
+// finished deal, and a player of modal dialogs from a second thread.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <functional>
 #include <thread>
-#include <vector>
 
-#include "afx/CDocument.h"
-#include "framework/CGameDoc.h"
-#include "game/CCardApp.h"
-#include "game/CMainFrame.h"
-#include "game/CTableView.h"
-#include "game/FrameTestApp.h"
-#include "game/GameTestApp.h"
-#include "game/protocol/CardCodes.h"
-#include "game/protocol/CardRecords.h"
-#include "plat/path.h"
-#include "platform/user/PrivateRuntimeDir.h"
-#include "res/resource.h"
-
-static testutil::PrivateRuntimeDir g_runtime_dir;
+#include "TableFrame.h"
 
 namespace tabletest {
-
-namespace fs = std::filesystem;
-
-// The frame tests' application, with what the table tests change of it.
-class TestCardApp : public gametest::FrameTestApp {
-public:
-  // A connection of the test's in place of the game's (NULL: the game's).
-  void UseConnection(CGameConnection* pConnection) { m_pConnection = pConnection; }
-  CGameConnection* GetConnection() override { return m_pConnection ? m_pConnection : CCardApp::GetConnection(); }
-  UserRecord* Seats() { return m_seats; }
-  void SetHallId(int nHallId) { m_enterInfo.nHallId = nHallId; }
-  CGameConnection* m_pConnection = nullptr;
-};
-
-inline TestCardApp& app()
-{
-  static TestCardApp* a = new TestCardApp;
-  return *a;
-}
-
-inline void pump(int ms)
-{
-  for (int waited = 0; waited <= ms; waited += 5) {
-    MSG msg;
-    while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
-    }
-    ::Sleep(5);
-  }
-}
-
-// Handles what is queued without sleeping (the test clock does not move by itself).
-inline void drain()
-{
-  MSG msg;
-  for (int round = 0; round < 4; round++)
-    while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
-    }
-}
-
-inline std::vector<BYTE> thrown(int chair, int next, int left, std::vector<int> ids, int type = CG_SINGLE)
-{
-  CardsThrownNotify n = {};
-  n.nChair = chair;
-  n.nNextChair = next;
-  n.nCardsLeft = left;
-  n.nGroupType = type;
-  n.nCount = int(ids.size());
-  for (size_t i = 0; i < ids.size() && i < 64; i++)
-    n.nCards[i] = ids[i];
-  std::vector<BYTE> v(sizeof n);
-  std::memcpy(v.data(), &n, sizeof n);
-  return v;
-}
-
-inline std::vector<BYTE> passed(int chair, int next)
-{
-  CardsPassedNotify n = {};
-  n.nChair = chair;
-  n.nNextChair = next;
-  std::vector<BYTE> v(sizeof n);
-  std::memcpy(v.data(), &n, sizeof n);
-  return v;
-}
 
 // The first visible window of the thread that holds a control of this id, or NULL.
 inline HWND FindDialogWith(DWORD thread, int nControl)
@@ -167,30 +81,19 @@ inline GameEndInfo end_record(int nFlags) { return gametest::EndRecord(nFlags, 1
 
 class Table : public ::testing::Test {
 protected:
-  static void SetUpTestSuite()
-  {
-    char pattern[] = "/tmp/vrak-table-XXXXXX";
-    s_root = mkdtemp(pattern);
-    fs::create_directory_symlink(std::string(VRAK_SOURCE_DIR) + "/skins", s_root + "/skins");
-    setenv("VRAK_HOME", s_root.c_str(), 1);
-    plat::reset_folders();
-    app().Seat(1);
-    s_frame = gametest::OpenMainFrame(app());
-    pump(100);
-  }
-  static void TearDownTestSuite()
-  {
-    if (s_frame && s_frame->GetSafeHwnd())
-      s_frame->DestroyWindow();
-    std::error_code ec;
-    fs::remove_all(s_root, ec);
-  }
+  static void SetUpTestSuite() { s_frame = OpenTableFrame(s_root); }
+  static void TearDownTestSuite() { CloseTableFrame(s_frame, s_root); }
   void SetUp() override { ASSERT_NE(s_frame, nullptr); }
   CTableView* table() { return dynamic_cast<CTableView*>(s_frame->GetTableView()); }
   CCardNotifyHandler& handler() { return app().GetCardNotifyHandler(); }
-  void deal()
+  // A game whose first turn is the chair's, the own hand the given ids (27 ids 0, 4, 8, ... when
+  // none are given), dealt to the end.
+  void deal(int nCurrentChair = 1, const std::vector<int>& hand = {})
   {
     GameStartInfo start = gametest::StartRecord();
+    start.nCurrentChair = nCurrentChair;
+    for (int i = 0; i < 27 && !hand.empty(); i++)
+      start.nHand[i] = i < int(hand.size()) ? hand[i] : -1;
     handler().DispatchNotify(GN_GAME_START, &start, sizeof start);
     finish_deal();
   }

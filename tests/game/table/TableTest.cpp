@@ -5,39 +5,24 @@
 // window that a game over brings up and whose countdown clears the table.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
-#include <vector>
 
-#include "afx/CDocument.h"
-#include "framework/CGameDoc.h"
-#include "game/CCardApp.h"
+#include "TableFixture.h"
 #include "game/CGameSetDlg.h"
-#include "game/CMainFrame.h"
 #include "game/CReqExitDlg.h"
-#include "game/CTableView.h"
-#include "game/FrameTestApp.h"
-#include "game/GameTestApp.h"
-#include "game/table/TableFixture.h"
-#include "game/protocol/CardCodes.h"
-#include "game/protocol/CardRecords.h"
-#include "plat/clock.h"
 #include "plat/display_test.h"
-#include "plat/path.h"
 #include "platform/user/PrivateRuntimeDir.h"
-#include "res/resource.h"
+
+static testutil::PrivateRuntimeDir g_runtime_dir;
 
 namespace dt = plat::display_test;
 namespace fs = std::filesystem;
-using namespace tabletest;
 
 namespace {
+using namespace tabletest;
 
 TEST_F(Table, TheMainFrameHasItsSplitterCells)
 {

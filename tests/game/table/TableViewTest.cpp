@@ -17,8 +17,12 @@
 #include "logic/CPartnerTableLogic.h"
 #include "plat/clock.h"
 #include "plat/display_test.h"
+#include "platform/user/PrivateRuntimeDir.h"
+
+static testutil::PrivateRuntimeDir g_runtime_dir;
 
 namespace dt = plat::display_test;
+namespace fs = std::filesystem;
 using namespace tabletest;
 
 namespace {

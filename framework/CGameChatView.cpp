@@ -223,28 +223,22 @@ BOOL CGameChatView::CanSendNow() const
   return m_dwLastSendTime == 0 || (DWORD)(::GetTickCount() - m_dwLastSendTime) >= CHAT_SEND_INTERVAL_MS;
 }
 
-namespace {
-
-// The input box's text as the request takes it: at most 61 bytes, cut before a double-byte
-// character that would not fit whole.
-void ReadInput(CComboBox& box, char (&out)[CHAT_INPUT_SIZE])
+void CGameChatView::ReadInput(char (&out)[CHAT_INPUT_SIZE])
 {
   memset(out, 0, sizeof out);
-  if (!box.m_hWnd)
+  if (!m_inputBox.m_hWnd)
     return;
   CString all;
-  box.GetWindowText(all);
+  m_inputBox.GetWindowText(all);
   plat::Reader::copy_text((LPCTSTR)all, (size_t)all.GetLength(), out, CHAT_INPUT_LIMIT);
 }
-
-}  // namespace
 
 void CGameChatView::OnOK() { SendChat(); }
 
 void CGameChatView::SendChat()
 {
   char text[CHAT_INPUT_SIZE];
-  ReadInput(m_inputBox, text);
+  ReadInput(text);
   if (!text[0] || !CanSendNow())
     return;
   CGameApp* app = GetApp();
@@ -259,7 +253,7 @@ void CGameChatView::SendChat()
 void CGameChatView::SendChatEcho()
 {
   char text[CHAT_INPUT_SIZE];
-  ReadInput(m_inputBox, text);
+  ReadInput(text);
   if (!text[0] || !CanSendNow())
     return;
   CGameApp* app = GetApp();

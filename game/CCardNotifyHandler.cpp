@@ -10,6 +10,7 @@
 #include "framework/GameLinks.h"
 #include "game/CCardApp.h"
 #include "game/CCardConnection.h"
+#include "game/CChatView.h"
 #include "game/CGameInfoBox.h"
 #include "game/CTableView.h"
 #include "game/protocol/CardCodes.h"
@@ -20,6 +21,12 @@
 CCardNotifyHandler::CCardNotifyHandler() = default;
 
 CCardNotifyHandler::~CCardNotifyHandler() { m_queue.RemoveAll(); }
+
+CChatView* CCardNotifyHandler::GetChat()
+{
+  CGameFrameWnd* pFrame = GetMainFrame();
+  return pFrame ? dynamic_cast<CChatView*>(pFrame->GetChatView()) : nullptr;
+}
 
 CTableView* CCardNotifyHandler::GetTable()
 {
@@ -39,6 +46,8 @@ BOOL CCardNotifyHandler::DispatchGameNotify(int nCode, const void* pData, int nL
   CTableView* pTable = GetTable();
   switch (nCode) {
   case GN_PLAYER_STARTED:
+    if (CChatView* pChat = GetChat())
+      pChat->ShowPlayerStarted(pData, nLength);
     if (pTable)
       pTable->OnPlayerStarted(pData, nLength);
     return TRUE;
@@ -92,7 +101,12 @@ BOOL CCardNotifyHandler::DispatchGameNotify(int nCode, const void* pData, int nL
     OnVoucherGain(pData, nLength);
     return TRUE;
   case GN_ASK_LOOK_CARDS:
+    OnAskLookCards(pData, nLength);
+    return TRUE;
   case GN_LOOK_CARDS_ANSWER:
+    if (CChatView* pChat = GetChat())
+      pChat->ShowLookCardsPermission(pData, nLength);
+    return TRUE;
   case GN_REVEAL_CARDS:
   case GN_SHOW_CARDS:
   case GN_SHOW_TABLE_BUTTON:
@@ -108,10 +122,26 @@ void CCardNotifyHandler::OnGameStart(const void* pData, int nLength)
   CGameInfoBox* pBox = GetGameInfoBox();
   if (!pBox || !pBox->SetStartInfoData(pData, nLength))
     return;
+  if (CChatView* pChat = GetChat())
+    pChat->ShowRoundStart();
   if (CTableView* pTable = GetTable())
     pTable->OnGameStart();
   if (CCardApp* pApp = dynamic_cast<CCardApp*>(GetApp()))
     pApp->GetCardConnection().QuerySeatStates();
+}
+
+void CCardNotifyHandler::OnAskLookCards(const void* pData, int nLength)
+{
+  plat::Reader r(pData, nLength);
+  AskLookCardsNotify n;
+  CCardApp* pApp = dynamic_cast<CCardApp*>(GetApp());
+  CGameFrameWnd* pFrame = GetMainFrame();
+  if (!r.bytes(&n, sizeof n) || !pApp || !pFrame)
+    return;
+  if (pApp->GetGameSettings().nRejectKanPaiAsk || pApp->IsUnwelcome(n.nUserID))
+    return;
+  if (CGamePlayerView* pPlayers = pFrame->GetPlayerView())
+    pPlayers->ShowWatchRequest(n.nUserID);
 }
 
 void CCardNotifyHandler::OnRandomSeatGameData(const void* pData, int nLength) { OnGameStart(pData, nLength); }

@@ -7,6 +7,7 @@
 #include "framework/CGameNotifyHandler.h"
 #include "game/CMsgRecordQueue.h"
 
+class CChatView;
 class CTableView;
 
 class CCardNotifyHandler : public CGameNotifyHandler {
@@ -33,7 +34,9 @@ public:
 private:
   CMsgRecordQueue m_queue;
   CTableView* GetTable();
+  CChatView* GetChat();
   void OnGameStart(const void* pData, int nLength);
   void OnUserOnline(const void* pData, int nLength);
+  void OnAskLookCards(const void* pData, int nLength);
   void OnAdvertUrl(const void* pData, int nLength);
 };

@@ -3,38 +3,13 @@
 #pragma once
 
 #include "framework/CGameFormView.h"
-
-class COperateView : public CGameFormView {
-  DECLARE_DYNCREATE(COperateView)
-
-public:
-  COperateView();
-};
+#include "game/CChatView.h"
+#include "game/COperateView.h"
+#include "game/CPlayerView.h"
 
 class CAdvertBetView : public CGameFormView {
   DECLARE_DYNCREATE(CAdvertBetView)
 
 public:
   CAdvertBetView();
-};
-
-class CPlayerView : public CGameFormView {
-  DECLARE_DYNCREATE(CPlayerView)
-
-public:
-  CPlayerView();
-};
-
-class CChatView : public CGameFormView {
-  DECLARE_DYNCREATE(CChatView)
-
-public:
-  CChatView();
-};
-
-class CChatView2 : public CGameFormView {
-  DECLARE_DYNCREATE(CChatView2)
-
-public:
-  CChatView2();
 };

@@ -66,7 +66,11 @@ void COperateView::OnSize(UINT nType, int cx, int cy)
   CGameFormView::OnSize(nType, cx, cy);
   CRect all(0, 0, cx, cy);
   InvalidateRect(&all, TRUE);
-  LayOut(cx, cy);
+  // The form view may have shown or hidden its scroll bars meanwhile, sending a size of its own:
+  // the buttons go by the client as it is now.
+  CRect client;
+  GetClientRect(&client);
+  LayOut(client.Width(), client.Height());
 }
 
 void COperateView::LayOut(int cx, int cy)

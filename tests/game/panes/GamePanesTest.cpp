@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -240,6 +241,12 @@ protected:
     plat::reset_folders();
     app().Seat();
     app().GetCardSkin().LoadSkin();
+  }
+  static void TearDownTestSuite()
+  {
+    std::error_code ec;
+    fs::remove_all(s_root, ec);
+    s_root.clear();
   }
   void ConnectServer()
   {
@@ -765,8 +772,7 @@ protected:
   {
     if (s_frame && s_frame->GetSafeHwnd())
       s_frame->DestroyWindow();
-    std::error_code ec;
-    fs::remove_all(s_root, ec);
+    PanesBase::TearDownTestSuite();
   }
   void SetUp() override
   {
@@ -874,6 +880,37 @@ TEST_F(GameFrame, TheSettingsButtonOpensTheFramesSettingsAndTheLeaveButtonCloses
   pOperate->SendMessage(WM_COMMAND, IDC_OP_EXIT);
   ::SetWindowLongPtrA(s_frame->GetSafeHwnd(), GWLP_WNDPROC, (LONG_PTR)s_proc);
   EXPECT_EQ(s_closes, 1);
+}
+
+TEST_F(GameFrame, TheRulesAndForumButtonsOpenTheirPagesInTheSystemBrowser)
+{
+  auto* pOperate = dynamic_cast<COperateView*>(s_frame->GetRightPane(0));
+  ASSERT_NE(pOperate, nullptr);
+  std::string opened = s_root + "/opened.txt", opener = s_root + "/opener.sh";
+  {
+    std::ofstream script(opener);
+    script << "#!/bin/sh\necho \"$1\" >> " << opened << "\n";
+  }
+  fs::permissions(opener, fs::perms::owner_all);
+  setenv("VRAK_URL_OPENER", opener.c_str(), 1);
+  setenv("VRAK_SITE_URL", "http://site.vrak.test/", 1);
+  setenv("VRAK_FORUM_URL", "http://bbs.vrak.test/board", 1);
+  auto lines = [&] {
+    std::vector<std::string> all;
+    std::ifstream in(opened);
+    for (std::string line; std::getline(in, line);)
+      all.push_back(line);
+    return all;
+  };
+  pOperate->SendMessage(WM_COMMAND, IDC_OP_RULES);
+  pump_until([&] { return lines().size() >= 1; }, 5000);
+  pOperate->SendMessage(WM_COMMAND, IDC_OP_FORUM);
+  pump_until([&] { return lines().size() >= 2; }, 5000);
+  std::vector<std::string> expected = {"http://site.vrak.test/rules/vrak.html", "http://bbs.vrak.test/board"};
+  EXPECT_EQ(lines(), expected);
+  unsetenv("VRAK_URL_OPENER");
+  unsetenv("VRAK_SITE_URL");
+  unsetenv("VRAK_FORUM_URL");
 }
 
 TEST_F(GameFrame, TheHallsPlayerDetailsOpenBesideThePlayerListAndShortDetailsAreRefused)

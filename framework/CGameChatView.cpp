@@ -8,6 +8,8 @@
 #include "framework/CGameConnection.h"
 #include "framework/CGameFrameWnd.h"
 #include "framework/FrameworkUtil.h"
+#include "framework/protocol/NotifyBodies.h"
+#include "framework/protocol/RequestBodies.h"
 #include "plat/reader.h"
 #include "win/richedit.h"
 
@@ -451,7 +453,7 @@ void CGameChatView::OnChatText(const void* pData, int nLength)
     return;
   CString color, line;
   color.Format("<c=%d>", kChatTextColor);
-  line.Format(" %s说：%s%s\r\n", (LPCTSTR)name, (LPCTSTR)color, (LPCTSTR)d.text(48));
+  line.Format(" %s说：%s%s\r\n", (LPCTSTR)name, (LPCTSTR)color, (LPCTSTR)d.text(48, CHAT_TEXT_SIZE));
   AppendLine(line);
 }
 
@@ -463,7 +465,7 @@ void CGameChatView::OnRoomText(const void* pData, int nLength)
     return;
   int kind = d.i32(8);
   if (kind == 2) {
-    AppendLine(d.text(36));
+    AppendLine(d.text(36, ROOM_TEXT_SIZE));
   } else if (kind == 8) {
     int id = d.i32(0);
     CString name = NameOf(id);
@@ -472,7 +474,7 @@ void CGameChatView::OnRoomText(const void* pData, int nLength)
     if (id == app->GetUserId())
       name = "我";
     CString line;
-    line.Format(" %s说：%s", (LPCTSTR)name, (LPCTSTR)d.text(36));
+    line.Format(" %s说：%s", (LPCTSTR)name, (LPCTSTR)d.text(36, ROOM_TEXT_SIZE));
     AppendLine(line);
   }
 }

@@ -1,12 +1,13 @@
 // CChatBubbleHost: what the chat pane asks of the table pane for the chat lines the table shows
-// and voices too: a table chat line (the chat notification's data: sender id at 0, text at 48)
-// and a room chat line (the room text's data: sender id at 0, kind 8 at 8, text at 36). The data
-// are valid only during the call and are passed with their received length.
+// and voices too: a table chat line (its sender and text) and a room chat line (its sender and
+// the whole line as the server sent it). The texts are valid only during the call.
 #pragma once
+
+#include "win/base.h"
 
 class CChatBubbleHost {
 public:
   virtual ~CChatBubbleHost() = default;
-  virtual void ShowChatBubble(const void* pData, int nLength) = 0;
-  virtual void ShowRoomChatBubble(const void* pData, int nLength) = 0;
+  virtual void ShowChatBubble(int nUserID, LPCTSTR pszText) = 0;
+  virtual void ShowRoomChatBubble(int nUserID, LPCTSTR pszLine) = 0;
 };

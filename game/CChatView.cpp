@@ -1,5 +1,7 @@
 #include "game/CChatView.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "framework/CGameApp.h"
@@ -9,6 +11,9 @@
 #include "game/CChatBubbleHost.h"
 #include "game/CGameInfoBox.h"
 #include "game/CPopupOwner.h"
+#include "framework/protocol/GameCodes.h"
+#include "framework/protocol/NotifyBodies.h"
+#include "framework/protocol/RequestBodies.h"
 #include "game/protocol/CardRecords.h"
 #include "net/OskLog.h"
 #include "plat/reader.h"
@@ -19,10 +24,9 @@ namespace {
 
 constexpr int kStartedColor = 8421504;
 constexpr int kLookCardsColor = 2906200;
-// The room text's layout: the kind at 8, the text from 36; the table chat's text from 48.
-constexpr int kRoomTextHead = 36;
-constexpr int kTableChatHead = 48;
-constexpr int kRoomKindChat = 8;
+// Where the texts start: the room text's at 36 (its kind at 8), the table chat's at 48.
+constexpr int kRoomTextHead = (int)offsetof(RoomTextNotify, szText);
+constexpr int kTableChatHead = (int)offsetof(ChatRequest, szText);
 
 CGameTableView* FrameTable()
 {
@@ -31,6 +35,20 @@ CGameTableView* FrameTable()
 }
 
 CChatBubbleHost* BubbleHost() { return dynamic_cast<CChatBubbleHost*>(FrameTable()); }
+
+// The zero-terminated text at the offset, within its field and the data, cut on a character
+// boundary.
+CString TextAt(const plat::Reader& r, size_t nOffset, size_t nField)
+{
+  if (!r.has(nOffset, 0))
+    return CString();
+  size_t n = std::min(nField, r.size() - nOffset);
+  CString text;
+  char* pBuf = text.GetBuffer(int(n) + 1);
+  plat::Reader::copy_text(r.data() + nOffset, n, pBuf, n + 1);
+  text.ReleaseBuffer();
+  return text;
+}
 
 }  // namespace
 
@@ -73,20 +91,21 @@ void CChatView::SendChat()
 void CChatView::OnChatText(const void* pData, int nLength)
 {
   CGameChatView::OnChatText(pData, nLength);
-  if (!pData || nLength < kTableChatHead)
+  plat::Reader r(pData, pData ? nLength : 0);
+  if (!r.has(0, kTableChatHead))
     return;
   if (CChatBubbleHost* pHost = BubbleHost())
-    pHost->ShowChatBubble(pData, nLength);
+    pHost->ShowChatBubble(r.i32_at(0), TextAt(r, kTableChatHead, CHAT_TEXT_SIZE));
 }
 
 void CChatView::OnRoomText(const void* pData, int nLength)
 {
   CGameChatView::OnRoomText(pData, nLength);
   plat::Reader r(pData, pData ? nLength : 0);
-  if (!r.has(0, kRoomTextHead) || r.i32_at(8) != kRoomKindChat)
+  if (!r.has(0, kRoomTextHead) || r.i32_at(8) != ROOM_TEXT_CHAT)
     return;
   if (CChatBubbleHost* pHost = BubbleHost())
-    pHost->ShowRoomChatBubble(pData, nLength);
+    pHost->ShowRoomChatBubble(r.i32_at(0), TextAt(r, kRoomTextHead, ROOM_TEXT_SIZE));
 }
 
 void CChatView::OnMemberSkill(const void*, int) {}

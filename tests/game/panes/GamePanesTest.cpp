@@ -159,13 +159,13 @@ public:
   CWnd* GetPopupAnchor() override { return this; }
   void ResetForNextGame() override {}
   void OpenMembershipPage() override { membershipPages++; }
-  void ShowChatBubble(const void* pData, int nLength) override { bubbles.push_back(Copy("table", pData, nLength)); }
-  void ShowRoomChatBubble(const void* pData, int nLength) override { bubbles.push_back(Copy("room", pData, nLength)); }
-
-  static std::string Copy(const char* kind, const void* pData, int nLength)
+  void ShowChatBubble(int nUserID, LPCTSTR pszText) override
   {
-    const char* text = static_cast<const char*>(pData) + (std::string(kind) == "room" ? 36 : 48);
-    return std::string(kind) + ":" + std::to_string(nLength) + ":" + std::string(text);
+    bubbles.push_back("table:" + std::to_string(nUserID) + ":" + pszText);
+  }
+  void ShowRoomChatBubble(int nUserID, LPCTSTR pszLine) override
+  {
+    bubbles.push_back("room:" + std::to_string(nUserID) + ":" + pszLine);
   }
   int membershipPages = 0;
   std::vector<std::string> bubbles;
@@ -488,10 +488,27 @@ TEST_F(GamePanes, OnlyAMembershipLinkOpensAPageAndTheTableGetsTheChatLinesItShow
   m_chat.OnRoomText(system.data(), system.size());
   m_chat.OnChatText(chat.data(), 47);
   m_chat.OnRoomText(room.data(), 35);
-  std::vector<std::string> expected = {"table:128:快点出牌呀，脑子转快点嘛。", "room:100:你好"};
+  std::vector<std::string> expected = {"table:2002:快点出牌呀，脑子转快点嘛。", "room:2003:你好"};
   EXPECT_EQ(m_table.bubbles, expected) << "a system text and short data reach no bubble";
+
   EXPECT_EQ(m_chat.lines(), " 机器人2说：<c=8421440>快点出牌呀，脑子转快点嘛。\r\n| 机器人3说：你好|公告\r\n|")
       << "the pane's own lines stay as the framework writes them";
+
+  // Texts without their end stop at their field and at the data's end, on a character boundary.
+  m_table.bubbles.clear();
+  Block full(128);
+  full.i32(0, 2002);
+  std::memset(&full.bytes[48], 'a', 80);
+  full.bytes[48 + 61] = 0xB0;  // the lead byte of a character the field cannot hold
+  m_chat.OnChatText(full.data(), full.size());
+  Block open(40);
+  open.i32(0, 2003).i32(8, 8).text(36, "abc");
+  open.bytes[39] = 0xC4;
+  m_chat.OnRoomText(open.data(), open.size());
+  expected = {"table:2002:" + std::string(61, 'a'), "room:2003:abc"};
+  EXPECT_EQ(m_table.bubbles, expected);
+  EXPECT_EQ(m_chat.lines(), " 机器人2说：<c=8421440>" + std::string(61, 'a') + "\r\n| 机器人3说：abc|")
+      << "the chat box's lines too";
 }
 
 TEST(ChatViewText, StripResetTagsDropsOnlyResetPairs)

@@ -925,6 +925,8 @@ TEST_F(GameFrame, TheRulesAndForumButtonsOpenTheirPagesInTheSystemBrowser)
   pump_until([&] { return lines().size() >= 2; }, 5000);
   std::vector<std::string> expected = {"http://site.vrak.test/rules/vrak.html", "http://bbs.vrak.test/board"};
   EXPECT_EQ(lines(), expected);
+  // The opening threads free their blocks right after the opener has started.
+  pump(300);
   unsetenv("VRAK_URL_OPENER");
   unsetenv("VRAK_SITE_URL");
   unsetenv("VRAK_FORUM_URL");

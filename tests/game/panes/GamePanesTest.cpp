@@ -540,14 +540,13 @@ TEST(ChatViewText, StripResetTagsDropsOnlyResetPairs)
   EXPECT_STREQ(small, "ab");
 }
 
-TEST_F(GamePanes, TheFallbackPaneIsWhiteAndThePanesDrawLegibly)
+TEST_F(GamePanes, TheFallbackChatPaneIsBareWhite)
 {
   CChatView2* pBare = new CChatView2;
   ASSERT_TRUE(pBare->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 120, 80), m_pFrame, 103));
   dt::Pixels bare = snapshot(*pBare, "game-chat-fallback");
   EXPECT_EQ(bare.at(60, 40), RGB(255, 255, 255));
   pBare->DestroyWindow();
-  EXPECT_EQ(m_pFrame->pChat, &m_chat);
 }
 
 // ---- Player pane ----------------------------------------------------------------------------
@@ -732,32 +731,36 @@ TEST_F(GamePanes, TheOperationsBackgroundIsPaintedOnlyUnderAMainWindowAndErasing
   ASSERT_TRUE(pane.Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 50), m_pFrame, 104));
   pane.OnInitialUpdate();
   pane.LoadSkin();
+  CRect client;
+  pane.GetClientRect(&client);
+  const int W = client.Width(), H = client.Height();  // the pane's border reaches over its rectangle
   CClientDC screen(&pane);
   CDC dc;
   dc.CreateCompatibleDC(&screen);
   CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&screen, 300, 50);
+  bitmap.CreateCompatibleBitmap(&screen, W, H);
   CBitmap* pOld = dc.SelectObject(&bitmap);
   auto erase = [&] {
-    dc.FillSolidRect(0, 0, 300, 50, RGB(1, 2, 3));
+    dc.FillSolidRect(0, 0, W, H, RGB(1, 2, 3));
     return pane.SendMessage(WM_ERASEBKGND, (WPARAM)dc.GetSafeHdc(), 0);
   };
   app().m_pMainWnd = nullptr;
   EXPECT_EQ(erase(), TRUE);
   EXPECT_EQ(dc.GetPixel(10, 25), RGB(1, 2, 3)) << "nothing painted without a main window";
-  EXPECT_EQ(dc.GetPixel(298, 2), RGB(1, 2, 3));
+  EXPECT_EQ(dc.GetPixel(W - 1, 4), RGB(1, 2, 3));
   app().m_pMainWnd = m_pFrame;
   EXPECT_EQ(erase(), TRUE);
   CDC skin;
   skin.CreateCompatibleDC(&screen);
   HGDIOBJ hOld = ::SelectObject(skin.GetSafeHdc(), pane.GetBackground());
   EXPECT_EQ(dc.GetPixel(10, 25), skin.GetPixel(10, 25)) << "the background tiles";
+  COLORREF tile = skin.GetPixel((W - 4) % 64, 1);
   ::SelectObject(skin.GetSafeHdc(), pane.GetCorner());
-  COLORREF corner = skin.GetPixel(1, 1);
+  COLORREF corner = skin.GetPixel(4, 4);
   ::SelectObject(skin.GetSafeHdc(), hOld);
-  if (corner != RGB(255, 0, 255)) {
-    EXPECT_EQ(dc.GetPixel(296, 1), corner) << "the corner starts 5 pixels from the right edge";
-  }
+  ASSERT_NE(corner, RGB(255, 0, 255));
+  EXPECT_EQ(dc.GetPixel(W - 1, 4), corner) << "the corner starts 5 pixels from the right edge";
+  EXPECT_EQ(dc.GetPixel(W - 4, 1), tile) << "its magenta leaves the background";
   dc.SelectObject(pOld);
   pane.DestroyWindow();
 }

@@ -1,7 +1,5 @@
 #include "game/CPlayerView.h"
 
-#include <cstring>
-
 #include "framework/CGameApp.h"
 #include "framework/CGameFrameWnd.h"
 #include "framework/CPlayerAskDlg.h"

@@ -9,6 +9,7 @@
 
 class CChatView;
 class CTableView;
+class CAdvertBetView;
 
 class CCardNotifyHandler : public CGameNotifyHandler {
 public:
@@ -35,6 +36,9 @@ private:
   CMsgRecordQueue m_queue;
   CTableView* GetTable();
   CChatView* GetChat();
+  CAdvertBetView* GetAdvert();
+  // Asks the advert page to reload its ranking, when an advert address came.
+  void RefreshRanking();
   void OnGameStart(const void* pData, int nLength);
   void OnUserOnline(const void* pData, int nLength);
   void OnAskLookCards(const void* pData, int nLength);

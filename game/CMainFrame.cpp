@@ -6,6 +6,7 @@
 #include "framework/CGameMsgBox.h"
 #include "framework/CGamePlayerView.h"
 #include "framework/FrameworkUtil.h"
+#include "game/CAdvertBetView.h"
 #include "game/CCardApp.h"
 #include "game/CChatView.h"
 #include "game/CGameInfoBox.h"
@@ -14,7 +15,6 @@
 #include "game/CPlayerView.h"
 #include "game/CReqExitDlg.h"
 #include "game/CTableView.h"
-#include "game/GamePanes.h"
 #include "net/OskLog.h"
 #include "plat/reader.h"
 #include "res/resource.h"
@@ -132,7 +132,7 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
   m_outer.SetColumnInfo(0, nLeft, 0);
   m_pTableView = dynamic_cast<CTableView*>(m_outer.GetPane(0, 0));
   m_pOperateView = m_right.GetPane(0, 0);
-  m_pAdvertView = m_right.GetPane(1, 0);
+  m_pAdvertView = dynamic_cast<CAdvertBetView*>(m_right.GetPane(1, 0));
   m_pPlayerView = m_right.GetPane(2, 0);
   OskLogWrite("main frame: panes 1 x 2, right column 4 rows, left column %d of %d", nLeft, W);
   OnSkinApplied();

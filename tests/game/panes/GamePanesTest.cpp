@@ -542,10 +542,14 @@ TEST(ChatViewText, StripResetTagsDropsOnlyResetPairs)
 
 TEST_F(GamePanes, TheFallbackChatPaneIsBareWhite)
 {
+  // Alone in the frame, so no other pane paints over it.
+  m_chat.ShowWindow(SW_HIDE);
+  m_players.ShowWindow(SW_HIDE);
   CChatView2* pBare = new CChatView2;
   ASSERT_TRUE(pBare->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 120, 80), m_pFrame, 103));
   dt::Pixels bare = snapshot(*pBare, "game-chat-fallback");
   EXPECT_EQ(bare.at(60, 40), RGB(255, 255, 255));
+  EXPECT_FALSE(pBare->GetStyle() & (WS_HSCROLL | WS_VSCROLL)) << "no scroll bars";
   pBare->DestroyWindow();
 }
 
@@ -722,6 +726,10 @@ TEST_F(GamePanes, TheOperationsButtonsAreSpacedEvenlyAtTheSkinsSize)
       EXPECT_EQ(rc.Height(), c.h);
     }
   }
+  // The cell of a small screen's right column is narrower than four buttons; the form view
+  // still shows no scroll bars.
+  pane.MoveWindow(0, 0, 183, 52);
+  EXPECT_FALSE(pane.GetStyle() & (WS_HSCROLL | WS_VSCROLL));
   pane.DestroyWindow();
 }
 

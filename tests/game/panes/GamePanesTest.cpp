@@ -29,6 +29,7 @@
 #include "game/CPlayerView.h"
 #include "game/CPopupOwner.h"
 #include "game/CTableView.h"
+#include "game/FrameTestApp.h"
 #include "game/GameTestApp.h"
 #include "game/protocol/CardCodes.h"
 #include "game/protocol/CardRecords.h"
@@ -49,21 +50,15 @@ namespace {
 
 // User 1001 at table 3, chair 1 of room 7; robots at the other chairs, one with a second name;
 // two lookers-on, one behind the own chair and one behind chair 2.
-class TestCardApp : public CCardApp {
+class TestCardApp : public gametest::FrameTestApp {
 public:
   void Seat(int nRoomFlags2 = 0, BOOL bLookOn = FALSE)
   {
-    ParseHallCommandLineText("1|127.0.0.1|7|0|0|1001|3|1|0|0|测试房间|31624|0|0");
+    FrameTestApp::Seat(1);
     m_enterInfo.nRoomFlags2 = nRoomFlags2;
-    m_nLookOn = bLookOn;
-    for (int c = 0; c < 8; c++)
-      m_seats[c] = UserRecord{};
-    for (int c = 0; c < 4; c++) {
-      m_seats[c].nUserID = c == 1 ? 1001 : 2000 + c;
-      m_seats[c].nChair = c;
+    SetLookOn(bLookOn);
+    for (int c = 0; c < 4; c++)
       m_seats[c].nTableNo = 3;
-      snprintf(m_seats[c].szName, sizeof m_seats[c].szName, c == 1 ? "自己" : "机器人%d", c);
-    }
     snprintf(m_seats[2].szName2, sizeof m_seats[2].szName2, "小二");
     for (int i = 0; i < 64; i++)
       m_lookOns[i] = UserRecord{};
@@ -781,15 +776,8 @@ protected:
   {
     SetUpHome();
     app().Seat();
-    auto* pTemplate = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CGameDoc), RUNTIME_CLASS(CMainFrame),
-                                             RUNTIME_CLASS(CGameView));
-    app().AddDocTemplate(pTemplate);
-    pTemplate->OpenDocumentFile(NULL);
-    s_frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    s_frame = gametest::OpenMainFrame(app());
     if (s_frame) {
-      s_frame->KillTimer(TIMER_HALL_WATCH);
-      s_frame->ShowWindow(SW_SHOWMAXIMIZED);
-      s_frame->UpdateWindow();
       for (int row = 0; row < 4; row++)
         if (row != 1)
           s_frame->GetRightPane(row)->SendMessage(WM_GAME_ENTERED);
@@ -835,13 +823,10 @@ TEST_F(GameFrame, TheRightColumnHoldsTheGamesPanesAndEachIsDrawnInItsCell)
     EXPECT_EQ(rc.top, (client.Height() - 26) / 2 - 1) << i;
   }
   EXPECT_EQ(pPlayers->GetList().GetItemCount(), 6);
-  GameStartInfo info = {};
+  GameStartInfo info = gametest::StartRecord();
   info.nBoutNumber = 2;
   info.nScoreStake = 10;
   info.nFirstLeadChair = 3;
-  info.nRevealCard = -1;
-  for (int i = 0; i < 27; i++)
-    info.nHand[i] = i * 4;
   app().GetCardNotifyHandler().DispatchNotify(GN_GAME_START, &info, sizeof info);
   PlayerStartedNotify started = {};
   started.head.nUserID = 2002;

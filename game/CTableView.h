@@ -15,6 +15,7 @@
 #include "engine/CSoundPlayer.h"
 #include "framework/CGameTableView.h"
 #include "game/CCardBoard.h"
+#include "game/CChatBubbleHost.h"
 #include "game/CMemberDlg.h"
 #include "game/CPopupOwner.h"
 #include "game/CQuickChatDlg.h"
@@ -64,7 +65,11 @@
 #define VRAK_MALL_GUID_ENV "VRAK_MALL_GUID"
 #define DEFAULT_MALL_GUID "5d1c0a4e-7b2f-4c39-9e61-0f8a3b6d2c17"
 
-class CTableView : public CGameTableView, public CTableHost, public CPopupOwner, public CQuickPhraseSender {
+class CTableView : public CGameTableView,
+                   public CTableHost,
+                   public CPopupOwner,
+                   public CQuickPhraseSender,
+                   public CChatBubbleHost {
   DECLARE_DYNCREATE(CTableView)
 
 public:
@@ -143,9 +148,9 @@ public:
   void StartVoucherAnimation(const void* pData, int nLength);
   int GetVoucherStage() const { return m_nVoucherStage; }
   int GetVoucherCount() const { return m_nVoucherCount; }
-  // The chat record's sender id and text.
-  void ShowChatBubble(int nUserID, LPCTSTR pszText);
-  void ShowRoomChatBubble(int nUserID, LPCTSTR pszLine);
+  // CChatBubbleHost: the chat record's sender id and text.
+  void ShowChatBubble(int nUserID, LPCTSTR pszText) override;
+  void ShowRoomChatBubble(int nUserID, LPCTSTR pszLine) override;
   BOOL IsBubbleShown(int nSeat) const { return nSeat >= 0 && nSeat < 4 && m_bBubbleShown[nSeat]; }
   CString GetBubbleText(int nSeat) const { return nSeat >= 0 && nSeat < 4 ? m_strBubbleText[nSeat] : CString(); }
   BOOL IsQrShown() const { return m_bQrShown; }

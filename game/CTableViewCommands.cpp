@@ -17,6 +17,7 @@
 #include "framework/GameMessages.h"
 #include "framework/protocol/RequestBodies.h"
 #include "game/CCardApp.h"
+#include "game/CChatView.h"
 #include "game/CDailySilverDlg.h"
 #include "game/CGameInfoBox.h"
 #include "game/CTableView.h"
@@ -41,20 +42,6 @@ CString WebSetting(const char* pszEnv, const CString& strDefault)
 CString ShopUrl() { return WebSetting(VRAK_SHOP_URL_ENV, GetSiteUrl()); }
 CString MallUrl() { return WebSetting(VRAK_MALL_URL_ENV, GetSiteUrl()); }
 CString AppPageUrl() { return WebSetting(VRAK_APP_PAGE_URL_ENV, GetSiteUrl() + "mobile/"); }
-
-// The text without its "<>" reset pairs.
-CString StripResetTags(LPCTSTR pszText)
-{
-  CString out;
-  for (const char* p = pszText; p && *p; p++) {
-    if (p[0] == '<' && p[1] == '>') {
-      p++;
-      continue;
-    }
-    out += *p;
-  }
-  return out;
-}
 
 CString MallGuid()
 {
@@ -373,9 +360,10 @@ void CTableView::ShowChatBubble(int nUserID, LPCTSTR pszText)
       snprintf(szName, sizeof szName, "chatsound\\%d.mp3", matches[i]);
     PlaySoundFile(szName);
   }
-  CString strText = StripResetTags(pszText);
-  if (strText.IsEmpty() || !pSender)
+  std::vector<char> stripped(std::strlen(pszText) + 1);
+  if (!CChatView::StripResetTags(pszText, stripped.data(), stripped.size()) || !pSender)
     return;
+  CString strText(stripped.data());
   int nSeat = CTableElement::ChairToSeat(pSender->nChair);
   if (nSeat < 0)
     return;

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "framework/CSafeBoxDlg.h"
+#include "framework/protocol/GameCodes.h"
+#include "framework/protocol/RequestBodies.h"
 #include "game/QuickPhrases.h"
 #include "game/table/TableFixture.h"
 #include "logic/CPartnerTableLogic.h"
@@ -777,6 +779,14 @@ TEST_F(TableView, ALookerOnsLineShowsNoBubbleAndAFaceAloneNeither)
   EXPECT_FALSE(table()->IsBubbleShown(2)) << "nothing is left without the reset pairs";
   table()->ShowRoomChatBubble(2000, "机器人0>#大家好");
   EXPECT_EQ(table()->GetBubbleText(2), CString("大家好"));
+
+  // A table chat line from the server reaches the bubble through the chat pane.
+  ChatRequest chat = {};
+  chat.head.nUserID = 2002;  // chair 2, at the left
+  snprintf(chat.szText, sizeof chat.szText, "%s", "出牌啦");
+  handler().DispatchNotify(GN_CHAT, &chat, sizeof chat);
+  EXPECT_TRUE(table()->IsBubbleShown(0));
+  EXPECT_EQ(table()->GetBubbleText(0), CString("出牌啦"));
   *pLookOn = UserRecord{};
 }
 

@@ -593,4 +593,33 @@ TEST_F(Table, ShownRevealedAndAnsweredCardsOutsideTheirRangesChangeNothing)
   }
 }
 
+TEST_F(Table, ALookerOnSeesTheShownHandUntilThePlayerTakesItBack)
+{
+  app().SetLookOn(TRUE);
+  deal(2);
+  CCardBoard* cards = table()->GetCardBoard();
+  ASSERT_EQ(cards->CountCards(3), 27);
+  EXPECT_FALSE(cards->IsFaceUp(3)) << "placeholders until the player shows them";
+  ShowCardsNotify show = {};
+  show.nChair = 1;
+  show.nCount = 27;
+  for (int i = 0; i < 27; i++)
+    show.nCards[i] = 1 + i * 3;
+  handler().DispatchNotify(GN_SHOW_CARDS, &show, sizeof show);
+  EXPECT_TRUE(cards->IsFaceUp(3));
+  int ids[27];
+  cards->GetHand(3, ids);
+  EXPECT_EQ(std::set<int>(ids, ids + 27).count(1 + 26 * 3), 1u);
+  LookCardsAnswerNotify other = {};
+  other.nWatcherUserID = 4711;
+  handler().DispatchNotify(GN_LOOK_CARDS_ANSWER, &other, sizeof other);
+  EXPECT_TRUE(cards->IsFaceUp(3)) << "another looker-on's answer";
+  LookCardsAnswerNotify refused = {};
+  refused.nWatcherUserID = 1001;
+  handler().DispatchNotify(GN_LOOK_CARDS_ANSWER, &refused, sizeof refused);
+  EXPECT_FALSE(cards->IsFaceUp(3));
+  table()->ClearTable();
+  app().SetLookOn(FALSE);
+}
+
 }  // namespace

@@ -19,13 +19,10 @@ protected:
   // none are given), dealt to the end.
   void deal(int nCurrentChair = 1, const std::vector<int>& hand = {})
   {
-    GameStartInfo start = {};
+    GameStartInfo start = gametest::StartRecord();
     start.nCurrentChair = nCurrentChair;
-    start.nFirstThrowTime = 30;
-    start.nSecondThrowTime = 20;
-    start.nRevealCard = -1;
-    for (int i = 0; i < 27; i++)
-      start.nHand[i] = hand.empty() ? i * 4 : i < int(hand.size()) ? hand[i] : -1;
+    for (int i = 0; i < 27 && !hand.empty(); i++)
+      start.nHand[i] = i < int(hand.size()) ? hand[i] : -1;
     handler().DispatchNotify(GN_GAME_START, &start, sizeof start);
     finish_deal();
   }

@@ -9,11 +9,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "afx/CDocument.h"
-#include "framework/CGameDoc.h"
 #include "game/CCardApp.h"
-#include "game/CMainFrame.h"
 #include "game/CTableView.h"
+#include "game/FrameTestApp.h"
 #include "game/GameTestApp.h"
 #include "game/protocol/CardCodes.h"
 #include "game/protocol/CardRecords.h"
@@ -23,22 +21,7 @@
 
 namespace tabletest {
 
-class TestCardApp : public CCardApp {
-public:
-  void SetLookOn(BOOL bLookOn) { m_nLookOn = bLookOn; }
-  void Seat(int nChair)
-  {
-    char line[128];
-    snprintf(line, sizeof line, "1|127.0.0.1|7|0|0|1001|3|%d|0|0|测试房间|31624|0|0", nChair);
-    ParseHallCommandLineText(line);
-    for (int c = 0; c < 4; c++) {
-      m_seats[c] = UserRecord{};
-      m_seats[c].nUserID = c == nChair ? 1001 : 2000 + c;
-      m_seats[c].nChair = c;
-      snprintf(m_seats[c].szName, sizeof m_seats[c].szName, c == nChair ? "自己" : "机器人%d", c);
-    }
-  }
-};
+using TestCardApp = gametest::FrameTestApp;
 
 inline TestCardApp& app()
 {
@@ -107,18 +90,7 @@ inline CMainFrame* OpenTableFrame(std::string& root)
   setenv("VRAK_HOME", root.c_str(), 1);
   plat::reset_folders();
   app().Seat(1);
-  app().GetCardSkin().LoadSkin();
-  auto* pTemplate = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CGameDoc), RUNTIME_CLASS(CMainFrame),
-                                           RUNTIME_CLASS(CGameView));
-  app().AddDocTemplate(pTemplate);
-  pTemplate->OpenDocumentFile(NULL);
-  auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-  if (frame) {
-    // No hall runs here: its watch would end the thread's message loops, modal ones too.
-    frame->KillTimer(TIMER_HALL_WATCH);
-    frame->ShowWindow(SW_SHOWMAXIMIZED);
-    frame->UpdateWindow();
-  }
+  CMainFrame* frame = gametest::OpenMainFrame(app());
   pump(100);
   return frame;
 }

@@ -5,50 +5,24 @@
 // start time-out, a running game rebuilt from the table record, and hostile notifications.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
 #include <memory>
-#include <mutex>
 
-#include "FakeGameServer.h"
+#include "game/ScriptedServer.h"
+#include "game/WireWords.h"
 #include "TableFixture.h"
-#include "framework/CGameConnection.h"
-#include "net/COskSocket.h"
 #include "plat/display_test.h"
 
 namespace dt = plat::display_test;
 
 namespace {
 using namespace tabletest;
-using testutil::FakeGameServer;
 using testutil::ReceivedRequest;
 
-std::vector<BYTE> ints(std::initializer_list<int32_t> words)
-{
-  std::vector<BYTE> v(words.size() * 4);
-  size_t i = 0;
-  for (int32_t w : words) {
-    std::memcpy(&v[i], &w, 4);
-    i += 4;
-  }
-  return v;
-}
+using gametest::ints;
+using gametest::word;
 
-int32_t word(const std::vector<BYTE>& data, size_t offset)
-{
-  int32_t v = 0;
-  if (offset + 4 <= data.size())
-    std::memcpy(&v, &data[offset], 4);
-  return v;
-}
-
-template <typename T>
-std::vector<BYTE> bytes(const T& record)
-{
-  std::vector<BYTE> v(sizeof record);
-  std::memcpy(v.data(), &record, sizeof record);
-  return v;
-}
+using gametest::bytes;
 
 // A reselect reply naming these cards.
 std::vector<BYTE> reselect(std::vector<int> ids)
@@ -84,59 +58,23 @@ GameTableInfo running_table(const std::vector<int>& hand, int nSeconds = 17)
 
 class Play : public Table {
 protected:
-  struct Answer {
-    int result = GR_RESULT_OK;
-    std::vector<BYTE> data;
-  };
+  using Answer = gametest::ScriptedServer::Answer;
   void SetUp() override
   {
     Table::SetUp();
-    RegisterSocketWindowClass();
-    m_server = std::make_unique<FakeGameServer>(kDefaultServerKey);
-    m_server->set_handler([this](FakeGameServer& s, const ReceivedRequest& r) {
-      if (!r.replyExpected)
-        return;
-      Answer a;
-      {
-        std::lock_guard lock(m_mutex);
-        std::vector<Answer>& queue = m_answers[r.code];
-        if (!queue.empty()) {
-          a = queue.front();
-          if (queue.size() > 1)
-            queue.erase(queue.begin());  // the last answer stays
-        }
-      }
-      s.reply(r.messageId, a.result, a.data);
-    });
-    conn().InitCodec();
-    conn().SetNotifyThreadId(GetCurrentThreadId());
-    int reason = 0;
-    ASSERT_TRUE(conn().Connect("", "127.0.0.1", m_server->port(), &reason));
-    ASSERT_TRUE(m_server->wait_greeting());
+    m_server = std::make_unique<gametest::ScriptedServer>();
+    ASSERT_TRUE(m_server->Connect(conn()));
     table()->ClearTable();
     app().SetRelaunchOnExit(FALSE);
   }
   void TearDown() override
   {
     table()->ClearTable();
-    conn().Disconnect();
     m_server.reset();
     app().SetRelaunchOnExit(FALSE);
   }
-  // The answers to a request code, in turn; the last one stays for every later request.
-  void answer(int code, std::vector<Answer> answers)
-  {
-    std::lock_guard lock(m_mutex);
-    m_answers[code] = std::move(answers);
-  }
-  std::vector<ReceivedRequest> sent(int code)
-  {
-    std::vector<ReceivedRequest> out;
-    for (const ReceivedRequest& r : m_server->requests())
-      if (r.code == code)
-        out.push_back(r);
-    return out;
-  }
+  void answer(int code, std::vector<Answer> answers) { m_server->answer(code, std::move(answers)); }
+  std::vector<ReceivedRequest> sent(int code) { return m_server->sent(code); }
   // The cards of a throw request, in the order sent.
   static std::vector<int> cards_of(const ReceivedRequest& r)
   {
@@ -161,9 +99,7 @@ protected:
   void own_turn(BOOL bLeading, int nSeconds = 20) { table()->GetSeatBoard()->SetClock(3, nSeconds, bLeading); }
   static CCardConnection& conn() { return app().GetCardConnection(); }
 
-  std::unique_ptr<FakeGameServer> m_server;
-  std::mutex m_mutex;
-  std::map<int, std::vector<Answer>> m_answers;
+  std::unique_ptr<gametest::ScriptedServer> m_server;
 };
 
 TEST_F(Play, CardsChosenByClicksAndThrownLeaveTheHandAndLieInTheOwnRow)

@@ -134,6 +134,14 @@ TEST_F(Play, CardsChosenByClicksAndThrownLeaveTheHandAndLieInTheOwnRow)
   // Chair 0 plays next; the own chair 1 sees it at the right.
   EXPECT_EQ(table()->GetSeatBoard()->GetClockSeat(), 2);
   EXPECT_FALSE(table()->GetDlgItem(IDC_THROW)->IsWindowVisible());
+  // The server's notification of the own throw keeps the player's sort mode (here lowest first).
+  app().GetGameSettings().nSortFlag = SORT_RIGHT;
+  std::vector<BYTE> own = thrown(1, 0, 25, {52, 0}, CG_PAIR);
+  handler().DispatchNotify(GN_CARDS_THROWN, own.data(), int(own.size()));
+  app().GetGameSettings().nSortFlag = SORT_LEFT;
+  int order[27];
+  ASSERT_EQ(cards->GetHand(3, order), 25);
+  EXPECT_GT(CCardBoard::CompareCards(order[24], order[0]), 0) << "the biggest card last";
   table()->Invalidate();
   pump(50);
   dt::Pixels shown;

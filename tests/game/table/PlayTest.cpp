@@ -5,50 +5,24 @@
 // start time-out, a running game rebuilt from the table record, and hostile notifications.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
 #include <memory>
-#include <mutex>
 
-#include "FakeGameServer.h"
+#include "game/ScriptedServer.h"
+#include "game/WireWords.h"
 #include "TableFixture.h"
-#include "framework/CGameConnection.h"
-#include "net/COskSocket.h"
 #include "plat/display_test.h"
 
 namespace dt = plat::display_test;
 
 namespace {
 using namespace tabletest;
-using testutil::FakeGameServer;
 using testutil::ReceivedRequest;
 
-std::vector<BYTE> ints(std::initializer_list<int32_t> words)
-{
-  std::vector<BYTE> v(words.size() * 4);
-  size_t i = 0;
-  for (int32_t w : words) {
-    std::memcpy(&v[i], &w, 4);
-    i += 4;
-  }
-  return v;
-}
+using gametest::ints;
+using gametest::word;
 
-int32_t word(const std::vector<BYTE>& data, size_t offset)
-{
-  int32_t v = 0;
-  if (offset + 4 <= data.size())
-    std::memcpy(&v, &data[offset], 4);
-  return v;
-}
-
-template <typename T>
-std::vector<BYTE> bytes(const T& record)
-{
-  std::vector<BYTE> v(sizeof record);
-  std::memcpy(v.data(), &record, sizeof record);
-  return v;
-}
+using gametest::bytes;
 
 // A reselect reply naming these cards.
 std::vector<BYTE> reselect(std::vector<int> ids)
@@ -84,59 +58,23 @@ GameTableInfo running_table(const std::vector<int>& hand, int nSeconds = 17)
 
 class Play : public Table {
 protected:
-  struct Answer {
-    int result = GR_RESULT_OK;
-    std::vector<BYTE> data;
-  };
+  using Answer = gametest::ScriptedServer::Answer;
   void SetUp() override
   {
     Table::SetUp();
-    RegisterSocketWindowClass();
-    m_server = std::make_unique<FakeGameServer>(kDefaultServerKey);
-    m_server->set_handler([this](FakeGameServer& s, const ReceivedRequest& r) {
-      if (!r.replyExpected)
-        return;
-      Answer a;
-      {
-        std::lock_guard lock(m_mutex);
-        std::vector<Answer>& queue = m_answers[r.code];
-        if (!queue.empty()) {
-          a = queue.front();
-          if (queue.size() > 1)
-            queue.erase(queue.begin());  // the last answer stays
-        }
-      }
-      s.reply(r.messageId, a.result, a.data);
-    });
-    conn().InitCodec();
-    conn().SetNotifyThreadId(GetCurrentThreadId());
-    int reason = 0;
-    ASSERT_TRUE(conn().Connect("", "127.0.0.1", m_server->port(), &reason));
-    ASSERT_TRUE(m_server->wait_greeting());
+    m_server = std::make_unique<gametest::ScriptedServer>();
+    ASSERT_TRUE(m_server->Connect(conn()));
     table()->ClearTable();
     app().SetRelaunchOnExit(FALSE);
   }
   void TearDown() override
   {
     table()->ClearTable();
-    conn().Disconnect();
     m_server.reset();
     app().SetRelaunchOnExit(FALSE);
   }
-  // The answers to a request code, in turn; the last one stays for every later request.
-  void answer(int code, std::vector<Answer> answers)
-  {
-    std::lock_guard lock(m_mutex);
-    m_answers[code] = std::move(answers);
-  }
-  std::vector<ReceivedRequest> sent(int code)
-  {
-    std::vector<ReceivedRequest> out;
-    for (const ReceivedRequest& r : m_server->requests())
-      if (r.code == code)
-        out.push_back(r);
-    return out;
-  }
+  void answer(int code, std::vector<Answer> answers) { m_server->answer(code, std::move(answers)); }
+  std::vector<ReceivedRequest> sent(int code) { return m_server->sent(code); }
   // The cards of a throw request, in the order sent.
   static std::vector<int> cards_of(const ReceivedRequest& r)
   {
@@ -161,9 +99,7 @@ protected:
   void own_turn(BOOL bLeading, int nSeconds = 20) { table()->GetSeatBoard()->SetClock(3, nSeconds, bLeading); }
   static CCardConnection& conn() { return app().GetCardConnection(); }
 
-  std::unique_ptr<FakeGameServer> m_server;
-  std::mutex m_mutex;
-  std::map<int, std::vector<Answer>> m_answers;
+  std::unique_ptr<gametest::ScriptedServer> m_server;
 };
 
 TEST_F(Play, CardsChosenByClicksAndThrownLeaveTheHandAndLieInTheOwnRow)
@@ -198,6 +134,14 @@ TEST_F(Play, CardsChosenByClicksAndThrownLeaveTheHandAndLieInTheOwnRow)
   // Chair 0 plays next; the own chair 1 sees it at the right.
   EXPECT_EQ(table()->GetSeatBoard()->GetClockSeat(), 2);
   EXPECT_FALSE(table()->GetDlgItem(IDC_THROW)->IsWindowVisible());
+  // The server's notification of the own throw keeps the player's sort mode (here lowest first).
+  app().GetGameSettings().nSortFlag = SORT_RIGHT;
+  std::vector<BYTE> own = thrown(1, 0, 25, {52, 0}, CG_PAIR);
+  handler().DispatchNotify(GN_CARDS_THROWN, own.data(), int(own.size()));
+  app().GetGameSettings().nSortFlag = SORT_LEFT;
+  int order[27];
+  ASSERT_EQ(cards->GetHand(3, order), 25);
+  EXPECT_GT(CCardBoard::CompareCards(order[24], order[0]), 0) << "the biggest card last";
   table()->Invalidate();
   pump(50);
   dt::Pixels shown;
@@ -591,6 +535,35 @@ TEST_F(Table, ShownRevealedAndAnsweredCardsOutsideTheirRangesChangeNothing)
     EXPECT_EQ(cards->CountThrown(0), 0) << c.code;
     EXPECT_EQ(cards->CountCards(0), 27) << c.code;
   }
+}
+
+TEST_F(Table, ALookerOnSeesTheShownHandUntilThePlayerTakesItBack)
+{
+  app().SetLookOn(TRUE);
+  deal(2);
+  CCardBoard* cards = table()->GetCardBoard();
+  ASSERT_EQ(cards->CountCards(3), 27);
+  EXPECT_FALSE(cards->IsFaceUp(3)) << "placeholders until the player shows them";
+  ShowCardsNotify show = {};
+  show.nChair = 1;
+  show.nCount = 27;
+  for (int i = 0; i < 27; i++)
+    show.nCards[i] = 1 + i * 3;
+  handler().DispatchNotify(GN_SHOW_CARDS, &show, sizeof show);
+  EXPECT_TRUE(cards->IsFaceUp(3));
+  int ids[27];
+  cards->GetHand(3, ids);
+  EXPECT_EQ(std::set<int>(ids, ids + 27).count(1 + 26 * 3), 1u);
+  LookCardsAnswerNotify other = {};
+  other.nWatcherUserID = 4711;
+  handler().DispatchNotify(GN_LOOK_CARDS_ANSWER, &other, sizeof other);
+  EXPECT_TRUE(cards->IsFaceUp(3)) << "another looker-on's answer";
+  LookCardsAnswerNotify refused = {};
+  refused.nWatcherUserID = 1001;
+  handler().DispatchNotify(GN_LOOK_CARDS_ANSWER, &refused, sizeof refused);
+  EXPECT_FALSE(cards->IsFaceUp(3));
+  table()->ClearTable();
+  app().SetLookOn(FALSE);
 }
 
 }  // namespace

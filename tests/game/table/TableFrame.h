@@ -9,10 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "afx/CDocument.h"
-#include "framework/CGameDoc.h"
 #include "game/CCardApp.h"
-#include "game/CMainFrame.h"
 #include "game/CTableView.h"
 #include "game/FrameTestApp.h"
 #include "game/GameTestApp.h"

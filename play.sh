@@ -104,6 +104,8 @@ run=$(cd "$run" && pwd)
 [ -e "$run/home/skins" ] || ln -s "$root/skins" "$run/home/skins"
 rm -f "$run/server.log" "$run/hall.log" "$run/server.out" "$run/hall.out"
 export VRAK_SYSTEM_DIR="$run/system"
+# SDL would turn SIGTERM into a quit event that the client does not take: stopping it is ours.
+export SDL_NO_SIGNAL_HANDLERS=1
 if [ $headless -eq 1 ]; then
   export VRAK_DISPLAY=headless VRAK_AUTOPLAY=1 SDL_AUDIODRIVER=dummy
   # The windows of this run meet in a folder of their own, apart from any desktop session.

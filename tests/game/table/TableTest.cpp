@@ -220,6 +220,13 @@ protected:
     for (int i = 0; i < 27; i++)
       start.nHand[i] = i * 4;
     handler().DispatchNotify(GN_GAME_START, &start, sizeof start);
+    finish_deal();
+  }
+  // The deal animation to its end, tick by tick as its timer would.
+  void finish_deal()
+  {
+    for (int tick = 0; tick < 100 && table()->IsDealing(); tick++)
+      table()->OnPlayTimer(TIMER_DEAL);
   }
 
   static inline std::string s_root;

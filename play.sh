@@ -185,9 +185,15 @@ show_results() {
         ;;
       esac
     done
-    echo "game $n:"
+    local mine=${score[$chair]:-0} side="a draw for your side"
+    [[ "${mine#+}" =~ ^-?[0-9]+$ ]] || mine=0
+    [ "${mine#+}" -le 0 ] || side="your side won"
+    [ "${mine#+}" -ge 0 ] || side="your side lost"
+    echo "game $n: $side (score ${score[$chair]:-?}, silver ${silver[$chair]:-?})"
     for c in 0 1 2 3; do
+      # The one chair left holding cards comes last.
       local place="-" who="robot"
+      [ ${#order[@]} -ne 3 ] || place=4
       for i in "${!order[@]}"; do
         [ "${order[$i]}" != "$c" ] || place=$((i + 1))
       done

@@ -8,9 +8,11 @@
 #include "framework/CGameMsgBox.h"
 #include "framework/CGamePlayerView.h"
 #include "framework/GameLinks.h"
+#include "game/CAdvertBetView.h"
 #include "game/CCardApp.h"
 #include "game/CCardConnection.h"
 #include "game/CGameInfoBox.h"
+#include "game/CMainFrame.h"
 #include "game/CTableView.h"
 #include "game/protocol/CardCodes.h"
 #include "game/protocol/CardRecords.h"
@@ -26,6 +28,21 @@ CTableView* CCardNotifyHandler::GetTable()
 {
   CGameFrameWnd* pFrame = GetMainFrame();
   return pFrame ? dynamic_cast<CTableView*>(pFrame->GetTableView()) : nullptr;
+}
+
+CAdvertBetView* CCardNotifyHandler::GetAdvert()
+{
+  CMainFrame* pFrame = dynamic_cast<CMainFrame*>(GetMainFrame());
+  CAdvertBetView* pAdvert = pFrame ? pFrame->GetAdvertView() : nullptr;
+  return pAdvert && pAdvert->GetSafeHwnd() ? pAdvert : nullptr;
+}
+
+void CCardNotifyHandler::RefreshRanking()
+{
+  CGameApp* pApp = GetApp();
+  CAdvertBetView* pAdvert = GetAdvert();
+  if (pApp && pApp->m_szAdvertUrl[0] && pAdvert && pAdvert->GetWebCtrl().GetSafeHwnd())
+    pAdvert->GetWebCtrl().ClickLink("刷新排名");
 }
 
 BOOL CCardNotifyHandler::DispatchNotify(int nCode, const void* pData, int nLength)
@@ -51,14 +68,20 @@ BOOL CCardNotifyHandler::DispatchGameNotify(int nCode, const void* pData, int nL
       return TRUE;
     if (CGamePlayerView* pPlayers = GetMainFrame()->GetPlayerView())
       pPlayers->OnGameEnd(pData, nLength);
-    if (pData && nLength >= (int)sizeof(GameEndInfo)) {
-      GameEndInfo info;
-      std::memcpy(&info, pData, sizeof info);
-      if (CGameInfoBox* pBox = GetGameInfoBox())
-        pBox->SetEndInfo(info);
+    {
+      GameEndInfo info{};
+      BOOL bWhole = pData && nLength >= (int)sizeof(GameEndInfo);
+      if (bWhole) {
+        std::memcpy(&info, pData, sizeof info);
+        if (CGameInfoBox* pBox = GetGameInfoBox())
+          pBox->SetEndInfo(info);
+      }
+      if (pTable)
+        pTable->OnGameEnd(pData, nLength);
+      if (CAdvertBetView* pAdvert = GetAdvert(); pAdvert && bWhole)
+        pAdvert->AddBoutResult(info);
     }
-    if (pTable)
-      pTable->OnGameEnd(pData, nLength);
+    RefreshRanking();
     return TRUE;
   case GN_SEAT_STATUS:
     if (pTable)
@@ -124,6 +147,7 @@ void CCardNotifyHandler::OnGameStart(const void* pData, int nLength)
     return;
   if (CTableView* pTable = GetTable())
     pTable->OnGameStart();
+  RefreshRanking();
   if (CCardApp* pApp = dynamic_cast<CCardApp*>(GetApp()))
     pApp->GetCardConnection().QuerySeatStates();
 }
@@ -206,6 +230,11 @@ void CCardNotifyHandler::OnAdvertUrl(const void* pData, int nLength)
   if (!r.seek(32))
     return;
   r.text(std::min<size_t>(r.remaining(), sizeof pApp->m_szAdvertUrl), pApp->m_szAdvertUrl, sizeof pApp->m_szAdvertUrl);
+  // The pane frees the copy; one that cannot reach it is freed here.
+  CAdvertBetView* pAdvert = GetAdvert();
+  char* pszCopy = pAdvert ? strdup(pApp->m_szAdvertUrl) : nullptr;
+  if (pszCopy && !pAdvert->PostMessage(WM_GAME_ADVERT_URL, (WPARAM)pszCopy, 0))
+    free(pszCopy);
 }
 
 void CCardNotifyHandler::OnGameAborted(const void* pData, int nLength)

@@ -8,6 +8,7 @@
 #include "game/CMsgRecordQueue.h"
 
 class CTableView;
+class CAdvertBetView;
 
 class CCardNotifyHandler : public CGameNotifyHandler {
 public:
@@ -33,6 +34,9 @@ public:
 private:
   CMsgRecordQueue m_queue;
   CTableView* GetTable();
+  CAdvertBetView* GetAdvert();
+  // Asks the advert page to reload its ranking, when an advert address came.
+  void RefreshRanking();
   void OnGameStart(const void* pData, int nLength);
   void OnUserOnline(const void* pData, int nLength);
   void OnAdvertUrl(const void* pData, int nLength);

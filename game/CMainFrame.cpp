@@ -6,6 +6,7 @@
 #include "framework/CGameMsgBox.h"
 #include "framework/CGamePlayerView.h"
 #include "framework/FrameworkUtil.h"
+#include "game/CAdvertBetView.h"
 #include "game/CCardApp.h"
 #include "game/CGameInfoBox.h"
 #include "game/CGameSetDlg.h"
@@ -123,7 +124,7 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
   m_outer.SetColumnInfo(0, nLeft, 0);
   m_pTableView = dynamic_cast<CTableView*>(m_outer.GetPane(0, 0));
   m_pOperateView = m_right.GetPane(0, 0);
-  m_pAdvertView = m_right.GetPane(1, 0);
+  m_pAdvertView = dynamic_cast<CAdvertBetView*>(m_right.GetPane(1, 0));
   m_pPlayerView = m_right.GetPane(2, 0);
   OskLogWrite("main frame: panes 1 x 2, right column 4 rows, left column %d of %d", nLeft, W);
   OnSkinApplied();

@@ -9,6 +9,7 @@
 #include "widgets/CSkinSplitter.h"
 
 class CTableView;
+class CAdvertBetView;
 class CCardSkin;
 class CCardNotifyHandler;
 class CCardConnection;
@@ -42,6 +43,8 @@ public:
   CCardSkin* GetCardSkin();
   CCardNotifyHandler* GetCardNotifyHandler();
   CCardConnection* GetCardConnection();
+  // The advert and score pane, for the table pane's player rows and the game's results.
+  CAdvertBetView* GetAdvertView() { return m_pAdvertView; }
 
   // The column widths and row heights the layout gives (screen width, height).
   static int LeftColumnWidth(int nScreenWidth, BOOL bSmall);
@@ -60,7 +63,7 @@ protected:
 
 private:
   CTableView* m_pTableView = nullptr;
-  CWnd* m_pAdvertView = nullptr;
+  CAdvertBetView* m_pAdvertView = nullptr;
   CWnd* m_pPlayerView = nullptr;
   CWnd* m_pChatView = nullptr;
   CWnd* m_pOperateView = nullptr;

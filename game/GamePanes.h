@@ -11,13 +11,6 @@ public:
   COperateView();
 };
 
-class CAdvertBetView : public CGameFormView {
-  DECLARE_DYNCREATE(CAdvertBetView)
-
-public:
-  CAdvertBetView();
-};
-
 class CPlayerView : public CGameFormView {
   DECLARE_DYNCREATE(CPlayerView)
 

@@ -22,6 +22,7 @@
 #include "game/CMainFrame.h"
 #include "game/CReqExitDlg.h"
 #include "game/CTableView.h"
+#include "game/FrameTestApp.h"
 #include "game/GameTestApp.h"
 #include "game/protocol/CardCodes.h"
 #include "game/protocol/CardRecords.h"
@@ -38,22 +39,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TestCardApp : public CCardApp {
-public:
-  void SetLookOn(BOOL bLookOn) { m_nLookOn = bLookOn; }
-  void Seat(int nChair)
-  {
-    char line[128];
-    snprintf(line, sizeof line, "1|127.0.0.1|7|0|0|1001|3|%d|0|0|测试房间|31624|0|0", nChair);
-    ParseHallCommandLineText(line);
-    for (int c = 0; c < 4; c++) {
-      m_seats[c] = UserRecord{};
-      m_seats[c].nUserID = c == nChair ? 1001 : 2000 + c;
-      m_seats[c].nChair = c;
-      snprintf(m_seats[c].szName, sizeof m_seats[c].szName, c == nChair ? "自己" : "机器人%d", c);
-    }
-  }
-};
+using TestCardApp = gametest::FrameTestApp;
 
 TestCardApp& app()
 {
@@ -186,18 +172,7 @@ protected:
     setenv("VRAK_HOME", s_root.c_str(), 1);
     plat::reset_folders();
     app().Seat(1);
-    app().GetCardSkin().LoadSkin();
-    auto* pTemplate = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CGameDoc), RUNTIME_CLASS(CMainFrame),
-                                             RUNTIME_CLASS(CGameView));
-    app().AddDocTemplate(pTemplate);
-    pTemplate->OpenDocumentFile(NULL);
-    s_frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    if (s_frame) {
-      // No hall runs here: its watch would end the thread's message loops, modal ones too.
-      s_frame->KillTimer(TIMER_HALL_WATCH);
-      s_frame->ShowWindow(SW_SHOWMAXIMIZED);
-      s_frame->UpdateWindow();
-    }
+    s_frame = gametest::OpenMainFrame(app());
     pump(100);
   }
   static void TearDownTestSuite()
@@ -212,13 +187,7 @@ protected:
   CCardNotifyHandler& handler() { return app().GetCardNotifyHandler(); }
   void deal()
   {
-    GameStartInfo start = {};
-    start.nCurrentChair = 1;
-    start.nFirstThrowTime = 30;
-    start.nSecondThrowTime = 20;
-    start.nRevealCard = -1;
-    for (int i = 0; i < 27; i++)
-      start.nHand[i] = i * 4;
+    GameStartInfo start = gametest::StartRecord();
     handler().DispatchNotify(GN_GAME_START, &start, sizeof start);
     finish_deal();
   }

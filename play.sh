@@ -212,6 +212,8 @@ if [ $headless -eq 0 ]; then
     sleep 0.5
   done
   show_results
+  code=$(grep -o 'ended: exit code [0-9]*' "$run/hall.out" | tail -1 | grep -o '[0-9]*$' || true)
+  [ "${code:-0}" = 0 ] || die "vrak ended with exit code $code; logs in $run (hall.out, home/*.log)"
   exit 0
 fi
 

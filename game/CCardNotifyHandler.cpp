@@ -11,6 +11,7 @@
 #include "game/CAdvertBetView.h"
 #include "game/CCardApp.h"
 #include "game/CCardConnection.h"
+#include "game/CChatView.h"
 #include "game/CGameInfoBox.h"
 #include "game/CMainFrame.h"
 #include "game/CTableView.h"
@@ -23,6 +24,12 @@
 CCardNotifyHandler::CCardNotifyHandler() = default;
 
 CCardNotifyHandler::~CCardNotifyHandler() { m_queue.RemoveAll(); }
+
+CChatView* CCardNotifyHandler::GetChat()
+{
+  CGameFrameWnd* pFrame = GetMainFrame();
+  return pFrame ? dynamic_cast<CChatView*>(pFrame->GetChatView()) : nullptr;
+}
 
 CTableView* CCardNotifyHandler::GetTable()
 {
@@ -57,6 +64,8 @@ BOOL CCardNotifyHandler::DispatchGameNotify(int nCode, const void* pData, int nL
   CTableView* pTable = GetTable();
   switch (nCode) {
   case GN_PLAYER_STARTED:
+    if (CChatView* pChat = GetChat())
+      pChat->ShowPlayerStarted(pData, nLength);
     if (pTable)
       pTable->OnPlayerStarted(pData, nLength);
     return TRUE;
@@ -121,6 +130,8 @@ BOOL CCardNotifyHandler::DispatchGameNotify(int nCode, const void* pData, int nL
   case GN_LOOK_CARDS_ANSWER:
     if (pTable)
       pTable->OnLookCardsAnswer(pData, nLength);
+    if (CChatView* pChat = GetChat())
+      pChat->ShowLookCardsPermission(pData, nLength);
     return TRUE;
   case GN_REVEAL_CARDS:
     if (pTable)
@@ -145,11 +156,27 @@ void CCardNotifyHandler::OnGameStart(const void* pData, int nLength)
   CGameInfoBox* pBox = GetGameInfoBox();
   if (!pBox || !pBox->SetStartInfoData(pData, nLength))
     return;
+  if (CChatView* pChat = GetChat())
+    pChat->ShowRoundStart();
   if (CTableView* pTable = GetTable())
     pTable->OnGameStart();
   RefreshRanking();
   if (CCardApp* pApp = dynamic_cast<CCardApp*>(GetApp()))
     pApp->GetCardConnection().QuerySeatStates();
+}
+
+void CCardNotifyHandler::OnAskLookCards(const void* pData, int nLength)
+{
+  plat::Reader r(pData, nLength);
+  AskLookCardsNotify n;
+  CCardApp* pApp = dynamic_cast<CCardApp*>(GetApp());
+  CGameFrameWnd* pFrame = GetMainFrame();
+  if (!r.bytes(&n, sizeof n) || !pApp || !pFrame)
+    return;
+  if (pApp->GetGameSettings().nRejectKanPaiAsk || pApp->IsUnwelcome(n.nUserID))
+    return;
+  if (CGamePlayerView* pPlayers = pFrame->GetPlayerView())
+    pPlayers->ShowWatchRequest(n.nUserID);
 }
 
 void CCardNotifyHandler::OnRandomSeatGameData(const void* pData, int nLength) { OnGameStart(pData, nLength); }
@@ -172,17 +199,6 @@ void CCardNotifyHandler::ReplayQueued()
     delete pMessage;
     m_queue.PopFront();
   }
-}
-
-void CCardNotifyHandler::OnAskLookCards(const void* pData, int nLength)
-{
-  plat::Reader r(pData, nLength);
-  int nAsker = r.i32();
-  CCardApp* pApp = dynamic_cast<CCardApp*>(GetApp());
-  if (!r || !pApp || pApp->GetGameSettings().nRejectKanPaiAsk || pApp->IsUnwelcome(nAsker))
-    return;
-  if (CGamePlayerView* pPlayers = GetMainFrame() ? GetMainFrame()->GetPlayerView() : nullptr)
-    pPlayers->ShowWatchRequest(nAsker);
 }
 
 void CCardNotifyHandler::OnVoucherGain(const void* pData, int nLength)

@@ -6,6 +6,7 @@
 
 #include "afx/CDialogBar.h"
 #include "framework/CGameFrameWnd.h"
+#include "game/CPlayerInfoDlg.h"
 #include "widgets/CSkinSplitter.h"
 
 class CTableView;
@@ -51,14 +52,19 @@ public:
   CSkinSplitter& GetOuterSplitter() { return m_outer; }
   CFixedSplitterWnd& GetRightSplitter() { return m_right; }
   CWnd* GetRightPane(int nRow) { return m_right.GetSafeHwnd() ? m_right.GetPane(nRow, 0) : nullptr; }
+  CPlayerInfoDlg& GetPlayerInfoDlg() { return m_playerInfoDlg; }
 
-protected:
-  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
-  afx_msg LRESULT OnGameEntered(WPARAM wParam, LPARAM lParam);
+  // The commands of the operations pane, which hands them here.
   afx_msg void OnRules();
   afx_msg void OnSettings();
   afx_msg void OnForum();
   afx_msg void OnExit();
+
+protected:
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg LRESULT OnGameEntered(WPARAM wParam, LPARAM lParam);
+  // wParam: the hall's player details (a user record), lParam: their length.
+  afx_msg LRESULT OnShowPlayerInfo(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
 private:
@@ -67,6 +73,7 @@ private:
   CWnd* m_pPlayerView = nullptr;
   CWnd* m_pChatView = nullptr;
   CWnd* m_pOperateView = nullptr;
+  CPlayerInfoDlg m_playerInfoDlg;
   CDialogBar m_dialogBar;
   CSkinSplitter m_outer;
   CFixedSplitterWnd m_right;

@@ -461,8 +461,12 @@ TEST_F(Table, ClearingTheTableStopsTheDealAndANotificationMeanwhileTouchesNoUnde
     show.nCards[i] = 1 + i * 2;
   handler().DispatchNotify(GN_SHOW_CARDS, &show, sizeof show);
   EXPECT_FALSE(cards->IsFaceUp(0));
+  std::vector<BYTE> t = thrown(2, 3, 26, {5});
+  handler().DispatchNotify(GN_CARDS_THROWN, t.data(), int(t.size()));
+  EXPECT_EQ(handler().GetQueue().GetCount(), 1);
   table()->ClearTable();
   EXPECT_FALSE(table()->IsDealing());
+  EXPECT_EQ(handler().GetQueue().GetCount(), 0) << "the parked throw went with its game";
   int before = cards->CountCards(3);
   table()->OnPlayTimer(TIMER_DEAL);
   EXPECT_EQ(cards->CountCards(3), before) << "a late tick deals nothing";

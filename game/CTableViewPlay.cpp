@@ -317,7 +317,11 @@ void CTableView::LoadFromTableInfo()
 void CTableView::ClearTable()
 {
   CGameTableView::StopClockTimer();
-  // A deal still running would go on dealing into a cleared table.
+  // A deal still running would go on dealing into a cleared table, and the plays parked for its
+  // end belong to the game that is gone.
+  if (IsDealing())
+    if (CCardApp* pApp = App())
+      pApp->GetCardNotifyHandler().GetQueue().RemoveAll();
   m_cardBoard.StopDeal();
   KillTimer(TIMER_TRUSTEE_PLAY);
   m_nTrusteeTimer = 0;

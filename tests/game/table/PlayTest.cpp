@@ -313,6 +313,45 @@ TEST_F(Play, TheOwnHandThatCannotAnswerShowsThePassTipAndPassesByItselfOnlyWithT
   }
 }
 
+TEST_F(Play, TheHintSelectsAnAnswerAndWithoutOnePasses)
+{
+  answer(GR_PASS_CARDS, {{GR_RESULT_OK, ints({0, 0})}});
+  deal(2, {0, 13, 5, 18, 40});                               // a pair of 3s, a pair of 8s, a single
+  std::vector<BYTE> t = thrown(2, 1, 20, {4, 30}, CG_PAIR);  // a pair of 7s
+  handler().DispatchNotify(GN_CARDS_THROWN, t.data(), int(t.size()));
+  table()->OnHintButton();
+  int ids[27];
+  int n = table()->GetCardBoard()->GetSelected(3, ids);
+  EXPECT_EQ(std::set<int>(ids, ids + n), (std::set<int>{5, 18})) << "the 8s answer the 7s";
+  EXPECT_TRUE(table()->GetDlgItem(IDC_THROW)->IsWindowEnabled());
+  EXPECT_TRUE(sent(GR_PASS_CARDS).empty());
+
+  t = thrown(2, 1, 18, {12, 38}, CG_PAIR);  // a pair of 2s: nothing answers it
+  handler().DispatchNotify(GN_CARDS_THROWN, t.data(), int(t.size()));
+  table()->OnHintButton();
+  EXPECT_EQ(sent(GR_PASS_CARDS).size(), 1u);
+}
+
+TEST_F(Play, EnteringARunningGameShowsItWithItsFinishingPlacesAndNoStart)
+{
+  GameTableInfo info = running_table({1, 2, 3});
+  info.nFinishedCount = 1;
+  info.nFinishOrder[0] = 2;
+  info.nCardsLeft[2] = 0;
+  ASSERT_TRUE(app().GetInfoBox().SetTableInfoData(&info, sizeof info));
+  app().SetGameInProgress(TRUE);
+  table()->SendMessage(WM_GAME_ENTERED, 0, 0);
+  app().SetGameInProgress(FALSE);
+  EXPECT_EQ(hand(), (std::set<int>{1, 2, 3}));
+  EXPECT_EQ(table()->GetFinishPlace(2), 1);
+  EXPECT_EQ(table()->GetFinishPlace(0), 0);
+  EXPECT_FALSE(table()->GetDlgItem(IDC_START)->IsWindowVisible());
+  EXPECT_FALSE(table()->IsStartTimeoutRunning());
+  EXPECT_TRUE(sent(GR_QUERY_SEAT_STATES).empty()) << "asked only at an idle table";
+  table()->ClearTable();
+  app().GetInfoBox().Reset();
+}
+
 TEST_F(Play, AThrowOfAFaceUpHandThatDisagreesWithTheServersCountFetchesTheTable)
 {
   answer(GR_GET_TABLE_INFO, {{GR_RESULT_OK, bytes(running_table({1, 2, 3}))}});
@@ -422,8 +461,12 @@ TEST_F(Table, ClearingTheTableStopsTheDealAndANotificationMeanwhileTouchesNoUnde
     show.nCards[i] = 1 + i * 2;
   handler().DispatchNotify(GN_SHOW_CARDS, &show, sizeof show);
   EXPECT_FALSE(cards->IsFaceUp(0));
+  std::vector<BYTE> t = thrown(2, 3, 26, {5});
+  handler().DispatchNotify(GN_CARDS_THROWN, t.data(), int(t.size()));
+  EXPECT_EQ(handler().GetQueue().GetCount(), 1);
   table()->ClearTable();
   EXPECT_FALSE(table()->IsDealing());
+  EXPECT_EQ(handler().GetQueue().GetCount(), 0) << "the parked throw went with its game";
   int before = cards->CountCards(3);
   table()->OnPlayTimer(TIMER_DEAL);
   EXPECT_EQ(cards->CountCards(3), before) << "a late tick deals nothing";

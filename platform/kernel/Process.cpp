@@ -117,6 +117,17 @@ int spawn(const std::string& file, bool search_path, const std::vector<std::stri
   return error;
 }
 
+// GetModuleFileName names the program in its folder, which VRAK_HOME may place where the
+// program file is not; that path starts the running program, as it does on Windows.
+std::string own_program_or(const std::string& file)
+{
+  if (access(file.c_str(), F_OK) == 0 || file != program_folder() + program_file_name())
+    return file;
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  return n > 0 ? std::string(exe, size_t(n)) : file;
+}
+
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix)
 {
   return text.size() >= prefix.size() && gbk_equal_ignoring_case(text.substr(0, prefix.size()), prefix);
@@ -300,6 +311,8 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
       file.resize(file.size() - 4);
     }
   }
+  if (!search)
+    file = own_program_or(file);
   std::vector<std::string> arguments;
   arguments.push_back(file);
   for (const std::string& token : tokens)

@@ -8,6 +8,10 @@ namespace plat {
 
 namespace {
 
+// Set when the thread's converters went with its thread_local objects; trivially destructible,
+// so it can be read to the thread's very end.
+thread_local bool t_converters_gone = false;
+
 class Converter {
 public:
   Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
@@ -15,6 +19,8 @@ public:
   {
     if (m_cd != iconv_t(-1))
       iconv_close(m_cd);
+    m_cd = iconv_t(-1);
+    t_converters_gone = true;
   }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
@@ -44,25 +50,20 @@ private:
   iconv_t m_cd;
 };
 
-Converter& gbk_to_utf8_converter()
+enum Direction { kGbkToUtf8, kUtf8ToGbk, kGbkToUtf32, kUtf32ToGbk };
+const char* const kCodes[][2] = {{"UTF-8", "GBK"}, {"GBK", "UTF-8"}, {"UTF-32LE", "GBK"}, {"GBK", "UTF-32LE"}};
+
+// Through the thread's own converter; text converted after it went (by the destructors of
+// other thread_local or static objects, as at the program's exit) through one of its own.
+template <Direction D>
+size_t convert(const char* in, size_t in_size, std::string& out)
 {
-  thread_local Converter c("UTF-8", "GBK");
-  return c;
-}
-Converter& utf8_to_gbk_converter()
-{
-  thread_local Converter c("GBK", "UTF-8");
-  return c;
-}
-Converter& gbk_to_utf32_converter()
-{
-  thread_local Converter c("UTF-32LE", "GBK");
-  return c;
-}
-Converter& utf32_to_gbk_converter()
-{
-  thread_local Converter c("GBK", "UTF-32LE");
-  return c;
+  if (!t_converters_gone) {
+    thread_local Converter cached(kCodes[D][0], kCodes[D][1]);
+    return cached.run(in, in_size, out);
+  }
+  Converter once(kCodes[D][0], kCodes[D][1]);
+  return once.run(in, in_size, out);
 }
 
 bool all_ascii(std::string_view text)
@@ -83,7 +84,7 @@ bool gbk_to_utf8(std::string_view gbk, std::string& out)
     out.assign(gbk);
     return true;
   }
-  if (gbk_to_utf8_converter().run(gbk.data(), gbk.size(), out) == gbk.size())
+  if (convert<kGbkToUtf8>(gbk.data(), gbk.size(), out) == gbk.size())
     return true;
   out.clear();
   return false;
@@ -96,7 +97,7 @@ bool utf8_to_gbk(std::string_view utf8, std::string& out)
     out.assign(utf8);
     return true;
   }
-  if (utf8_to_gbk_converter().run(utf8.data(), utf8.size(), out) == utf8.size())
+  if (convert<kUtf8ToGbk>(utf8.data(), utf8.size(), out) == utf8.size())
     return true;
   out.clear();
   return false;
@@ -124,7 +125,7 @@ std::u32string gbk_to_utf32(std::string_view gbk)
     // Trail bytes may be ASCII (0x40..0x7E): take a lead byte's partner along.
     while (i < end) {
       bytes.clear();
-      size_t used = gbk_to_utf32_converter().run(gbk.data() + i, end - i, bytes);
+      size_t used = convert<kGbkToUtf32>(gbk.data() + i, end - i, bytes);
       for (size_t k = 0; k + 4 <= bytes.size(); k += 4) {
         char32_t ch = char32_t(static_cast<unsigned char>(bytes[k])) |
                       char32_t(static_cast<unsigned char>(bytes[k + 1])) << 8 |
@@ -153,7 +154,7 @@ std::string utf32_to_gbk(std::u32string_view text)
     }
     char in[4] = {char(ch & 0xFF), char((ch >> 8) & 0xFF), char((ch >> 16) & 0xFF), char((ch >> 24) & 0xFF)};
     bytes.clear();
-    if (utf32_to_gbk_converter().run(in, 4, bytes) == 4)
+    if (convert<kUtf32ToGbk>(in, 4, bytes) == 4)
       result += bytes;
     else
       result.push_back('?');

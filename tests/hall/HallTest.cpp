@@ -491,3 +491,21 @@ TEST_F(HallWindow, TheStepsStartAClientWaitForItsEndAndStop)
   EXPECT_NE(text.find("step \"frobnicate\": not understood"), std::string::npos);
   EXPECT_FALSE(IsWindow(hall->window()));
 }
+
+// A client that ends without telling the hall it left (one that restarts itself, or one gone
+// wrong) keeps its chair: the enter data the hall sends its next window hold it.
+TEST_F(HallWindow, AClientThatEndsWithoutItsStateBlockKeepsItsChair)
+{
+  hall::HallOptions withSteps = o;
+  withSteps.clientPath = "/bin/true";
+  withSteps.steps = {"start 1001 1", "wait ended 1 10000", "end"};
+  hall.reset();
+  hall = std::make_unique<hall::GameHall>(withSteps, *folder);
+  std::string error;
+  ASSERT_TRUE(hall->Create(&error)) << error;
+  hall->Run();
+  ASSERT_EQ(hall->ended_count(), 1);
+  const UserRecord* kept = hall->table().Find(1001);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->nChair, 1);
+}

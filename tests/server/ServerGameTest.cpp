@@ -153,3 +153,37 @@ TEST(ServerGame, ALookerOnSeesNoHandUntilThePlayerAllowsIt)
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, want);
 }
+
+// The test faults: the first throw and the first whole-table request fail, and then the server
+// serves as before, so a client that recovers plays the game to its end.
+TEST(ServerGame, TheTestFaultsFailTheFirstThrowAndWholeTableRequestThenServeAgain)
+{
+  srv::ServerOptions o = TestOptions();
+  o.robots = true;
+  o.refuseThrows = 1;
+  o.failTableInfo = 1;
+  ServerHarness server(o);
+  ScriptedSeat seat;
+  ASSERT_TRUE(seat.Enter(server.port(), 600, 1, 0));
+  ASSERT_TRUE(seat.StartGame());
+  for (int i = 0; i < 400 && seat.errors.empty() && !seat.bEnded; i++)
+    seat.Step(50);
+  ASSERT_EQ(seat.errors.size(), 1u);
+  EXPECT_EQ(seat.errors[0], "a throw was refused: " + std::to_string(GR_RESULT_FAILED));
+
+  HeadRequest h = {};
+  h.head = {600, 1, 1, 0};
+  Message r;
+  ASSERT_TRUE(seat.client.Request(GR_GET_TABLE_INFO, h, &r));
+  EXPECT_EQ(r.nCode, GR_RESULT_FAILED);
+  ASSERT_TRUE(seat.client.Request(GR_GET_TABLE_INFO, h, &r));
+  EXPECT_EQ(r.nCode, GR_RESULT_OK);
+  EXPECT_EQ(r.size(), (int)sizeof(GameTableInfo));
+
+  // Still the seat's turn: the same throw is taken now, and the game goes to its end.
+  seat.errors.clear();
+  seat.nTurn = seat.nChair;
+  ASSERT_TRUE(PlayUntilEnd({&seat}));
+  EXPECT_TRUE(seat.errors.empty()) << Errors(seat);
+  EXPECT_EQ(seat.nPlayedForMe, 0);
+}

@@ -427,7 +427,8 @@ void GameHall::PollClients()
     GetExitCodeProcess(c.hProcess, &code);
     c.bEnded = true;
     m_nEnded++;
-    m_table.Leave(c.seat.nUserID);
+    // A client leaves the table with its state block; one that ended without it (restarting
+    // itself, or gone wrong) keeps its chair, which the server also keeps for it.
     LogLine("client %d (user %d) ended: exit code %u, %lld ms after its start", c.nIndex, c.seat.nUserID,
             unsigned(code), (long long)(NowMs() - c.started));
   }

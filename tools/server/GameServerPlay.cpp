@@ -276,6 +276,10 @@ void GameServer::OnThrow(ServerConnection& c, const Request& r)
   int nChair = u->nChair;
   if (L.GetCurrentChair() != nChair || !(L.GetStatus() & TS_THROWING))
     return refuse("not its turn", GR_RESULT_FAILED);
+  if (m_options.refuseThrows > 0) {
+    m_options.refuseThrows--;
+    return refuse("on purpose", GR_RESULT_FAILED);
+  }
   int cards[64];
   FillEmpty(cards, 64);
   for (int i = 0; i < q.nCount; i++) {

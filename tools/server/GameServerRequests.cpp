@@ -439,6 +439,11 @@ void GameServer::OnGetTableInfo(ServerConnection& c, const Request& r)
   ServerTable* t = TableOf(u);
   if (!t)
     return Refuse(c, r, GR_RESULT_OBJECT_NOT_EXIST);
+  if (m_options.failTableInfo > 0) {
+    m_options.failTableInfo--;
+    LogLine("connection %d (user %d): whole table failed on purpose", c.id(), c.m_nUserID);
+    return Refuse(c, r, GR_RESULT_FAILED);
+  }
   GameTableInfo info;
   // For a player this also takes its chair out of trusteeship.
   t->logic().FillTableInfo((BYTE*)&info, sizeof(info), u->nChair, u->bLookOn);

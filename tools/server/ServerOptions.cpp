@@ -108,6 +108,8 @@ const char* ServerUsage()
          "  --greeting-timeout S  close connections without a greeting after S seconds (default 5)\n"
          "  --idle-timeout S   close connections silent for S seconds; 0: never (default 180)\n"
          "  --max-users N      users kept for the run (default 10000)\n"
+         "  --refuse-throws N  refuse the first N throws players send (for tests)\n"
+         "  --fail-table-info N  fail the first N whole-table requests (for tests)\n"
          "  --quiet            no line per game result\n";
 }
 
@@ -248,6 +250,11 @@ bool ParseServerOptions(int argc, char** argv, ServerOptions* o, std::string* er
       if (!need("a number"))
         return false;
       if (!ParseInt(v, 1, 10000000, &o->maxUsers))
+        return bad();
+    } else if (a == "--refuse-throws" || a == "--fail-table-info") {
+      if (!need("a number"))
+        return false;
+      if (!ParseInt(v, 0, 1000000, a == "--refuse-throws" ? &o->refuseThrows : &o->failTableInfo))
         return bad();
     } else {
       *error = "unknown option " + a;

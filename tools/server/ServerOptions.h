@@ -63,6 +63,10 @@ struct ServerOptions {
   int chatBurst = 5;        // chat lines one connection may send at once,
   int chatPerMinute = 30;   // and then per minute; a burst of 0: no limit
   int requestRate = 200;    // requests one connection may send at once and then per second; 0: no limit
+
+  // Failures on purpose, for tests of how a client recovers.
+  int refuseThrows = 0;   // the first N throws players send are refused
+  int failTableInfo = 0;  // the first N whole-table requests fail
 };
 
 // Fills the options from argv (and the ini it names). Answers false with a message in *error

@@ -1,11 +1,13 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KernelTestSupport.h"
 #include "plat/path.h"
 #include "plat/process.h"
+#include "plat/text.h"
 #include "win/kernel.h"
 
 namespace {
@@ -134,6 +136,46 @@ TEST(CommandLine, TakesTheHostsUtf8ArgumentsAsGbkAsCreateProcessPassesThemOn)
   argv[1] = raw.data();
   plat::set_command_line(2, argv);
   EXPECT_STREQ(GetCommandLineA(), raw.c_str());
+}
+
+// A program restarts itself by the path GetModuleFileName answers, which names the VRAK_HOME
+// folder when it is set: the running program starts, though its file lies elsewhere.
+TEST_F(Processes, TheOwnModulePathStartsTheRunningProgramWhereverVrakHomeIs)
+{
+  setenv("VRAK_HOME", dir.path().c_str(), 1);
+  plat::reset_folders();
+  char path[MAX_PATH];
+  GetModuleFileNameA(NULL, path, sizeof path);
+  Started s = run(path, "\"--gtest_filter=NoSuchSuite.NoSuchTest\"");
+  DWORD error = GetLastError();
+  unsetenv("VRAK_HOME");
+  plat::reset_folders();
+  ASSERT_TRUE(s.ok) << "error " << error;
+  EXPECT_EQ(s.exit_code, 0u);
+}
+
+// Text converted at a thread's end, after its own converters went with its thread_local objects
+// (as the application object's destructor does at the program's exit, restarting it with a GBK
+// command line).
+TEST(Text, ConvertsAtAThreadsEndAfterItsConvertersWent)
+{
+  static std::string converted, back;
+  struct AtTheEnd {
+    ~AtTheEnd()
+    {
+      plat::gbk_to_utf8("\262\342\312\324|1", converted);
+      plat::utf8_to_gbk(converted, back);
+    }
+  };
+  std::thread([] {
+    thread_local AtTheEnd last;  // made first, so it goes after the converters made below
+    (void)&last;
+    std::string warm;
+    plat::gbk_to_utf8("\262\342", warm);
+    plat::utf8_to_gbk(warm, warm);
+  }).join();
+  EXPECT_EQ(converted, "\xE6\xB5\x8B\xE8\xAF\x95|1");
+  EXPECT_EQ(back, "\262\342\312\324|1");
 }
 
 TEST(Folders, ProgramFileAndSystemFolderFollowTheEnvironment)

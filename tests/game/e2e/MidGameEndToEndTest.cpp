@@ -3,21 +3,15 @@
 // display. What happens mid-game when the server fails the client is judged by the server's log.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
-#include "HallPeers.h"
-#include "ServerPeers.h"
+#include "GamePeersTest.h"
 #include "plat/display_test.h"
 #include "platform/display/XvfbScreen.h"
 #include "platform/user/PrivateRuntimeDir.h"
@@ -34,44 +28,8 @@ const size_t npos = std::string::npos;
 // bounds leave room for a loaded machine.
 const int kGameMs = 240000;
 
-std::string ReadFile(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-int CountOf(const std::string& text, const std::string& what)
-{
-  int n = 0;
-  for (size_t at = text.find(what); at != npos; at = text.find(what, at + 1))
-    n++;
-  return n;
-}
-
-// The processes whose environment names the folder: the clients of one test, also those a
-// client started itself, which are no child of the test or of the hall.
-std::vector<pid_t> ProcessesOf(const std::string& environmentEntry)
-{
-  std::vector<pid_t> out;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-    std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != npos)
-      continue;
-    std::string env = ReadFile(entry.path().string() + "/environ");
-    for (size_t at = 0; at < env.size(); at = env.find('\0', at) + 1) {
-      if (env.compare(at, environmentEntry.size() + 1, environmentEntry + '\0') == 0) {
-        out.push_back(pid_t(atol(name.c_str())));
-        break;
-      }
-      if (env.find('\0', at) == npos)
-        break;
-    }
-  }
-  return out;
-}
+using gamee2e::CountOf;
+using gamee2e::ReadFile;
 
 // A second skin made from the first: the same files, but its pictures' colours inverted and its
 // colours changed, so every picture of it differs from the first skin's.
@@ -132,55 +90,8 @@ void MakeSecondSkin(const fs::path& skins)
   std::ofstream(second / "skin.ini", std::ios::binary) << out.str();
 }
 
-class MidGame : public ::testing::Test {
+class MidGame : public gamee2e::GamePeersTest {
 protected:
-  void SetUp() override
-  {
-    char pattern[] = "/tmp/vrak-mid-game-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_root = pattern;
-    fs::create_directories(m_root + "/home");
-    fs::create_directory_symlink(std::string(VRAK_SOURCE_DIR) + "/skins", m_root + "/home/skins");
-    setenv("VRAK_SYSTEM_DIR", (m_root + "/system").c_str(), 1);
-    setenv("VRAK_DISPLAY", "headless", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("VRAK_HOME");
-  }
-  void TearDown() override
-  {
-    hall.Stop();
-    server.Stop();
-    // A client that started itself again is nobody's child here: it goes by its folder.
-    for (pid_t pid : ProcessesOf("VRAK_SYSTEM_DIR=" + m_root + "/system"))
-      if (pid != getpid())
-        kill(pid, SIGKILL);
-    if (HasFailure())
-      printf("---- hall output\n%s\n---- server log\n%s\n---- client log\n%s\n", hall.output().c_str(),
-             ServerLog().c_str(), ClientLog().c_str());
-    std::error_code ec;
-    fs::remove_all(m_root, ec);
-  }
-  std::string ServerLog() { return ReadFile(m_root + "/server.log"); }
-  std::string ClientLog()
-  {
-    std::string all;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(m_root + "/home", ec))
-      if (entry.path().extension() == ".log")
-        all += ReadFile(entry.path().string());
-    return all;
-  }
-  // Waits until the log holds the text the given number of times.
-  bool Wait(bool client, const std::string& what, int count, int ms)
-  {
-    int64_t end = testutil::now_ms() + ms;
-    while (CountOf(client ? ClientLog() : ServerLog(), what) < count) {
-      if (testutil::now_ms() > end)
-        return false;
-      testutil::pause_ms(100);
-    }
-    return true;
-  }
   void StartPeers(std::vector<std::string> serverArgs)
   {
     std::vector<std::string> args = {"--log", m_root + "/server.log", "--robots", "on", "--robot-delay", "30", "--seed",
@@ -194,10 +105,6 @@ protected:
     unsetenv("VRAK_AUTOPLAY");
     ASSERT_TRUE(started) << hall.error();
   }
-
-  std::string m_root;
-  testutil::ServerProcess server;
-  testutil::HallProcess hall;
 };
 
 // The server refuses the client's first throw; the client asks for the whole table, which fails

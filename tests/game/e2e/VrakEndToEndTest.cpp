@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "FakeGameServer.h"
+#include "GamePeersTest.h"
 #include "HallPeers.h"
 #include "framework/protocol/GameCodes.h"
 #include "framework/protocol/RequestBodies.h"
@@ -37,13 +38,7 @@ namespace {
 testutil::PrivateRuntimeDir g_runtime;
 const size_t npos = std::string::npos;
 
-std::string ReadFile(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using gamee2e::ReadFile;
 
 // The numbers after the text on the first line that holds it.
 std::multiset<int> NumbersAfter(const std::string& log, const std::string& text)
@@ -59,52 +54,9 @@ std::multiset<int> NumbersAfter(const std::string& log, const std::string& text)
   return out;
 }
 
-class VrakEndToEnd : public ::testing::Test {
+class VrakEndToEnd : public gamee2e::GamePeersTest {
 protected:
-  void SetUp() override
-  {
-    char pattern[] = "/tmp/vrak-e2e-game-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_root = pattern;
-    fs::create_directories(m_root + "/home");
-    fs::create_directory_symlink(std::string(VRAK_SOURCE_DIR) + "/skins", m_root + "/home/skins");
-    setenv("VRAK_SYSTEM_DIR", (m_root + "/system").c_str(), 1);
-    setenv("VRAK_DISPLAY", "headless", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("VRAK_HOME");
-  }
-  void TearDown() override
-  {
-    hall.Stop();
-    server.Stop();
-    if (HasFailure())
-      printf("---- hall output\n%s\n---- server log\n%s\n---- client log\n%s\n", hall.output().c_str(),
-             ReadFile(m_root + "/server.log").c_str(), ClientLog().c_str());
-    std::error_code ec;
-    fs::remove_all(m_root, ec);
-  }
-  std::string ClientLog()
-  {
-    std::string all;
-    for (const auto& entry : fs::directory_iterator(m_root + "/home"))
-      if (entry.path().extension() == ".log")
-        all += ReadFile(entry.path().string());
-    return all;
-  }
-  bool WaitLog(const std::string& what, bool client, int ms = 20000)
-  {
-    int64_t end = testutil::now_ms() + ms;
-    while ((client ? ClientLog() : ReadFile(m_root + "/server.log")).find(what) == npos) {
-      if (testutil::now_ms() > end)
-        return false;
-      testutil::pause_ms(50);
-    }
-    return true;
-  }
-
-  std::string m_root;
-  testutil::ServerProcess server;
-  testutil::HallProcess hall;
+  bool WaitLog(const std::string& what, bool client, int ms = 20000) { return Wait(client, what, 1, ms); }
 };
 
 TEST_F(VrakEndToEnd, TheHallStartsVrakWhichEntersStartsAndHoldsTheDealtHand)

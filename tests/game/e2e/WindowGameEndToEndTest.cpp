@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "GamePeersTest.h"
 #include "HallPeers.h"
 #include "ServerPeers.h"
 #include "platform/display/XvfbScreen.h"
@@ -32,67 +33,18 @@ const int kChair = 2;
 // minute; the bounds leave room for a loaded machine.
 const int kGameMs = 240000;
 
-std::string ReadFile(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using gamee2e::CountOf;
+using gamee2e::ReadFile;
 
-int CountOf(const std::string& text, const std::string& what)
-{
-  int n = 0;
-  for (size_t at = text.find(what); at != npos; at = text.find(what, at + 1))
-    n++;
-  return n;
-}
-
-class WindowGame : public ::testing::Test {
+class WindowGame : public gamee2e::GamePeersTest {
 protected:
   void SetUp() override
   {
-    char pattern[] = "/tmp/vrak-window-game-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_root = pattern;
-    fs::create_directories(m_root + "/home");
-    fs::create_directory_symlink(std::string(VRAK_SOURCE_DIR) + "/skins", m_root + "/home/skins");
-    setenv("VRAK_SYSTEM_DIR", (m_root + "/system").c_str(), 1);
-    setenv("VRAK_DISPLAY", "headless", 1);
+    GamePeersTest::SetUp();
     setenv("VRAK_AUTOPLAY", "1", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("VRAK_HOME");
-  }
-  void TearDown() override
-  {
-    hall.Stop();
-    server.Stop();
-    if (HasFailure())
-      printf("---- hall output\n%s\n---- server log\n%s\n---- client log\n%s\n", hall.output().c_str(),
-             ServerLog().c_str(), ClientLog().c_str());
-    std::error_code ec;
-    fs::remove_all(m_root, ec);
-  }
-  std::string ServerLog() { return ReadFile(m_root + "/server.log"); }
-  std::string ClientLog()
-  {
-    std::string all;
-    for (const auto& entry : fs::directory_iterator(m_root + "/home"))
-      if (entry.path().extension() == ".log")
-        all += ReadFile(entry.path().string());
-    return all;
   }
   // Waits until the server's log holds the text the given number of times.
-  bool WaitServer(const std::string& what, int count, int ms)
-  {
-    int64_t end = testutil::now_ms() + ms;
-    while (CountOf(ServerLog(), what) < count) {
-      if (testutil::now_ms() > end)
-        return false;
-      testutil::pause_ms(100);
-    }
-    return true;
-  }
+  bool WaitServer(const std::string& what, int count, int ms) { return Wait(false, what, count, ms); }
   void StartPeers()
   {
     ASSERT_TRUE(server.Start(
@@ -123,9 +75,6 @@ protected:
     for (auto it = std::sregex_iterator(game.begin(), game.end(), requestPlay); it != std::sregex_iterator(); ++it)
       EXPECT_EQ((*it)[1].str(), std::to_string(kChair)) << (*it)[0].str();
   }
-  std::string m_root;
-  testutil::ServerProcess server;
-  testutil::HallProcess hall;
 };
 
 TEST_F(WindowGame, TheClientPlaysAWholeGameAndTheScreenShowsTheTable)

@@ -4,11 +4,13 @@
 # corpus and what it found. Found inputs (crash-*, leak-*, timeout-*, oom-*) are kept beside
 # the copy; a regression test or a corpus file is made of each by hand.
 #
-#   scripts/fuzz-long.sh [--runs N] [--time SECONDS] [--jobs N] [--build DIR] [--out DIR] [target...]
+#   scripts/fuzz-long.sh [--runs N] [--time SECONDS] [--jobs N] [--keep-going] [--build DIR] [--out DIR]
+#                        [target...]
 #
 # --runs      runs per target (default 1000000; 0 = no bound)
 # --time      seconds per target at most (default 0 = no bound)
 # --jobs      targets run side by side (default 1)
+# --keep-going  a finding does not end the run (libFuzzer's fork mode, one worker)
 # --build     the fuzz build (default build/fuzz; built first with cmake --build)
 # --out       where the corpora and findings go (default <build>/long)
 # target...   names of targets (default all, e.g. fuzz_client_notify)
@@ -16,15 +18,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=1000000 seconds=0 jobs=1 build=build/fuzz out=
-targets=()
+targets=() mode=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --time) seconds=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
+    --keep-going) mode=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1); shift ;;
     --build) build=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
-    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -49,16 +52,16 @@ run_one() {
   [ -n "$seeds" ] && [ -d "$seeds" ] && cp -rn "$seeds"/. "$dir/corpus"/
   local start end status=0
   start=$(date +%s)
-  "$bin" -runs="$runs" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=30 -print_final_stats=1 \
+  "$bin" "${mode[@]}" -runs="$runs" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=30 -print_final_stats=1 \
     -artifact_prefix="$dir/found/" "$dir/corpus" >"$dir/log" 2>&1 || status=$?
   end=$(date +%s)
-  # The last status line: "#N DONE cov: C ft: F corp: K/S ... exec/s: E".
+  # The last status line: "#N DONE cov: C ft: F corp: K/S ..." (fork mode: "#N: cov: C ft: F corp: K ...").
   local last done_runs cov ft corp found
   last=$(grep -E '^#[0-9]+' "$dir/log" | tail -1 || true)
   done_runs=$(sed -nE 's/^#([0-9]+).*/\1/p' <<<"$last")
   cov=$(sed -nE 's/.*cov: ([0-9]+).*/\1/p' <<<"$last")
   ft=$(sed -nE 's/.*ft: ([0-9]+).*/\1/p' <<<"$last")
-  corp=$(sed -nE 's/.*corp: ([0-9]+\/[0-9]+[a-zA-Z]*).*/\1/p' <<<"$last")
+  corp=$(sed -nE 's/.*corp: ([0-9]+(\/[0-9]+[a-zA-Z]*)?).*/\1/p' <<<"$last")
   found=$(find "$dir/found" -type f | wc -l)
   printf '%-24s runs %-9s time %6ss  cov %-6s ft %-7s corpus %-12s found %s  exit %s\n' \
     "$name" "${done_runs:-?}" "$((end - start))" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$found" "$status" \

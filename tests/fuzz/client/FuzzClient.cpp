@@ -64,6 +64,12 @@ Client& Build()
     setenv("VRAK_DISPLAY", "headless", 1);
     setenv("VRAK_SCREEN", "1024x768", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Addresses come from the input: every fetch goes to a proxy that is not there, so that no
+    // name is looked up and nothing leaves the machine.
+    for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+      setenv(proxy, "http://127.0.0.1:9", 1);
+    unsetenv("no_proxy");
+    unsetenv("NO_PROXY");
     setenv("XDG_RUNTIME_DIR", MakeFolder("run").c_str(), 1);
     c->root = MakeFolder("home");
     fs::create_directory_symlink(std::string(VRAK_SOURCE_DIR) + "/skins", c->root + "/skins");

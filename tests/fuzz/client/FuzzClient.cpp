@@ -174,9 +174,16 @@ const char* Home() { return Build().root.c_str(); }
 void CloseNewWindows()
 {
   Client& c = Build();
-  for (HWND hwnd : TopLevelWindows())
-    if (!c.baseline.count(hwnd) && ::IsWindow(hwnd))
+  // The countdown boxes delete themselves when they go; the frame's own popups (the player's
+  // details) live as long as the frame and are only hidden, as their close does.
+  for (HWND hwnd : TopLevelWindows()) {
+    if (c.baseline.count(hwnd) || !::IsWindow(hwnd))
+      continue;
+    if (::GetDlgItem(hwnd, IDC_MSG_TEXT))
       ::DestroyWindow(hwnd);
+    else
+      ::ShowWindow(hwnd, SW_HIDE);
+  }
 }
 
 void Paint()

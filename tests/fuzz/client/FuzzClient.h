@@ -66,7 +66,7 @@ void Reset(int nChair, BOOL bLookOn, int nRoomFlags2);
 // Handles what the UI thread has queued. The frame is never closed: a box that goes away asks
 // it to close, and the harness keeps it; the enter request, which needs a server, is dropped.
 void Drain();
-// Destroys the top-level windows that the input opened (boxes, popups).
+// Ends the boxes that the input opened and hides the popups it showed.
 void CloseNewWindows();
 // A top-level window of the target's own, kept by CloseNewWindows.
 void KeepWindow(HWND hwnd);

@@ -10,7 +10,7 @@
 #   notification latency  bench_frame_notify BM_NotificationToItsHandler / BM_BarePostMessage
 #   table OnDraw          any bench_* with BM_TableOnDraw / BM_MemcpyFrame
 #   throw to redrawn hand any bench_* with BM_ThrowClickToRedrawnHand / BM_MemcpyHandRect
-#   start via the hall    bench_hall BM_ClientStartToGameReady / BM_ProcessStartReference
+#   start via the hall    bench_hall BM_VrakStartToGameReady / BM_ProcessStartReference
 #   idle CPU at the table any bench_* with BM_IdleCpuAtTable (counter cpu_percent)
 #   resident memory       bench_memory ("ratio")
 set -euo pipefail
@@ -113,8 +113,9 @@ gbench_row "  GDI table scene / memcpy frame" gdi_bench BM_TableScene BM_MemcpyF
 # 4. A throw click to the redrawn hand.
 gbench_row "throw click to redrawn hand / memcpy" "" BM_ThrowClickToRedrawnHand BM_MemcpyHandRect
 # 5. The client's start through the hall to its main window, against a bare process start.
-gbench_row "start via hall to main window / process start" bench_hall BM_ClientStartToGameReady \
+gbench_row "start via hall to main window / process start" bench_hall BM_VrakStartToGameReady \
   BM_ProcessStartReference
+gbench_row "  framework test client, the same" bench_hall BM_ClientStartToGameReady BM_ProcessStartReference
 # 6. Idle CPU at the table.
 if program=$(find_bench BM_IdleCpuAtTable); then
   if out=$(gbench "$program" BM_IdleCpuAtTable BM_IdleCpuAtTable); then

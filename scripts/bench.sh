@@ -8,10 +8,10 @@
 # The rows look for these programs and benchmark names (bench/README.md):
 #   request round trip     bench_framework_request ("Ratio of medians: SendRequest / bare")
 #   notification latency  bench_frame_notify BM_NotificationToItsHandler / BM_BarePostMessage
-#   table OnDraw          any bench_* with BM_TableOnDraw / BM_MemcpyFrame
-#   throw to redrawn hand any bench_* with BM_ThrowClickToRedrawnHand / BM_MemcpyHandRect
+#   table OnDraw          table_view_bench BM_TableFullPaint / BM_MemcpyFrame
+#   throw to redrawn hand bench_game_throw ("Ratio of medians: click to redrawn hand / request alone")
 #   start via the hall    bench_hall BM_VrakStartToGameReady / BM_ProcessStartReference
-#   idle CPU at the table any bench_* with BM_IdleCpuAtTable (counter cpu_percent)
+#   idle CPU at the table table_view_bench BM_IdleBetweenTurns (counter cpu_percent_of_core)
 #   resident memory       bench_memory ("ratio")
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,15 +45,6 @@ gbench() {
   echo "$out"
 }
 
-# A benchmark by name in any program: the program's name, or nothing.
-find_bench() {
-  for p in "$bin"/bench_* "$bin"/*_bench; do
-    [ -x "$p" ] || continue
-    if "$p" --benchmark_list_tests=true 2>/dev/null | grep -q "^$1"; then basename "$p"; return 0; fi
-  done
-  return 1
-}
-
 rows="$work/rows"
 : >"$rows"
 row() { printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" >>"$rows"; }
@@ -82,9 +73,8 @@ else:
 PY
 }
 
-gbench_row() {  # <label> <program or ""> <benchmark> <reference>
+gbench_row() {  # <label> <program> <benchmark> <reference>
   local label=$1 program=$2 name=$3 ref=$4 out
-  [ -n "$program" ] || program=$(find_bench "$name") || { row "$label" "not built" "" ""; return; }
   if out=$(gbench "$program" "$name" "$ref"); then
     IFS=$'\t' read -r v r q < <(ratio_of "$out" "$name" "$ref")
     row "$label" "$v" "$r" "$q"
@@ -105,27 +95,35 @@ else
 fi
 # 2. Notification latency against a bare post.
 gbench_row "notification to handler / bare post" bench_frame_notify BM_NotificationToItsHandler BM_BarePostMessage
-# 3. The table pane's OnDraw against a copy of the frame.
-gbench_row "table OnDraw / memcpy" "" BM_TableOnDraw BM_MemcpyFrame
+# 3. The table pane's OnDraw (its full paint) against a copy of the frame.
+gbench_row "table OnDraw / memcpy" table_view_bench BM_TableFullPaint BM_MemcpyFrame
 # Beside it, what exists: the own hand's redraw and a table scene of the drawing layer.
 gbench_row "  own hand redraw / memcpy of its rect" card_board_bench BM_RedrawOwnHand BM_MemcpyHandRect
 gbench_row "  GDI table scene / memcpy frame" gdi_bench BM_TableScene BM_MemcpyFrame
-# 4. A throw click to the redrawn hand.
-gbench_row "throw click to redrawn hand / memcpy" "" BM_ThrowClickToRedrawnHand BM_MemcpyHandRect
+# 4. A throw click to the redrawn hand, against the throw request alone.
+if [ -x "$bin/bench_game_throw" ]; then
+  out=$("$bin/bench_game_throw" 2>&1 || true)
+  click=$(sed -nE 's/^Click on a card .*median ([0-9.]+) us.*/\1 us/p' <<<"$out" | head -1)
+  request=$(sed -nE 's/^The throw request alone.*median ([0-9.]+) us.*/\1 us/p' <<<"$out" | head -1)
+  ratio=$(sed -nE 's/^Ratio of medians: click to redrawn hand \/ request alone ([0-9.]+).*/\1/p' <<<"$out" | head -1)
+  row "throw click to redrawn hand / request alone" "${click:-failed}" "${request:--}" "${ratio:--}"
+else
+  row "throw click to redrawn hand / request alone" "not built" "" ""
+fi
 # 5. The client's start through the hall to its main window, against a bare process start.
 gbench_row "start via hall to main window / process start" bench_hall BM_VrakStartToGameReady \
   BM_ProcessStartReference
 gbench_row "  framework test client, the same" bench_hall BM_ClientStartToGameReady BM_ProcessStartReference
-# 6. Idle CPU at the table.
-if program=$(find_bench BM_IdleCpuAtTable); then
-  if out=$(gbench "$program" BM_IdleCpuAtTable BM_IdleCpuAtTable); then
-    cpu=$(python3 -c 'import json,sys; b=json.load(open(sys.argv[1]))["benchmarks"][0]; print("%.2f %%" % b.get("cpu_percent", float("nan")))' "$out")
-    row "idle CPU at the table" "$cpu" "-" "-"
+# 6. Idle CPU at the table, as a share of one core.
+if [ -x "$bin/table_view_bench" ]; then
+  if out=$(gbench table_view_bench BM_IdleBetweenTurns BM_IdleBetweenTurns); then
+    cpu=$(python3 -c 'import json,sys; b=json.load(open(sys.argv[1]))["benchmarks"][0]; print("%.2f %%" % b.get("cpu_percent_of_core", float("nan")))' "$out")
+    row "idle CPU at the table (share of a core)" "$cpu" "100 %" "$(python3 -c 'import sys; print("%.4f" % (float(sys.argv[1].split()[0]) / 100))' "$cpu" 2>/dev/null || echo -)"
   else
-    row "idle CPU at the table" "failed" "" ""
+    row "idle CPU at the table (share of a core)" "failed" "" ""
   fi
 else
-  row "idle CPU at the table" "not built" "" ""
+  row "idle CPU at the table (share of a core)" "not built" "" ""
 fi
 # 7. Resident memory with the skin and every face loaded.
 if [ -x "$bin/bench_memory" ]; then

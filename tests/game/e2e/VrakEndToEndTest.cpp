@@ -257,6 +257,9 @@ TEST_F(VrakEndToEnd, StartedByHandVrakOffersToStartTheHall)
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       ADD_FAILURE() << "vrak did not end after the box";
+    } else {
+      // Exit code 0, which a sanitizer build changes when the client leaves memory behind.
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
     for (int i = 0; i < 40 && !fs::exists(marker); i++)
       testutil::pause_ms(50);

@@ -69,6 +69,90 @@ bool make_source(const Dc& dst, int& wd, int& hd, const Dc& src, int xs, int ys,
 
 uint32_t div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
 
+// Windows' source-over blend with the four channels of a pixel in the 16-bit lanes of one
+// 64-bit word: lanes hold products up to 255 * 255, so one multiply serves all four channels.
+constexpr uint64_t kLaneLow = 0x00FF00FF00FF00FFull;
+
+uint64_t spread(uint32_t w)
+{
+  uint64_t x = w;
+  x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+  return (x | (x << 8)) & kLaneLow;
+}
+
+uint32_t gather(uint64_t x)
+{
+  x &= kLaneLow;
+  x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
+  return uint32_t(x | (x >> 16));
+}
+
+// Rounded division by 255 in every lane, exact for lanes up to 255 * 255.
+uint64_t div255_lanes(uint64_t x)
+{
+  x += 0x0080008000800080ull;
+  x += (x >> 8) & kLaneLow;
+  return (x >> 8) & kLaneLow;
+}
+
+// Lanes above 255 (sums of two blended terms, at most 510) clamped to 255.
+uint64_t saturate_lanes(uint64_t x)
+{
+  uint64_t over = (x >> 8) & 0x0001000100010001ull;
+  return (x | (over * 0xFF)) & kLaneLow;
+}
+
+// Per-pixel alpha: dst = src * sca / 255 + dst * (255 - a) / 255 with a = src alpha * sca / 255,
+// each term rounded, clamped. A source word of 0 leaves the destination as it is, and with a
+// constant alpha of 255 an opaque one replaces it, so those skip the arithmetic.
+void blend_per_pixel(uint32_t* d, const uint32_t* s, int n, uint32_t sca)
+{
+  if (sca == 255) {
+    for (int i = 0; i < n;) {
+      // Cards and icons are mostly opaque or empty: four such words at a time.
+      if (i + 4 <= n) {
+        uint32_t all = s[i] & s[i + 1] & s[i + 2] & s[i + 3];
+        if ((all >> 24) == 255) {
+          std::memcpy(d + i, s + i, 16);
+          i += 4;
+          continue;
+        }
+        if ((s[i] | s[i + 1] | s[i + 2] | s[i + 3]) == 0) {
+          i += 4;
+          continue;
+        }
+      }
+      uint32_t sp = s[i], a = sp >> 24;
+      if (a == 255)
+        d[i] = sp;
+      else if (sp != 0)
+        d[i] = gather(saturate_lanes(spread(sp) + div255_lanes(spread(d[i]) * (255 - a))));
+      ++i;
+    }
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    uint32_t sp = s[i];
+    if (sp == 0)
+      continue;
+    uint32_t a = div255((sp >> 24) * sca);
+    d[i] = gather(saturate_lanes(div255_lanes(spread(sp) * sca) + div255_lanes(spread(d[i]) * (255 - a))));
+  }
+}
+
+// Constant alpha only: dst = (src * sca + dst * (255 - sca)) / 255, rounded once.
+void blend_constant(uint32_t* d, const uint32_t* s, int n, uint32_t sca)
+{
+  if (sca == 255) {
+    std::memcpy(d, s, size_t(n) * 4);
+    return;
+  }
+  if (sca == 0)
+    return;
+  for (int i = 0; i < n; ++i)
+    d[i] = gather(div255_lanes(spread(s[i]) * sca + spread(d[i]) * (255 - sca)));
+}
+
 }  // namespace
 
 BOOL WINAPI StretchBlt(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int ys, int ws, int hs, DWORD code)
@@ -160,23 +244,17 @@ BOOL WINAPI AlphaBlend(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs
   const uint32_t sca = bf.SourceConstantAlpha;
   const bool per_pixel = bf.AlphaFormat & AC_SRC_ALPHA;
   RECT dst{dc->sx(xd), dc->sy(yd), dc->sx(xd + wd), dc->sy(yd + hd)};
+  // Blending a bitmap onto an overlapping part of itself fails, as on Windows.
+  if (dc->target() == sb && !rect_empty(rect_intersect(dst, src.rect))) {
+    set_error(kErrorInvalidParameter);
+    return FALSE;
+  }
   SpanWalker walker(*dc, dst, &src);
   walker.run([&](uint32_t* d, const uint32_t* s, int, int, int n) {
-    for (int i = 0; i < n; ++i) {
-      uint32_t sp = s[i], dp = d[i];
-      uint32_t a = per_pixel ? div255((sp >> 24) * sca) : sca;
-      if (per_pixel && sca == 255 && a == 255) {
-        d[i] = sp;
-        continue;
-      }
-      uint32_t out = 0;
-      for (int c = 0; c < 32; c += 8) {
-        uint32_t sc = (sp >> c) & 0xFF, dcv = (dp >> c) & 0xFF;
-        uint32_t v = per_pixel ? div255(sc * sca) + div255(dcv * (255 - a)) : div255(sc * sca + dcv * (255 - sca));
-        out |= std::min<uint32_t>(v, 255) << c;
-      }
-      d[i] = out;
-    }
+    if (per_pixel)
+      blend_per_pixel(d, s, n, sca);
+    else
+      blend_constant(d, s, n, sca);
   });
   return TRUE;
 }

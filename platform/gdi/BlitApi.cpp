@@ -102,36 +102,51 @@ uint64_t saturate_lanes(uint64_t x)
   return (x | (over * 0xFF)) & kLaneLow;
 }
 
+// Two pixels at once, one byte a channel widened to 16-bit lanes.
+typedef uint8_t Bytes8 __attribute__((vector_size(8)));
+typedef uint16_t Lanes8 __attribute__((vector_size(16)));
+
+Lanes8 div255_vector(Lanes8 x)
+{
+  x += 128;
+  return (x + (x >> 8)) >> 8;
+}
+
+void blend_two(uint32_t* d, const uint32_t* s, uint16_t sca)
+{
+  Bytes8 sb, db;
+  std::memcpy(&sb, s, 8);
+  std::memcpy(&db, d, 8);
+  Lanes8 sv = __builtin_convertvector(sb, Lanes8), dv = __builtin_convertvector(db, Lanes8);
+  Lanes8 av = __builtin_shufflevector(sv, sv, 3, 3, 3, 3, 7, 7, 7, 7);
+  if (sca != 255) {
+    sv = div255_vector(sv * sca);
+    av = div255_vector(av * sca);
+  }
+  Lanes8 out = sv + div255_vector(dv * (uint16_t(255) - av));
+  Lanes8 over = out > uint16_t(255);
+  out = (out & ~over) | (over & uint16_t(255));
+  Bytes8 ob = __builtin_convertvector(out, Bytes8);
+  std::memcpy(d, &ob, 8);
+}
+
 // Per-pixel alpha: dst = src * sca / 255 + dst * (255 - a) / 255 with a = src alpha * sca / 255,
-// each term rounded, clamped. A source word of 0 leaves the destination as it is, and with a
-// constant alpha of 255 an opaque one replaces it, so those skip the arithmetic.
+// each term rounded, clamped. Four opaque pixels (with a constant alpha of 255) are copied and
+// four empty ones skipped: the formula gives them the same result.
 void blend_per_pixel(uint32_t* d, const uint32_t* s, int n, uint32_t sca)
 {
-  if (sca == 255) {
-    for (int i = 0; i < n;) {
-      // Cards and icons are mostly opaque or empty: four such words at a time.
-      if (i + 4 <= n) {
-        uint32_t all = s[i] & s[i + 1] & s[i + 2] & s[i + 3];
-        if ((all >> 24) == 255) {
-          std::memcpy(d + i, s + i, 16);
-          i += 4;
-          continue;
-        }
-        if ((s[i] | s[i + 1] | s[i + 2] | s[i + 3]) == 0) {
-          i += 4;
-          continue;
-        }
-      }
-      uint32_t sp = s[i], a = sp >> 24;
-      if (a == 255)
-        d[i] = sp;
-      else if (sp != 0)
-        d[i] = gather(saturate_lanes(spread(sp) + div255_lanes(spread(d[i]) * (255 - a))));
-      ++i;
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    if (sca == 255 && ((s[i] & s[i + 1] & s[i + 2] & s[i + 3]) >> 24) == 255) {
+      std::memcpy(d + i, s + i, 16);
+      continue;
     }
-    return;
+    if ((s[i] | s[i + 1] | s[i + 2] | s[i + 3]) == 0)
+      continue;
+    blend_two(d + i, s + i, uint16_t(sca));
+    blend_two(d + i + 2, s + i + 2, uint16_t(sca));
   }
-  for (int i = 0; i < n; ++i) {
+  for (; i < n; ++i) {
     uint32_t sp = s[i];
     if (sp == 0)
       continue;

@@ -912,6 +912,18 @@ void CCardBoard::DrawDeck(CDC* pDC)
   DrawPlaced(pDC);
 }
 
+CBitmap* CBoardBuffer::Get(CDC* pDC, int cx, int cy)
+{
+  CSize size(std::max(cx, 1), std::max(cy, 1));
+  if (!m_bitmap.GetSafeHandle() || size != m_size) {
+    m_bitmap.DeleteObject();
+    if (!m_bitmap.CreateCompatibleBitmap(pDC, size.cx, size.cy))
+      return nullptr;
+    m_size = size;
+  }
+  return &m_bitmap;
+}
+
 void CCardBoard::PaintPart(const CRect& rect, int nSeat, int nWhat)
 {
   CTableHost* pView = GetTableView();
@@ -921,12 +933,12 @@ void CCardBoard::PaintPart(const CRect& rect, int nSeat, int nWhat)
   CClientDC dc(pWnd);
   CDC memDC;
   CDC* pDC = &dc;
-  CBitmap bitmap;
   CBitmap* pOld = nullptr;
-  if (nWhat != PART_ERASE_THROWN) {
+  CBitmap* pBitmap =
+      nWhat != PART_ERASE_THROWN ? m_buffer.Get(&dc, pView->GetViewWidth(), pView->GetViewHeight()) : nullptr;
+  if (pBitmap) {
     memDC.CreateCompatibleDC(&dc);
-    bitmap.CreateCompatibleBitmap(&dc, std::max(pView->GetViewWidth(), 1), std::max(pView->GetViewHeight(), 1));
-    pOld = memDC.SelectObject(&bitmap);
+    pOld = memDC.SelectObject(pBitmap);
     pDC = &memDC;
   }
   // Everything drawn here is clipped to the part, so elements outside it stay as they are.

@@ -21,6 +21,17 @@
 
 class CGameInfoBox;
 
+// The off-screen bitmap of the boards' partial repaints, of the table pane's size: kept from one
+// repaint to the next while the size stays (only the repainted part is drawn and copied out).
+class CBoardBuffer {
+public:
+  CBitmap* Get(CDC* pDC, int cx, int cy);
+
+private:
+  CBitmap m_bitmap;
+  CSize m_size{0, 0};
+};
+
 struct CardSlot {
   int nCard;  // -1 empty; a face-down hand may hold the placeholder 0
   int x, y;   // offset from the area's top-left
@@ -190,6 +201,7 @@ private:
   };
   std::vector<PlacedCard> m_placed;
   std::vector<CRect> m_pieces, m_split;
+  CBoardBuffer m_buffer;
   CardSlot m_hands[4][CARD_SLOTS];
   CardSlot m_thrown[4][CARD_SLOTS];
   CardSlot m_deck[DECK_SLOTS];

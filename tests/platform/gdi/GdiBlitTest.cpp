@@ -108,6 +108,31 @@ TEST(GdiBlit, ColourToMonoMarksTheSourceBackgroundAndMonoToColourUsesTheDestinat
   DeleteDC(mono_dc);
 }
 
+TEST(GdiBlit, ColourToMonoRunsOfEveryOffsetAndWidthSetTheirBitsAndLeaveTheOthers)
+{
+  Canvas src(40, 1);
+  const COLORREF key = RGB(1, 2, 3);
+  for (int x = 0; x < 40; ++x)
+    SetPixel(src.dc, x, 0, (x * 7) % 3 == 0 ? key : RGB(200, 0, 0));
+  SetBkColor(src.dc, key);
+  HDC mono_dc = CreateCompatibleDC(nullptr);
+  HBITMAP mono = CreateBitmap(40, 1, 1, 1, nullptr);
+  HGDIOBJ old = SelectObject(mono_dc, mono);
+  for (int offset = 0; offset < 10; ++offset)
+    for (int width = 1; width <= 24; ++width) {
+      PatBlt(mono_dc, 0, 0, 40, 1, BLACKNESS);
+      BitBlt(mono_dc, offset, 0, width, 1, src.dc, offset, 0, SRCCOPY);
+      for (int x = 0; x < 40; ++x) {
+        bool inside = x >= offset && x < offset + width;
+        COLORREF want = inside && (x * 7) % 3 == 0 ? RGB(255, 255, 255) : RGB(0, 0, 0);
+        ASSERT_EQ(GetPixel(mono_dc, x, 0), want) << "offset " << offset << " width " << width << " at " << x;
+      }
+    }
+  SelectObject(mono_dc, old);
+  DeleteObject(mono);
+  DeleteDC(mono_dc);
+}
+
 TEST(GdiBlit, RasterOperationsCombinePatternSourceAndDestination)
 {
   const COLORREF P = RGB(0xF0, 0x0F, 0x55), S = RGB(0xCC, 0x33, 0x0F), D = RGB(0xAA, 0x66, 0xF0);

@@ -19,6 +19,7 @@ void run_rop(Dc& dc, const RECT& dst, const BlitSource* src, uint8_t rop)
   std::vector<uint32_t> p, tmp;
   std::vector<uint8_t> mask;
   SpanWalker walker(dc, dst, src);
+  walker.set_write_only(!brush && !rop_uses_dest(rop));
   walker.run([&](uint32_t* d, const uint32_t* s, int x, int y, int n) {
     if (!brush) {
       apply_rop3(rop, d, s, nullptr, n);

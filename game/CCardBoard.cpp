@@ -759,55 +759,51 @@ const CCardBoard::CardCover& CCardBoard::CoverOf(const CxImage& image)
   const int w = int(image.GetWidth()), h = int(image.GetHeight());
   if (!image.IsValid())
     return cover;
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = w;
-  bmi.bmiHeader.biHeight = -h;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
+  // A 32-bit bitmap starts black with alpha 0; WHITENESS sets every bit of the other one.
   HDC hdc = ::CreateCompatibleDC(NULL);
-  void* pBits[2] = {};
-  HBITMAP hBitmaps[2] = {};
+  std::vector<uint32_t> pixels[2];
   for (int i = 0; i < 2; i++) {
-    hBitmaps[i] = ::CreateDIBSection(hdc, &bmi, DIB_RGB_COLORS, &pBits[i], NULL, 0);
-    if (!hBitmaps[i] || !pBits[i])
-      continue;
-    std::memset(pBits[i], i == 0 ? 0x00 : 0xFF, size_t(w) * h * 4);
-    HGDIOBJ hOld = ::SelectObject(hdc, hBitmaps[i]);
-    image.Draw(hdc, 0, 0);
-    ::SelectObject(hdc, hOld);
-  }
-  if (pBits[0] && pBits[1]) {
-    const uint32_t* pBlack = static_cast<const uint32_t*>(pBits[0]);
-    const uint32_t* pWhite = static_cast<const uint32_t*>(pBits[1]);
-    std::vector<char> colOpaque(size_t(w), 1), rowOpaque(size_t(h), 1);
-    for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++)
-        if (pBlack[size_t(y) * w + x] != pWhite[size_t(y) * w + x])
-          colOpaque[size_t(x)] = rowOpaque[size_t(y)] = 0;
-    // The longest run of opaque columns (rows) is the band.
-    auto longest = [](const std::vector<char>& opaque, int& first, int& last) {
-      first = last = 0;
-      for (int i = 0, start = 0; i <= int(opaque.size()); i++) {
-        if (i < int(opaque.size()) && opaque[size_t(i)])
-          continue;
-        if (i - start > last - first)
-          first = start, last = i;
-        start = i + 1;
-      }
-    };
-    int a, b;
-    longest(colOpaque, a, b);
-    if (b > a)
-      cover.cols.SetRect(a, 0, b, h);
-    longest(rowOpaque, a, b);
-    if (b > a)
-      cover.rows.SetRect(0, a, w, b);
-  }
-  for (HBITMAP hBitmap : hBitmaps)
+    HBITMAP hBitmap = ::CreateBitmap(w, h, 1, 32, NULL);
+    HGDIOBJ hOld = hBitmap ? ::SelectObject(hdc, hBitmap) : NULL;
+    if (hOld) {
+      if (i == 1)
+        ::PatBlt(hdc, 0, 0, w, h, WHITENESS);
+      image.Draw(hdc, 0, 0);
+      ::SelectObject(hdc, hOld);
+      pixels[i].resize(size_t(w) * h);
+      LONG nBytes = LONG(pixels[i].size() * 4);
+      if (::GetBitmapBits(hBitmap, nBytes, pixels[i].data()) != nBytes)
+        pixels[i].clear();
+    }
     if (hBitmap)
       ::DeleteObject(hBitmap);
+  }
   ::DeleteDC(hdc);
+  if (pixels[0].empty() || pixels[1].empty())
+    return cover;
+  std::vector<char> colOpaque(size_t(w), 1), rowOpaque(size_t(h), 1);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      if (pixels[0][size_t(y) * w + x] != pixels[1][size_t(y) * w + x])
+        colOpaque[size_t(x)] = rowOpaque[size_t(y)] = 0;
+  // The longest run of opaque columns (rows) is the band.
+  auto longest = [](const std::vector<char>& opaque, int& first, int& last) {
+    first = last = 0;
+    for (int i = 0, start = 0; i <= int(opaque.size()); i++) {
+      if (i < int(opaque.size()) && opaque[size_t(i)])
+        continue;
+      if (i - start > last - first)
+        first = start, last = i;
+      start = i + 1;
+    }
+  };
+  int a, b;
+  longest(colOpaque, a, b);
+  if (b > a)
+    cover.cols.SetRect(a, 0, b, h);
+  longest(rowOpaque, a, b);
+  if (b > a)
+    cover.rows.SetRect(0, a, w, b);
   return cover;
 }
 

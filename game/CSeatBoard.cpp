@@ -337,11 +337,14 @@ void CSeatBoard::PaintOffscreen(const CRect& rect, BOOL bSeat, int nSeat)
   if (!pWnd || !pWnd->GetSafeHwnd())
     return;
   CClientDC dc(pWnd);
+  CBitmap* pBitmap = m_buffer.Get(&dc, pView->GetViewWidth(), pView->GetViewHeight());
+  if (!pBitmap)
+    return;
   CDC memDC;
   memDC.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, std::max(pView->GetViewWidth(), 1), std::max(pView->GetViewHeight(), 1));
-  CBitmap* pOld = memDC.SelectObject(&bitmap);
+  CBitmap* pOld = memDC.SelectObject(pBitmap);
+  // Only the part is copied out: what falls outside it need not be drawn.
+  memDC.IntersectClipRect(&rect);
   pView->DrawExtras(&memDC, rect);
   if (bSeat) {
     DrawSeat(&memDC, nSeat);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "framework/CGameApp.h"
 #include "framework/FrameworkUtil.h"
@@ -19,7 +20,15 @@ namespace {
 const COLORREF kMagenta = RGB(255, 0, 255);
 const COLORREF kGreen = RGB(0, 255, 0);
 
-void CopyText(char* pDest, size_t nSize, const char* pSrc) { snprintf(pDest, nSize, "%s", pSrc ? pSrc : ""); }
+// The source may be the destination itself (a seat given its own name back): snprintf from a
+// buffer into the same buffer empties it, so the text goes through a copy.
+void CopyText(char* pDest, size_t nSize, const char* pSrc)
+{
+  if (!nSize)
+    return;
+  std::string text = pSrc ? pSrc : "";
+  snprintf(pDest, nSize, "%s", text.c_str());
+}
 }  // namespace
 
 CSeatBoard::CSeatBoard()

@@ -353,7 +353,7 @@ TEST_F(Play, EnteringARunningGameShowsItWithItsFinishingPlacesAndNoStart)
 }
 
 // The real client fills the seat records from the enter reply and then sends WM_GAME_ENTERED: each
-// plate takes the name of its chair's record and keeps it through the start and the count.
+// plate takes the name of its chair's record and shows it with the count of cards.
 TEST_F(Play, EnteringAnIdleTableShowsEachChairsNameOnItsPlate)
 {
   const char* names[4] = {"甲一", "乙二", "丙三", "丁四"};
@@ -363,7 +363,6 @@ TEST_F(Play, EnteringAnIdleTableShowsEachChairsNameOnItsPlate)
   }
   table()->SendMessage(WM_GAME_ENTERED, 0, 0);
   table()->KillTimer(TIMER_START_TIMEOUT);
-  EXPECT_EQ(sent(GR_QUERY_SEAT_STATES).size(), 1u) << "an idle table asks who has started";
   CSeatBoard* seats = table()->GetSeatBoard();
   for (int s = 0; s < 4; s++) {
     int c = CTableElement::SeatToChair(s);

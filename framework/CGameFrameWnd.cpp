@@ -525,6 +525,11 @@ void CGameFrameWnd::StartNotifyDownload()
   CGameApp* pApp = GetGameApp();
   if (!pApp)
     return;
+  // Without a site there is no address to fetch from, only a malformed one.
+  if (pApp->GetSiteRoot().IsEmpty()) {
+    OskLogWrite("notice download: no site address, no notice fetched");
+    return;
+  }
   if (m_pRunningNotice) {
     OskLogWrite("notice download still running: this one waits its turn");
     return;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "framework/CGameApp.h"
 #include "framework/FrameworkUtil.h"
@@ -20,10 +21,12 @@ namespace {
 const COLORREF kMagenta = RGB(255, 0, 255);
 const COLORREF kGreen = RGB(0, 255, 0);
 
-// Cut on a character boundary, so a long name keeps no lone lead byte.
+// Cut on a character boundary, so a long name keeps no lone lead byte. The source may be the
+// destination itself (a seat given its own name back), so the text goes through a copy.
 void CopyText(char* pDest, size_t nSize, const char* pSrc)
 {
-  plat::Reader::copy_text(pSrc ? pSrc : "", pSrc ? strlen(pSrc) : 0, pDest, nSize);
+  std::string text = pSrc ? pSrc : "";
+  plat::Reader::copy_text(text.data(), text.size(), pDest, nSize);
 }
 }  // namespace
 

@@ -997,6 +997,19 @@ TEST_F(FrameFixture, TheNoticeIsDownloadedOnceAtATimeAndOnlyWhenItIsANotice)
   ::Sleep(300);
 }
 
+TEST_F(FrameFixture, WithoutASiteAddressNoNoticeIsFetched)
+{
+  testutil::TestFolders folders;
+  testutil::LocalHttpServer server;
+  ServeNotice(server, "<notify>x</notify>");
+  app().m_enterInfo.szSiteRoot[0] = 0;
+  frame->StartNotifyDownload();
+  EXPECT_EQ(frame->GetNoticeTaskCount(), 0) << "no download started";
+  pump_for(200);
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_TRUE(chat->lines.empty());
+}
+
 TEST_F(FrameFixture, ANoticeReadyForAFrameThatIsGoneLeavesNothingBehind)
 {
   // The leak checker at the end of the run is the judge here.

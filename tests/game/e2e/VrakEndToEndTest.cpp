@@ -197,7 +197,8 @@ TEST_F(VrakEndToEnd, UnderTrusteeshipTheClientPlaysAWholeGameAndStartsTheNext)
   }
   EXPECT_EQ(clientLog.find("table state: fetched again"), npos);
 
-  // After each throw the thrower's plate shows the count the server sent ("name(n)", no count at 0).
+  // After each throw the thrower's plate shows its name and the count the server sent ("name(n)",
+  // no count at 0).
   std::vector<std::string> plates = LinesWith(clientLog, "cards thrown: chair ");
   EXPECT_GE(plates.size(), 27u);
   for (const std::string& line : plates) {
@@ -208,6 +209,15 @@ TEST_F(VrakEndToEnd, UnderTrusteeshipTheClientPlaysAWholeGameAndStartsTheNext)
     size_t open = line.rfind('(');
     int shown = open != npos && line.back() == '"' && line[line.size() - 2] == ')' ? atoi(line.c_str() + open + 1) : 0;
     EXPECT_EQ(shown, server_count) << line;
+    // The plate carries the player's name before the count: the own "玩家1001", a robot's own.
+    size_t quote = line.find("shows \"");
+    ASSERT_NE(quote, npos) << line;
+    size_t end = shown != 0 ? open : line.size() - 1;
+    std::string name = line.substr(quote + 7, end - quote - 7);
+    EXPECT_FALSE(name.empty()) << line;
+    if (line.find("chair 2,") != npos) {
+      EXPECT_NE(name.find("1001"), npos) << line;
+    }
   }
 
   // The result window shows the server's settlement of the first game.

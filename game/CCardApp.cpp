@@ -1,6 +1,8 @@
 #include "game/CCardApp.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "afx/CDocument.h"
 #include "framework/CGameDoc.h"
@@ -50,6 +52,8 @@ const char* CCardApp::GetCodeName(int nIndex) const
 
 BOOL CCardApp::InitInstance()
 {
+  const char* pszAutoPlay = getenv("VRAK_AUTOPLAY");
+  m_bAutoPlay = pszAutoPlay && strcmp(pszAutoPlay, "1") == 0;
   LoadGameSettings();
   InitCodeNames();
   if (!CGameApp::InitInstance())

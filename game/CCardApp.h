@@ -51,6 +51,10 @@ public:
   CGameInfoBox& GetInfoBox() { return m_infoBox; }
   GameSettings& GetGameSettings() { return m_settings; }
   const char* GetCodeName(int nIndex) const;
+  // VRAK_AUTOPLAY=1 at start-up: the client presses start itself and plays every game under
+  // trusteeship (for runs without a person).
+  BOOL IsAutoPlay() const { return m_bAutoPlay; }
+  void SetAutoPlay(BOOL bOn) { m_bAutoPlay = bOn; }
 
 private:
   CCardSkin m_skin;
@@ -59,4 +63,5 @@ private:
   CCardNotifyHandler m_notifyHandler;
   CGameInfoBox m_infoBox;
   char m_szCodeNames[CODE_NAME_COUNT][CODE_NAME_SIZE] = {};
+  BOOL m_bAutoPlay = FALSE;
 };

@@ -13,7 +13,7 @@
 
 namespace {
 enum { SLOTS_ALL = 0, SLOTS_SELECTED = 1, SLOTS_UNSELECTED = 2 };
-enum { PART_HAND = 0, PART_THROWN = 1, PART_ERASE_THROWN = 2 };
+enum { PART_HAND = 0, PART_THROWN = 1, PART_ERASE_THROWN = 2, PART_DECK = 3 };
 const int kSmallW = 82, kSmallH = 110, kBigW = 98, kBigH = 132;
 
 BOOL IsSmallScreen()
@@ -290,7 +290,8 @@ void CCardBoard::SelectBombs(int nSeat)
     const CardSlot& slot = m_hands[nSeat][i];
     if (!slot.bOccupied || slot.nCard < 0)
       continue;
-    if (slot.nCard >= 104 ? nJokers == 4 : CountSameRank(nSeat, slot.nCard) >= 4)
+    // Three jokers are a joker bomb too.
+    if (slot.nCard >= 104 ? nJokers >= 3 : CountSameRank(nSeat, slot.nCard) >= 4)
       SetSelected(nSeat, i, TRUE);
   }
 }
@@ -852,6 +853,11 @@ void CCardBoard::PaintPart(const CRect& rect, int nSeat, int nWhat)
   } else if (nWhat == PART_THROWN) {
     DrawThrown(pDC, nSeat);
     pView->DrawChatBubble(pDC, nSeat);
+  } else if (nWhat == PART_DECK) {
+    for (int s = 0; s < 4; s++)
+      if (meets(GetThrownRect(s)))
+        DrawThrown(pDC, s);
+    DrawDeck(pDC);
   } else {
     pView->DrawTrusteePicture(pDC);
     for (int s = 0; s < 4; s++)
@@ -879,6 +885,8 @@ void CCardBoard::DrawThrownNow(int nSeat)
   if (ValidSeat(nSeat))
     PaintPart(GetThrownCardsRect(nSeat), nSeat, PART_THROWN);
 }
+
+void CCardBoard::RedrawDeckArea(const CRect& rect) { PaintPart(rect, -1, PART_DECK); }
 
 void CCardBoard::EraseThrownArea(int nSeat)
 {

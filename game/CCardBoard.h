@@ -5,10 +5,18 @@
 
 #include "game/CTableElement.h"
 #include "image/CxImage.h"
+#include "logic/GameRecords.h"
 
 #define CARD_SLOTS 27
 #define DECK_SLOTS 108
 #define CARD_FACES 54
+
+// The deal animation's timer on the table pane's window: four cards a tick.
+#define TIMER_DEAL 123
+#define DEAL_PERIOD_MS 15
+#define DEAL_CARDS_PER_TICK 4
+
+class CGameInfoBox;
 
 struct CardSlot {
   int nCard;  // -1 empty; a face-down hand may hold the placeholder 0
@@ -88,6 +96,7 @@ public:
   const int* GetGroupToBeat() const { return m_nGroupToBeat; }
   int GetTypeToBeat() const { return m_nTypeToBeat; }
   int GetLastThrower() const { return m_nLastThrower; }
+  void SetLastThrower(int nSeat) { m_nLastThrower = nSeat; }
   void SetFollowUsed(BOOL bUsed) { m_bFollowUsed = bUsed; }
   BOOL IsFollowUsed() const { return m_bFollowUsed; }
   void SetPartnerRow(BOOL bOn) { m_bPartnerRow = bOn; }
@@ -96,6 +105,46 @@ public:
   // The deal animation runs (the deal timer is set).
   BOOL IsAnimating() const { return m_nDealTimer > 0; }
   void SetDealTimer(UINT_PTR nTimer) { m_nDealTimer = nTimer; }
+
+  // Deck and deal (CCardBoardDeal.cpp). The deck is 108 slots in two stacks of 54.
+  void InitDeckLayout();
+  void ShowDeck();
+  void ClearDeck();
+  int CountDeck() const;
+  const CardSlot* GetDeckSlot(int nSlot) const;
+  CRect GetDeckRect() const;
+  // A new game from its start record: layouts anew, the deck shown (with the reveal card face
+  // up in slot 54 when there is one), the own hand's ids placed, and the deal timer started.
+  void StartDeal(const GameStartInfo& start, BOOL bLookOn);
+  // One tick of the deal timer; TRUE when the last card has left the deck (FinishDeal is due).
+  BOOL DealStep();
+  // The board's half of the end of dealing: timer and deal sound stopped, deck and rows cleared,
+  // hands sorted (the own hand by the sort mode).
+  void FinishDeal(int nSortMode);
+  // Stops a running deal without finishing it (the table is cleared).
+  void StopDeal();
+  int GetDealtCount() const { return m_nDealTaken; }
+  // Hands, the group on the table and the teams from the game state box.
+  void LoadHands(const GameTableInfo& info, BOOL bLookOn);
+  void LoadFromTableInfo(const CGameInfoBox& box, BOOL bLookOn);
+  void SetTeams();
+
+  // Hints and the robot's choices for the own hand (CCardBoardHints.cpp). Lists are 27 ids, -1
+  // padded; the answers are their counts.
+  int RunRobot(BOOL bForced, int* pOut, const int* pToBeat = nullptr) const;
+  int RobotAnswer(int* pOut) const;
+  int LeadChoice(int* pOut) const;
+  static int LowestGroup(const int* pHand, int* pOut);
+  BOOL IsPlayable(const int* pIDs) const;
+  static BOOL BreaksBomb(const int* pHand, const int* pAnswer);
+  int NextHint(int* pOut, BOOL bThrowEnabled) const;
+  // Selects the hint's choice in the own hand and repaints it; FALSE when there is none.
+  BOOL Hint(BOOL bThrowEnabled);
+  // 0: an answer exists; 1: the robot finds none; 2: fewer cards than the group to beat and
+  // fewer than 3.
+  int AutoPassCheck() const;
+  UINT_PTR GetAutoPassTimer() const { return m_nAutoPassTimer; }
+  void SetAutoPassTimer(UINT_PTR nTimer) { m_nAutoPassTimer = nTimer; }
 
   // Rectangles (pane client coordinates).
   CRect GetHandRect(int nSeat, int nCount = -1) const;
@@ -109,6 +158,7 @@ public:
   void RedrawSeat(int nSeat);
   void DrawThrownNow(int nSeat);
   void EraseThrownArea(int nSeat);
+  void RedrawDeckArea(const CRect& rect);
 
 private:
   CxImage m_smallFaces[CARD_FACES];
@@ -122,6 +172,8 @@ private:
   int m_nDealIndex[4] = {};
   int m_nDealSeat = 0;
   int m_nDealTaken = 0;
+  int m_nDealStartSeat = 3;
+  int m_nRevealChair = -1;
   int m_nGroupToBeat[CARD_SLOTS];
   int m_nTypeToBeat = 0;
   int m_nLastThrower = 3;
@@ -140,5 +192,6 @@ private:
   int LastOccupied(int nSeat) const;
   static BOOL CheckList(const char* pszWhat, int nSeat, int n, const int* pIDs, int nSize);
   void DrawCard(CDC* pDC, const CxImage& image, int x, int y, int nTurn);
+  void DrawDealtCard(int nSeat, int nSlot);
   void PaintPart(const CRect& rect, int nSeat, int nWhat);
 };

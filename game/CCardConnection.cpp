@@ -138,6 +138,7 @@ BOOL CCardConnection::SendThrow(const int* pIDs, int* pCardsOut, int* pnOut1, in
     CardGroup group = {};
     logic.ClassifyGroup(CARD_HAND_SIZE, list, &group);
     body.nGroupType = group.nType;
+    m_nLastThrowType = group.nType;
   }
   body.nCount = n;
   CString error;

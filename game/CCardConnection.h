@@ -35,9 +35,12 @@ public:
 
   // The result of the last request these methods sent.
   int GetLastResult() const { return m_nLastResult; }
+  // The group type the last throw named for its cards.
+  int GetLastThrowType() const { return m_nLastThrowType; }
 
 private:
   int m_nLastResult = 0;
+  int m_nLastThrowType = 0;
   BOOL Send(CString& error, int code, void* body, int size, BOOL bWantReply, int* pnResult, char** ppReply,
             int* pnLength);
   void FillHead(RequestHead& head);

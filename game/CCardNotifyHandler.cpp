@@ -16,6 +16,7 @@
 #include "game/protocol/CardRecords.h"
 #include "net/OskLog.h"
 #include "plat/reader.h"
+#include "res/resource.h"
 
 CCardNotifyHandler::CCardNotifyHandler() = default;
 
@@ -92,11 +93,24 @@ BOOL CCardNotifyHandler::DispatchGameNotify(int nCode, const void* pData, int nL
     OnVoucherGain(pData, nLength);
     return TRUE;
   case GN_ASK_LOOK_CARDS:
+    OnAskLookCards(pData, nLength);
+    return TRUE;
   case GN_LOOK_CARDS_ANSWER:
+    if (pTable)
+      pTable->OnLookCardsAnswer(pData, nLength);
+    return TRUE;
   case GN_REVEAL_CARDS:
+    if (pTable)
+      pTable->OnRevealCards(pData, nLength);
+    return TRUE;
   case GN_SHOW_CARDS:
+    if (pTable)
+      pTable->OnShowCards(pData, nLength);
+    return TRUE;
   case GN_SHOW_TABLE_BUTTON:
-    // Their panes and popups are not part of the table yet.
+    if (pTable)
+      if (CWnd* pButton = pTable->GetDlgItem(IDC_EXCHANGE))
+        pButton->ShowWindow(SW_SHOW);
     return TRUE;
   default:
     return CGameNotifyHandler::DispatchNotify(nCode, pData, nLength);
@@ -134,6 +148,17 @@ void CCardNotifyHandler::ReplayQueued()
     delete pMessage;
     m_queue.PopFront();
   }
+}
+
+void CCardNotifyHandler::OnAskLookCards(const void* pData, int nLength)
+{
+  plat::Reader r(pData, nLength);
+  int nAsker = r.i32();
+  CCardApp* pApp = dynamic_cast<CCardApp*>(GetApp());
+  if (!r || !pApp || pApp->GetGameSettings().nRejectKanPaiAsk || pApp->IsUnwelcome(nAsker))
+    return;
+  if (CGamePlayerView* pPlayers = GetMainFrame() ? GetMainFrame()->GetPlayerView() : nullptr)
+    pPlayers->ShowWatchRequest(nAsker);
 }
 
 void CCardNotifyHandler::OnVoucherGain(const void* pData, int nLength)
@@ -196,6 +221,9 @@ void CCardNotifyHandler::OnGameAborted(const void* pData, int nLength)
   if (!r || !pFrame || !pApp || nChair < 0 || nChair > 7)
     return;
   ::SetForegroundWindow(pFrame->GetSafeHwnd());
+  if (CTableView* pTable = GetTable())
+    if (CWnd* pStart = pTable->GetDlgItem(IDC_START))
+      pStart->EnableWindow(FALSE);
   char szText[256];
   CString strName = pApp->GetSeatDisplayName(nChair);
   if (bForced)

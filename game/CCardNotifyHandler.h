@@ -36,4 +36,5 @@ private:
   void OnGameStart(const void* pData, int nLength);
   void OnUserOnline(const void* pData, int nLength);
   void OnAdvertUrl(const void* pData, int nLength);
+  void OnAskLookCards(const void* pData, int nLength);
 };

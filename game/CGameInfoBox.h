@@ -35,7 +35,8 @@ public:
   void ClearStatus() { m_info.nStatus = 0; }
   void SetThrowing() { m_info.nStatus = GAME_STATUS_THROWING | GAME_STATUS_RUNNING; }
 
-  BOOL IsIdle() const { return m_info.nStatus == 0; }
+  // No game runs while the running bit is clear, whatever else the server left in the word.
+  BOOL IsIdle() const { return (m_info.nStatus & GAME_STATUS_RUNNING) == 0; }
   BOOL IsThrowing() const { return (m_info.nStatus & GAME_STATUS_THROWING) != 0; }
   BOOL HasGroupToBeat() const { return (m_info.nStatus & GAME_STATUS_GROUP_TO_BEAT) != 0; }
   BOOL IsDealtNotThrowing() const { return (m_info.nStatus & GAME_STATUS_DEALT) && !IsThrowing(); }

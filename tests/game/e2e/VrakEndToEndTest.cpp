@@ -134,6 +134,77 @@ TEST_F(VrakEndToEnd, TheHallStartsVrakWhichEntersStartsAndHoldsTheDealtHand)
   EXPECT_NE(ClientLog().find("deal: 27 cards"), npos);
 }
 
+// Every line of the log that holds the text, from the text on.
+std::vector<std::string> LinesWith(const std::string& log, const std::string& text)
+{
+  std::vector<std::string> out;
+  for (size_t at = log.find(text); at != npos; at = log.find(text, at + 1)) {
+    std::string line = log.substr(at, log.find('\n', at) - at);
+    while (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+// The client plays by itself (VRAK_AUTOPLAY=1: it starts and plays under trusteeship) beside
+// three server robots: every throw it sends is taken as it names it, its seat plates count what
+// the server counts, the result window shows the server's settlement, and the next game starts.
+TEST_F(VrakEndToEnd, UnderTrusteeshipTheClientPlaysAWholeGameAndStartsTheNext)
+{
+  ASSERT_TRUE(server.Start({"--log", m_root + "/server.log", "--robots", "on", "--robot-delay", "30", "--seed", "7"}))
+      << server.error();
+  setenv("VRAK_AUTOPLAY", "1", 1);
+  bool started =
+      hall.Start({"--folder", m_root + "/hall", "--client", VRAK_PROGRAM, "--client-home", m_root + "/home", "--port",
+                  std::to_string(server.port()), "--log", m_root + "/hall.log", "--player", "1001:2", "--table", "3"});
+  unsetenv("VRAK_AUTOPLAY");
+  ASSERT_TRUE(started) << hall.error();
+  ASSERT_TRUE(WaitLog("table 3 game 1: finish", false, 240000));
+  ASSERT_TRUE(WaitLog("result window: ", true));
+  // The result window's countdown resets the table; the client starts the second game itself.
+  ASSERT_TRUE(WaitLog("table: ready for the next game", true, 60000));
+  int64_t end = testutil::now_ms() + 30000;
+  while (LinesWith(ReadFile(m_root + "/server.log"), "table 3 chair 2 dealt: ").size() < 2 && testutil::now_ms() < end)
+    testutil::pause_ms(100);
+  std::string serverLog = ReadFile(m_root + "/server.log");
+  std::string clientLog = ClientLog();
+  EXPECT_EQ(LinesWith(serverLog, "table 3 chair 2 dealt: ").size(), 2u) << "the second game was dealt";
+
+  // Every throw the client sent was taken at once: the server answers a group it reads otherwise
+  // with 221100 and an illegal one with a failure.
+  std::vector<std::string> throws = LinesWith(clientLog, "throw: ");
+  ASSERT_FALSE(throws.empty());
+  for (const std::string& line : throws)
+    EXPECT_NE(line.find(": result 10"), npos) << line;
+  EXPECT_EQ(clientLog.find("table state: fetched again"), npos);
+
+  // After each throw the thrower's plate shows the count the server sent ("name(n)", no count at 0).
+  std::vector<std::string> plates = LinesWith(clientLog, "cards thrown: chair ");
+  EXPECT_GE(plates.size(), 27u);
+  for (const std::string& line : plates) {
+    size_t left = line.find(" left;");
+    size_t comma = line.rfind(", ", left);
+    ASSERT_TRUE(left != npos && comma != npos) << line;
+    int server_count = atoi(line.c_str() + comma + 2);
+    size_t open = line.rfind('(');
+    int shown = open != npos && line.back() == '"' && line[line.size() - 2] == ')' ? atoi(line.c_str() + open + 1) : 0;
+    EXPECT_EQ(shown, server_count) << line;
+  }
+
+  // The result window shows the server's settlement of the first game.
+  std::string finish = LinesWith(serverLog, "table 3 game 1: finish")[0];
+  std::istringstream silver(finish.substr(finish.find(" silver ") + 8));
+  std::istringstream shown(LinesWith(clientLog, "result window: ")[0].substr(15));
+  for (int chair = 0; chair < 4; chair++) {
+    int a = 0, b = 0;
+    silver >> a;
+    shown >> b;
+    EXPECT_EQ(b, a) << "chair " << chair << ": " << finish;
+  }
+  EXPECT_EQ(hall.output().find(") ended: exit code"), npos);
+}
+
 TEST_F(VrakEndToEnd, StartedByHandVrakOffersToStartTheHall)
 {
   // The hall the box offers is the one hxqe.ini names: here a script that leaves a mark.

@@ -490,12 +490,16 @@ TEST_F(Board, LeadingAClickAddsTheTwinWhenPairsRun)
   EXPECT_EQ(selected(), (std::set<int>{sevens[0], sevens[1]})) << "with nothing selected a click takes the rank";
 }
 
-TEST_F(Board, TheBombsSelectionTakesJokersOnlyAllFour)
+// The rules read three jokers as a joker bomb, so the bombs button takes them from three on.
+TEST_F(Board, TheBombsSelectionTakesTheJokersWhenTheyAreABomb)
 {
   deal({104, 105, 106, 107, card(0, R3), card(1, R3), card(2, R3), card(3, R3), card(0, R5)});
   m_cards.SelectBombs(3);
   EXPECT_EQ(selected().size(), 8u);
   deal({104, 105, 106, card(0, R5)});
+  m_cards.SelectBombs(3);
+  EXPECT_EQ(selected(), (std::set<int>{104, 105, 106}));
+  deal({104, 105, card(0, R5), card(1, R5), card(2, R5)});
   m_cards.SelectBombs(3);
   EXPECT_TRUE(selected().empty());
 }

@@ -8,6 +8,8 @@
 #include "framework/CGameConnection.h"
 #include "framework/CGameFrameWnd.h"
 #include "framework/FrameworkUtil.h"
+#include "framework/protocol/NotifyBodies.h"
+#include "framework/protocol/RequestBodies.h"
 #include "plat/reader.h"
 #include "win/richedit.h"
 
@@ -223,28 +225,22 @@ BOOL CGameChatView::CanSendNow() const
   return m_dwLastSendTime == 0 || (DWORD)(::GetTickCount() - m_dwLastSendTime) >= CHAT_SEND_INTERVAL_MS;
 }
 
-namespace {
-
-// The input box's text as the request takes it: at most 61 bytes, cut before a double-byte
-// character that would not fit whole.
-void ReadInput(CComboBox& box, char (&out)[CHAT_INPUT_SIZE])
+void CGameChatView::ReadInput(char (&out)[CHAT_INPUT_SIZE])
 {
   memset(out, 0, sizeof out);
-  if (!box.m_hWnd)
+  if (!m_inputBox.m_hWnd)
     return;
   CString all;
-  box.GetWindowText(all);
+  m_inputBox.GetWindowText(all);
   plat::Reader::copy_text((LPCTSTR)all, (size_t)all.GetLength(), out, CHAT_INPUT_LIMIT);
 }
-
-}  // namespace
 
 void CGameChatView::OnOK() { SendChat(); }
 
 void CGameChatView::SendChat()
 {
   char text[CHAT_INPUT_SIZE];
-  ReadInput(m_inputBox, text);
+  ReadInput(text);
   if (!text[0] || !CanSendNow())
     return;
   CGameApp* app = GetApp();
@@ -259,7 +255,7 @@ void CGameChatView::SendChat()
 void CGameChatView::SendChatEcho()
 {
   char text[CHAT_INPUT_SIZE];
-  ReadInput(m_inputBox, text);
+  ReadInput(text);
   if (!text[0] || !CanSendNow())
     return;
   CGameApp* app = GetApp();
@@ -457,7 +453,7 @@ void CGameChatView::OnChatText(const void* pData, int nLength)
     return;
   CString color, line;
   color.Format("<c=%d>", kChatTextColor);
-  line.Format(" %s说：%s%s\r\n", (LPCTSTR)name, (LPCTSTR)color, (LPCTSTR)d.text(48));
+  line.Format(" %s说：%s%s\r\n", (LPCTSTR)name, (LPCTSTR)color, (LPCTSTR)d.text(48, CHAT_TEXT_SIZE));
   AppendLine(line);
 }
 
@@ -469,7 +465,7 @@ void CGameChatView::OnRoomText(const void* pData, int nLength)
     return;
   int kind = d.i32(8);
   if (kind == 2) {
-    AppendLine(d.text(36));
+    AppendLine(d.text(36, ROOM_TEXT_SIZE));
   } else if (kind == 8) {
     int id = d.i32(0);
     CString name = NameOf(id);
@@ -478,7 +474,7 @@ void CGameChatView::OnRoomText(const void* pData, int nLength)
     if (id == app->GetUserId())
       name = "我";
     CString line;
-    line.Format(" %s说：%s", (LPCTSTR)name, (LPCTSTR)d.text(36));
+    line.Format(" %s说：%s", (LPCTSTR)name, (LPCTSTR)d.text(36, ROOM_TEXT_SIZE));
     AppendLine(line);
   }
 }

@@ -103,6 +103,9 @@ protected:
   void LayOut(int cx, int cy);
   // Whether a line may go now: something sent before and fewer than 2000 ms since refuses.
   BOOL CanSendNow() const;
+  // The input box's text as the request takes it: at most 61 bytes, cut before a double-byte
+  // character that would not fit whole.
+  void ReadInput(char (&out)[CHAT_INPUT_SIZE]);
   // A user's name, "" when no user of that id is at the table.
   CString NameOf(int nUserID);
   BOOL IsHiddenForMe();

@@ -38,7 +38,12 @@ CGameApp* CGameFormView::GetApp() { return GetGameApp(); }
 
 BOOL CGameFormView::OnSize(UINT nType, int cx, int cy)
 {
+  // Scroll bars that the form view shows or hides on the way size the pane again (a WM_SIZE
+  // within this one); that newer size has been taken, and this one is out of date.
+  int nSizes = ++m_nSizeCount;
   CFormView::OnSize(nType, cx, cy);
+  if (nSizes != m_nSizeCount)
+    return FALSE;
   if (cx == 0 || cy == 0 || (cx == m_nLastWidth && cy == m_nLastHeight))
     return FALSE;
   m_nLastWidth = cx;

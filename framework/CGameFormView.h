@@ -54,6 +54,7 @@ protected:
 
   int m_nLastWidth = 0;
   int m_nLastHeight = 0;
+  int m_nSizeCount = 0;  // WM_SIZE messages taken, to tell one that came during another
   // For the derived panes' drawing; destroyed with the pane.
   COffscreenDC* m_pOffscreenDC = nullptr;
   CGdiObject* m_pDrawObject = nullptr;

@@ -84,6 +84,7 @@ public:
   int GetIdleSeconds() const { return m_nIdleSeconds; }
   int GetCursorMode() const { return m_nCursorMode; }
   void SetCursorMode(int nMode) { m_nCursorMode = nMode; }
+  COLORREF GetBackgroundColor() const { return m_crBackground; }
   void SetBackgroundColor(COLORREF color) { m_crBackground = color; }
   // The pane owns the bitmap from now on.
   void SetBackgroundBitmap(HBITMAP hBitmap);

@@ -8,9 +8,12 @@
 #include "framework/CGameMsgBox.h"
 #include "framework/CGamePlayerView.h"
 #include "framework/GameLinks.h"
+#include "game/CAdvertBetView.h"
 #include "game/CCardApp.h"
 #include "game/CCardConnection.h"
+#include "game/CChatView.h"
 #include "game/CGameInfoBox.h"
+#include "game/CMainFrame.h"
 #include "game/CTableView.h"
 #include "game/protocol/CardCodes.h"
 #include "game/protocol/CardRecords.h"
@@ -22,10 +25,31 @@ CCardNotifyHandler::CCardNotifyHandler() = default;
 
 CCardNotifyHandler::~CCardNotifyHandler() { m_queue.RemoveAll(); }
 
+CChatView* CCardNotifyHandler::GetChat()
+{
+  CGameFrameWnd* pFrame = GetMainFrame();
+  return pFrame ? dynamic_cast<CChatView*>(pFrame->GetChatView()) : nullptr;
+}
+
 CTableView* CCardNotifyHandler::GetTable()
 {
   CGameFrameWnd* pFrame = GetMainFrame();
   return pFrame ? dynamic_cast<CTableView*>(pFrame->GetTableView()) : nullptr;
+}
+
+CAdvertBetView* CCardNotifyHandler::GetAdvert()
+{
+  CMainFrame* pFrame = dynamic_cast<CMainFrame*>(GetMainFrame());
+  CAdvertBetView* pAdvert = pFrame ? pFrame->GetAdvertView() : nullptr;
+  return pAdvert && pAdvert->GetSafeHwnd() ? pAdvert : nullptr;
+}
+
+void CCardNotifyHandler::RefreshRanking()
+{
+  CGameApp* pApp = GetApp();
+  CAdvertBetView* pAdvert = GetAdvert();
+  if (pApp && pApp->m_szAdvertUrl[0] && pAdvert && pAdvert->GetWebCtrl().GetSafeHwnd())
+    pAdvert->GetWebCtrl().ClickLink("刷新排名");
 }
 
 BOOL CCardNotifyHandler::DispatchNotify(int nCode, const void* pData, int nLength)
@@ -40,6 +64,8 @@ BOOL CCardNotifyHandler::DispatchGameNotify(int nCode, const void* pData, int nL
   CTableView* pTable = GetTable();
   switch (nCode) {
   case GN_PLAYER_STARTED:
+    if (CChatView* pChat = GetChat())
+      pChat->ShowPlayerStarted(pData, nLength);
     if (pTable)
       pTable->OnPlayerStarted(pData, nLength);
     return TRUE;
@@ -51,14 +77,20 @@ BOOL CCardNotifyHandler::DispatchGameNotify(int nCode, const void* pData, int nL
       return TRUE;
     if (CGamePlayerView* pPlayers = GetMainFrame()->GetPlayerView())
       pPlayers->OnGameEnd(pData, nLength);
-    if (pData && nLength >= (int)sizeof(GameEndInfo)) {
-      GameEndInfo info;
-      std::memcpy(&info, pData, sizeof info);
-      if (CGameInfoBox* pBox = GetGameInfoBox())
-        pBox->SetEndInfo(info);
+    {
+      GameEndInfo info{};
+      BOOL bWhole = pData && nLength >= (int)sizeof(GameEndInfo);
+      if (bWhole) {
+        std::memcpy(&info, pData, sizeof info);
+        if (CGameInfoBox* pBox = GetGameInfoBox())
+          pBox->SetEndInfo(info);
+      }
+      if (pTable)
+        pTable->OnGameEnd(pData, nLength);
+      if (CAdvertBetView* pAdvert = GetAdvert(); pAdvert && bWhole)
+        pAdvert->AddBoutResult(info);
     }
-    if (pTable)
-      pTable->OnGameEnd(pData, nLength);
+    RefreshRanking();
     return TRUE;
   case GN_SEAT_STATUS:
     if (pTable)
@@ -98,6 +130,8 @@ BOOL CCardNotifyHandler::DispatchGameNotify(int nCode, const void* pData, int nL
   case GN_LOOK_CARDS_ANSWER:
     if (pTable)
       pTable->OnLookCardsAnswer(pData, nLength);
+    if (CChatView* pChat = GetChat())
+      pChat->ShowLookCardsPermission(pData, nLength);
     return TRUE;
   case GN_REVEAL_CARDS:
     if (pTable)
@@ -122,10 +156,27 @@ void CCardNotifyHandler::OnGameStart(const void* pData, int nLength)
   CGameInfoBox* pBox = GetGameInfoBox();
   if (!pBox || !pBox->SetStartInfoData(pData, nLength))
     return;
+  if (CChatView* pChat = GetChat())
+    pChat->ShowRoundStart();
   if (CTableView* pTable = GetTable())
     pTable->OnGameStart();
+  RefreshRanking();
   if (CCardApp* pApp = dynamic_cast<CCardApp*>(GetApp()))
     pApp->GetCardConnection().QuerySeatStates();
+}
+
+void CCardNotifyHandler::OnAskLookCards(const void* pData, int nLength)
+{
+  plat::Reader r(pData, nLength);
+  AskLookCardsNotify n;
+  CCardApp* pApp = dynamic_cast<CCardApp*>(GetApp());
+  CGameFrameWnd* pFrame = GetMainFrame();
+  if (!r.bytes(&n, sizeof n) || !pApp || !pFrame)
+    return;
+  if (pApp->GetGameSettings().nRejectKanPaiAsk || pApp->IsUnwelcome(n.nUserID))
+    return;
+  if (CGamePlayerView* pPlayers = pFrame->GetPlayerView())
+    pPlayers->ShowWatchRequest(n.nUserID);
 }
 
 void CCardNotifyHandler::OnRandomSeatGameData(const void* pData, int nLength) { OnGameStart(pData, nLength); }
@@ -148,17 +199,6 @@ void CCardNotifyHandler::ReplayQueued()
     delete pMessage;
     m_queue.PopFront();
   }
-}
-
-void CCardNotifyHandler::OnAskLookCards(const void* pData, int nLength)
-{
-  plat::Reader r(pData, nLength);
-  int nAsker = r.i32();
-  CCardApp* pApp = dynamic_cast<CCardApp*>(GetApp());
-  if (!r || !pApp || pApp->GetGameSettings().nRejectKanPaiAsk || pApp->IsUnwelcome(nAsker))
-    return;
-  if (CGamePlayerView* pPlayers = GetMainFrame() ? GetMainFrame()->GetPlayerView() : nullptr)
-    pPlayers->ShowWatchRequest(nAsker);
 }
 
 void CCardNotifyHandler::OnVoucherGain(const void* pData, int nLength)
@@ -206,6 +246,11 @@ void CCardNotifyHandler::OnAdvertUrl(const void* pData, int nLength)
   if (!r.seek(32))
     return;
   r.text(std::min<size_t>(r.remaining(), sizeof pApp->m_szAdvertUrl), pApp->m_szAdvertUrl, sizeof pApp->m_szAdvertUrl);
+  // The pane frees the copy; one that cannot reach it is freed here.
+  CAdvertBetView* pAdvert = GetAdvert();
+  char* pszCopy = pAdvert ? strdup(pApp->m_szAdvertUrl) : nullptr;
+  if (pszCopy && !pAdvert->PostMessage(WM_GAME_ADVERT_URL, (WPARAM)pszCopy, 0))
+    free(pszCopy);
 }
 
 void CCardNotifyHandler::OnGameAborted(const void* pData, int nLength)

@@ -7,7 +7,9 @@
 #include "framework/CGameNotifyHandler.h"
 #include "game/CMsgRecordQueue.h"
 
+class CChatView;
 class CTableView;
+class CAdvertBetView;
 
 class CCardNotifyHandler : public CGameNotifyHandler {
 public:
@@ -33,8 +35,12 @@ public:
 private:
   CMsgRecordQueue m_queue;
   CTableView* GetTable();
+  CChatView* GetChat();
+  CAdvertBetView* GetAdvert();
+  // Asks the advert page to reload its ranking, when an advert address came.
+  void RefreshRanking();
   void OnGameStart(const void* pData, int nLength);
   void OnUserOnline(const void* pData, int nLength);
-  void OnAdvertUrl(const void* pData, int nLength);
   void OnAskLookCards(const void* pData, int nLength);
+  void OnAdvertUrl(const void* pData, int nLength);
 };

@@ -6,13 +6,17 @@
 #include "framework/CGameMsgBox.h"
 #include "framework/CGamePlayerView.h"
 #include "framework/FrameworkUtil.h"
+#include "game/CAdvertBetView.h"
 #include "game/CCardApp.h"
+#include "game/CChatView.h"
 #include "game/CGameInfoBox.h"
 #include "game/CGameSetDlg.h"
+#include "game/COperateView.h"
+#include "game/CPlayerView.h"
 #include "game/CReqExitDlg.h"
 #include "game/CTableView.h"
-#include "game/GamePanes.h"
 #include "net/OskLog.h"
+#include "plat/reader.h"
 #include "res/resource.h"
 #include "win/skinpp.h"
 
@@ -72,10 +76,15 @@ BEGIN_MESSAGE_MAP(CMainFrame, CGameFrameWnd)
   ON_COMMAND(1002, OnSettings)
   ON_COMMAND(1003, OnForum)
   ON_COMMAND(1004, OnExit)
+  ON_MESSAGE(WM_GAME_HALL_DATA, OnShowPlayerInfo)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+  if (m_playerInfoDlg.GetSafeHwnd())
+    m_playerInfoDlg.DestroyWindow();
+}
 
 CGameTableView* CMainFrame::GetTableView() { return m_pTableView; }
 // A stand-in pane that is not of the framework's class (the fallback chat pane among them) is none.
@@ -123,7 +132,7 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
   m_outer.SetColumnInfo(0, nLeft, 0);
   m_pTableView = dynamic_cast<CTableView*>(m_outer.GetPane(0, 0));
   m_pOperateView = m_right.GetPane(0, 0);
-  m_pAdvertView = m_right.GetPane(1, 0);
+  m_pAdvertView = dynamic_cast<CAdvertBetView*>(m_right.GetPane(1, 0));
   m_pPlayerView = m_right.GetPane(2, 0);
   OskLogWrite("main frame: panes 1 x 2, right column 4 rows, left column %d of %d", nLeft, W);
   OnSkinApplied();
@@ -139,6 +148,14 @@ void CMainFrame::OnSkinApplied()
   }
   if (m_pTableView)
     m_pTableView->LoadSkinImages();
+  if (auto* pOperate = dynamic_cast<COperateView*>(m_pOperateView)) {
+    pOperate->LoadSkin();
+    if (pOperate->GetSafeHwnd()) {
+      CRect rc;
+      pOperate->GetClientRect(&rc);
+      pOperate->LayOut(rc.Width(), rc.Height());
+    }
+  }
 }
 
 LRESULT CMainFrame::OnGameEntered(WPARAM, LPARAM)
@@ -154,6 +171,36 @@ LRESULT CMainFrame::OnGameEntered(WPARAM, LPARAM)
     if (pszCopy && !m_pAdvertView->PostMessage(WM_GAME_ENTERED, (WPARAM)pszCopy, 0))
       free(pszCopy);
   }
+  return 0;
+}
+
+LRESULT CMainFrame::OnShowPlayerInfo(WPARAM wParam, LPARAM lParam)
+{
+  plat::Reader r((const void*)wParam, (int)lParam);
+  UserRecord record;
+  if (!wParam || !r.bytes(&record, sizeof record)) {
+    OskLogWrite("player details of %d bytes refused", (int)lParam);
+    return 0;
+  }
+  CCardApp* pApp = App();
+  if (record.nLookOn && pApp && record.nChair >= 0 && record.nChair <= 3) {
+    CString strSeat = pApp->GetSeatName(record.nChair);
+    plat::Reader::copy_text((LPCTSTR)strSeat, (size_t)strSeat.GetLength(), record.szDetails, sizeof record.szDetails);
+  }
+  if (!m_playerInfoDlg.GetSafeHwnd() && !m_playerInfoDlg.Create(IDD_PLAYER_INFO, this))
+    return 0;
+  CRect rcDlg, rcPlayers, rcTable;
+  m_playerInfoDlg.GetWindowRect(&rcDlg);
+  if (m_pPlayerView && m_pTableView) {
+    m_pPlayerView->GetWindowRect(&rcPlayers);
+    m_pTableView->GetWindowRect(&rcTable);
+    m_playerInfoDlg.SetWindowPos(NULL, rcPlayers.left - 5 - rcDlg.Width(), rcTable.top, 0, 0,
+                                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  m_playerInfoDlg.SetRecord(record);
+  m_playerInfoDlg.Invalidate();
+  m_playerInfoDlg.UpdateWindow();
+  m_playerInfoDlg.ShowWindow(SW_SHOW);
   return 0;
 }
 

@@ -148,6 +148,7 @@ void CTableView::OnPlayerLeaveTable(const UserRecord* pRecord)
 
 void CTableView::OnRandomSeat()
 {
+  SetWaitAnimation(FALSE);
   m_seatBoard.TakeNames();
   m_seatBoard.SetAllSeated();
   CCardApp* pApp = App();

@@ -222,7 +222,11 @@ void CTableView::OnCardsThrown(const void* pData, int nLength)
     m_cardBoard.SetFaceDown(nSeat, TRUE);
   if (nCardsLeft <= 10)
     m_cardBoard.SetHandSpacing(nSeat, FALSE);
-  m_cardBoard.SortHand(nSeat);
+  // The own hand keeps the player's sort mode; the others are sorted as they are shown.
+  if (nSeat == 3 && pApp)
+    m_cardBoard.SortBy(pApp->GetGameSettings().nSortFlag);
+  else
+    m_cardBoard.SortHand(nSeat);
   m_cardBoard.RedrawSeat(nSeat);
   if (bWasLead)
     m_cardBoard.ClearOtherThrown(nSeat);
@@ -238,7 +242,6 @@ void CTableView::OnCardsThrown(const void* pData, int nLength)
   const SeatRecord* pPlate = m_seatBoard.GetSeat(nSeat);
   OskLogWrite("cards thrown: chair %d, type %d, %d left; seat %d shows \"%s\"", nChair, nGroupType, nCardsLeft, nSeat,
               pPlate ? pPlate->szText : "");
-  (void)pApp;
   OnTurnAtOwnSeat();
 }
 

@@ -287,6 +287,9 @@ void CTableView::LoadFromTableInfo()
   m_cardBoard.LoadFromTableInfo(*pBox, bLookOn);
   if (pBox->IsIdle())
     return;
+  StopStartTimeout();
+  if (CWnd* pStart = GetDlgItem(IDC_START))
+    pStart->ShowWindow(SW_HIDE);
   if (pBox->IsDealtNotThrowing()) {
     FinishDeal();
     return;
@@ -314,7 +317,11 @@ void CTableView::LoadFromTableInfo()
 void CTableView::ClearTable()
 {
   CGameTableView::StopClockTimer();
-  // A deal still running would go on dealing into a cleared table.
+  // A deal still running would go on dealing into a cleared table, and the plays parked for its
+  // end belong to the game that is gone.
+  if (IsDealing())
+    if (CCardApp* pApp = App())
+      pApp->GetCardNotifyHandler().GetQueue().RemoveAll();
   m_cardBoard.StopDeal();
   KillTimer(TIMER_TRUSTEE_PLAY);
   m_nTrusteeTimer = 0;

@@ -964,17 +964,22 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
     old_window = window->window_rect;
     old_client = window->client_rect;
   }
-  if (uFlags & SWP_NOMOVE) {
-    pos.x = old_window.left;
-    pos.y = old_window.top;
-  }
-  if (uFlags & SWP_NOSIZE) {
-    pos.cx = old_window.right - old_window.left;
-    pos.cy = old_window.bottom - old_window.top;
-  }
+  // What the flags keep stays as it is, before the handler sees it and after it changed it.
+  auto keep_fixed = [&](UINT keep) {
+    if (keep & SWP_NOMOVE) {
+      pos.x = old_window.left;
+      pos.y = old_window.top;
+    }
+    if (keep & SWP_NOSIZE) {
+      pos.cx = old_window.right - old_window.left;
+      pos.cy = old_window.bottom - old_window.top;
+    }
+  };
+  keep_fixed(uFlags);
   if (!(uFlags & SWP_NOSENDCHANGING))
     SendMessageA(hWnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
   UINT flags = pos.flags;
+  keep_fixed(flags);
   pos.cx = std::clamp(pos.cx, 0, kMaxExtent);
   pos.cy = std::clamp(pos.cy, 0, kMaxExtent);
   RECT new_window{pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};

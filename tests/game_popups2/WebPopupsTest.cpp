@@ -11,10 +11,9 @@
 #include "afx/afxwin.h"
 #include "framework/CGameApp.h"
 #include "framework/FrameworkUtil.h"
+#include "widgets_html/AllowListFile.h"
 #include "framework/app/TestFolders.h"
 #include "game/CWebPopupDlg.h"
-#include "net/COskCipher.h"
-#include "net/OskUtil.h"
 #include "plat/display_test.h"
 #include "platform/browser/LocalHttpServer.h"
 #include "res/resource.h"
@@ -51,25 +50,6 @@ bool pump_until(const std::function<bool()>& done, int ms = 5000)
   return done();
 }
 
-// Host names as the hall writes them: zero-padded 64-byte records, each enciphered alone.
-void write_allow_list(const std::string& path, const std::vector<std::string>& hosts)
-{
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  BYTE key[16];
-  GetHostListKey(key);
-  FILE* f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  for (const std::string& host : hosts) {
-    BYTE plain[64] = {};
-    memcpy(plain, host.data(), host.size() < 64 ? host.size() : 64);
-    BYTE coded[80];
-    int length = 0;
-    ASSERT_EQ(COskCipher::Process(key, 128, plain, 64, coded, &length, OSK_CIPHER_AES | OSK_CODEC_ENCODE), 1);
-    fwrite(coded, 1, 64, f);
-  }
-  fclose(f);
-}
-
 class WebPopups : public ::testing::Test {
 protected:
   void SetUp() override
@@ -77,7 +57,7 @@ protected:
     web_app();
     m_folders.write_hall_ini();
     std::filesystem::create_directory_symlink(std::string(VRAK_SOURCE_DIR) + "/skins", m_folders.host("home/skins"));
-    write_allow_list(m_folders.host("hall/Share/advert/domain.dat"), {"127.0.0.1"});
+    ASSERT_TRUE(testutil::write_allow_list(m_folders.host("hall/Share/advert/domain.dat"), {"127.0.0.1"}));
     m_server.set("/member.htm", testutil::HttpAnswer{200,
                                                      "text/html; charset=gbk",
                                                      "<html><head><title>member</title></head><body><p>开通会员</p>"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "AllowListFile.h"
 #include "afx/afxwin.h"
-#include "net/COskCipher.h"
 #include "net/OskUtil.h"
 #include "plat/controls.h"
 #include "plat/display_test.h"
@@ -31,24 +31,7 @@ std::string temp_path(const std::string& name)
   return (std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()))).string();
 }
 
-// Host names as the hall writes them: zero-padded 64-byte records, each enciphered alone.
-void write_allow_list(const std::string& path, const std::vector<std::string>& hosts, const std::string& tail = "")
-{
-  BYTE key[16];
-  GetHostListKey(key);
-  FILE* f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  for (const std::string& host : hosts) {
-    BYTE plain[64] = {};
-    memcpy(plain, host.data(), host.size() < 64 ? host.size() : 64);
-    BYTE coded[80];
-    int length = 0;
-    ASSERT_EQ(COskCipher::Process(key, 128, plain, 64, coded, &length, OSK_CIPHER_AES | OSK_CODEC_ENCODE), 1);
-    fwrite(coded, 1, 64, f);  // the filler block after whole blocks is not part of a record
-  }
-  fwrite(tail.data(), 1, tail.size(), f);
-  fclose(f);
-}
+using testutil::write_allow_list;
 
 class ListView : public CFixHtmlView {
 public:

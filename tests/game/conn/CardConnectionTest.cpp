@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "FakeGameServer.h"
+#include "game/ScriptedServer.h"
+#include "game/WireWords.h"
 #include "framework/CGameApp.h"
 #include "framework/FrameworkUtil.h"
 #include "game/CCardBoard.h"
@@ -19,7 +19,6 @@
 #include "win/user.h"
 
 namespace {
-using testutil::FakeGameServer;
 using testutil::ReceivedRequest;
 
 class CardTestApp : public CGameApp {
@@ -78,86 +77,31 @@ public:
   static inline Table* s_table = nullptr;
 };
 
-std::vector<BYTE> ints(std::initializer_list<int32_t> words)
-{
-  std::vector<BYTE> v(words.size() * 4);
-  size_t i = 0;
-  for (int32_t w : words) {
-    std::memcpy(&v[i], &w, 4);
-    i += 4;
-  }
-  return v;
-}
-
-int32_t word(const std::vector<BYTE>& data, size_t offset)
-{
-  int32_t v = 0;
-  if (offset + 4 <= data.size())
-    std::memcpy(&v, &data[offset], 4);
-  return v;
-}
+using gametest::ints;
+using gametest::word;
 
 class CardRequests : public ::testing::Test {
 protected:
-  struct Answer {
-    int result = GR_RESULT_OK;
-    std::vector<BYTE> data;
-  };
   void SetUp() override
   {
-    RegisterSocketWindowClass();
-    MSG msg;
-    PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE);
     app().Reset();
-    m_server = std::make_unique<FakeGameServer>(kDefaultServerKey);
-    m_server->set_handler([this](FakeGameServer& s, const ReceivedRequest& r) {
-      if (!r.replyExpected)
-        return;
-      Answer a;
-      {
-        std::lock_guard lock(m_mutex);
-        auto found = m_answers.find(r.code);
-        if (found != m_answers.end())
-          a = found->second;
-      }
-      s.reply(r.messageId, a.result, a.data);
-    });
-    conn().InitCodec();
-    conn().SetNotifyThreadId(GetCurrentThreadId());
-    int reason = 0;
-    ASSERT_TRUE(conn().Connect("", "127.0.0.1", m_server->port(), &reason));
-    ASSERT_TRUE(m_server->wait_greeting());
+    m_server = std::make_unique<gametest::ScriptedServer>();
+    ASSERT_TRUE(m_server->Connect(conn()));
   }
-  void TearDown() override
-  {
-    conn().Disconnect();
-    MSG msg;
-    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_GAME_SERVER_NOTIFY && msg.hwnd == NULL) {
-        auto* m = reinterpret_cast<OskMessage*>(msg.lParam);
-        FreeMessageData(m);
-        delete m;
-        delete reinterpret_cast<OskRoute*>(msg.wParam);
-      }
-    }
-    m_server.reset();
-  }
+  void TearDown() override { m_server.reset(); }
   void answer(int code, int result, std::vector<BYTE> data = {})
   {
-    std::lock_guard lock(m_mutex);
-    m_answers[code] = Answer{result, std::move(data)};
+    m_server->answer(code, {{result, std::move(data)}});
   }
   ReceivedRequest last(size_t count)
   {
-    EXPECT_TRUE(m_server->wait_requests(count));
-    auto all = m_server->requests();
+    EXPECT_TRUE(m_server->server().wait_requests(count));
+    auto all = m_server->server().requests();
     return all.empty() ? ReceivedRequest{} : all.back();
   }
   static CCardConnection& conn() { return app().m_connection; }
 
-  std::unique_ptr<FakeGameServer> m_server;
-  std::mutex m_mutex;
-  std::map<int, Answer> m_answers;
+  std::unique_ptr<gametest::ScriptedServer> m_server;
 };
 
 TEST_F(CardRequests, AThrowOfOneCardSendsItsHeadMachineIdTypeAndCard)
@@ -309,7 +253,7 @@ TEST_F(CardRequests, SmallRequestsSendTheirBodiesAndALookerOnAsksNoSeatStates)
   EXPECT_EQ(last(5).data.size(), 16u);
   app().Reset(0, 1);
   EXPECT_FALSE(conn().QuerySeatStates());
-  EXPECT_EQ(m_server->requests().size(), 5u);
+  EXPECT_EQ(m_server->server().requests().size(), 5u);
 }
 
 }  // namespace

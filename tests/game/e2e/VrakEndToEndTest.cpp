@@ -177,6 +177,14 @@ TEST_F(VrakEndToEnd, UnderTrusteeshipTheClientPlaysAWholeGameAndStartsTheNext)
   ASSERT_FALSE(throws.empty());
   for (const std::string& line : throws)
     EXPECT_NE(line.find(": result 10"), npos) << line;
+  // And the server's notification of each names the type the client gave.
+  for (size_t at = clientLog.find("throw: "); at != npos; at = clientLog.find("throw: ", at + 1)) {
+    size_t type = clientLog.find(", type ", at);
+    size_t echo = clientLog.find("cards thrown: chair 2, type ", at);
+    ASSERT_TRUE(type != npos && echo != npos);
+    EXPECT_EQ(atoi(clientLog.c_str() + type + 7), atoi(clientLog.c_str() + echo + 28))
+        << clientLog.substr(at, clientLog.find('\n', at) - at);
+  }
   EXPECT_EQ(clientLog.find("table state: fetched again"), npos);
 
   // After each throw the thrower's plate shows the count the server sent ("name(n)", no count at 0).

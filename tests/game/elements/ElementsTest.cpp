@@ -624,3 +624,119 @@ TEST_F(Board, TheOwnHandsFacesAreDrawnAtTheirRectangles)
   EXPECT_EQ(row.CenterPoint().x, 683);
 }
 }  // namespace
+
+namespace {
+
+// The hint and the robot's choices for the own hand; the opponent at seat 0 holds 20 cards.
+class Hints : public Board {
+protected:
+  void SetUp() override
+  {
+    Board::SetUp();
+    std::vector<int> others = padded(std::vector<int>(20, 0));
+    m_cards.SetHand(0, 20, others.data());
+    m_cards.SetHand(1, 20, others.data());
+    m_cards.SetHand(2, 20, others.data());
+  }
+  void facing(std::vector<int> ids, int type)
+  {
+    std::vector<int> list = padded(ids);
+    m_cards.SetGroupToBeat(list.data(), int(ids.size()), type, 0);
+  }
+  std::set<int> hint(BOOL bThrowEnabled)
+  {
+    EXPECT_TRUE(m_cards.Hint(bThrowEnabled));
+    return selected();
+  }
+};
+
+const int R4 = 2, R6 = 4, R10 = 8, RJ = 9, RQ = 10, R2 = 13;
+
+TEST_F(Hints, LeadingTheHintOffersTheLowestRankHeldOneToThreeTimesElseTheLowestRank)
+{
+  deal({card(0, R3), card(0, R4), card(1, R4), card(0, R5), card(1, R5), card(2, R5), card(0, R7), card(1, R7),
+        card(2, R7), card(3, R7)});
+  int out[27];
+  EXPECT_EQ(m_cards.LeadChoice(out), 1);
+  EXPECT_EQ(out[0], card(0, R3));
+  EXPECT_EQ(hint(FALSE), (std::set<int>{card(0, R3)})) << "the whole hand is no group";
+
+  std::vector<int> bombs = {card(0, R7), card(1, R7), card(2, R7), card(3, R7),
+                            card(0, R8), card(1, R8), card(2, R8), card(3, R8)};
+  std::vector<int> hand = padded(bombs);
+  EXPECT_EQ(CCardBoard::LowestGroup(hand.data(), out), 4);
+  EXPECT_EQ(std::set<int>(out, out + 4), (std::set<int>{card(0, R7), card(1, R7), card(2, R7), card(3, R7)}));
+
+  deal({card(0, R9), card(1, R9)});
+  EXPECT_EQ(hint(FALSE), (std::set<int>{card(0, R9), card(1, R9)})) << "a hand that is one group goes whole";
+}
+
+TEST_F(Hints, AnAnswerBreaksABombWhenItTakesABombsRankAStraightWhenItTakesTwo)
+{
+  std::vector<int> hand =
+      padded({card(0, R9), card(1, R9), card(2, R9), card(3, R9), card(0, R10), card(1, R10), card(2, R10),
+              card(3, R10), card(0, RJ), card(0, RQ), card(0, RK), card(0, R8), card(0, R7)});
+  struct Case {
+    const char* name;
+    std::vector<int> answer;
+    BOOL breaks;
+  } cases[] = {
+      {"a single of a bomb's rank", {card(0, R9)}, TRUE},
+      {"a single of another rank", {card(0, RK)}, FALSE},
+      {"a straight through one bomb rank",
+       {card(0, R7), card(0, R8), card(0, R9), card(0, R6, 1), card(0, R5, 1)},
+       FALSE},
+      {"a straight through two bomb ranks", {card(0, R9), card(0, R10), card(0, RJ), card(0, RQ), card(0, RK)}, TRUE},
+      {"the bomb itself", {card(0, R9), card(1, R9), card(2, R9), card(3, R9)}, FALSE},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> answer = padded(c.answer);
+    EXPECT_EQ(CCardBoard::BreaksBomb(hand.data(), answer.data()), c.breaks) << c.name;
+  }
+}
+
+TEST_F(Hints, PressedAgainTheHintOffersTheNextBiggerAnswerSkippingBombsAndStartsOverAfterTheBiggest)
+{
+  deal({card(0, R5), card(1, R8), card(2, RK), card(0, R9), card(1, R9), card(2, R9), card(3, R9)});
+  facing({card(3, R3)}, CG_SINGLE);
+  std::vector<std::set<int>> offered;
+  offered.push_back(hint(FALSE));
+  for (int press = 0; press < 4; press++)
+    offered.push_back(hint(TRUE));
+  EXPECT_EQ(offered[0], (std::set<int>{card(0, R5)}));
+  EXPECT_EQ(offered[1], (std::set<int>{card(1, R8)}));
+  EXPECT_EQ(offered[2], (std::set<int>{card(2, RK)})) << "a single 9 would break the bomb: skipped";
+  EXPECT_EQ(offered[3], (std::set<int>{card(0, R9), card(1, R9), card(2, R9), card(3, R9)})) << "the bomb itself";
+  EXPECT_EQ(offered[4], (std::set<int>{card(0, R5)})) << "after the biggest the smallest again";
+}
+
+TEST_F(Hints, TheAutomaticPassComesOnlyWithFewerCardsThanTheGroupAndFewerThanThree)
+{
+  std::vector<int> bomb5 = {card(0, R6), card(1, R6), card(2, R6), card(3, R6), card(0, R6, 1)};
+  std::vector<int> bomb6 = bomb5;
+  bomb6.push_back(card(1, R6, 1));
+  struct Case {
+    const char* name;
+    std::vector<int> hand;
+    std::vector<int> group;
+    int type;
+    int check;
+  } cases[] = {
+      {"two cards facing a bomb of six", {card(0, R2), card(1, R2)}, bomb6, CG_BOMB, 2},
+      {"three jokers beat a bomb of five", {104, 105, 106}, bomb5, CG_BOMB, 0},
+      {"three jokers only tie a bomb of six", {104, 105, 106}, bomb6, CG_BOMB, 1},
+      {"three cards that cannot answer", {card(0, R3), card(0, R4), card(0, R5)}, bomb6, CG_BOMB, 1},
+      {"a pair of 2s answers a pair of As",
+       {card(0, R2), card(1, R2), card(0, R3)},
+       {card(0, RA), card(1, RA)},
+       CG_PAIR,
+       0},
+  };
+  for (const Case& c : cases) {
+    deal(c.hand);
+    facing(c.group, c.type);
+    EXPECT_EQ(m_cards.AutoPassCheck(), c.check) << c.name;
+  }
+}
+
+}  // namespace

@@ -5,50 +5,24 @@
 // start time-out, a running game rebuilt from the table record, and hostile notifications.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
 #include <memory>
-#include <mutex>
 
-#include "FakeGameServer.h"
+#include "game/ScriptedServer.h"
+#include "game/WireWords.h"
 #include "TableFixture.h"
-#include "framework/CGameConnection.h"
-#include "net/COskSocket.h"
 #include "plat/display_test.h"
 
 namespace dt = plat::display_test;
 
 namespace {
 using namespace tabletest;
-using testutil::FakeGameServer;
 using testutil::ReceivedRequest;
 
-std::vector<BYTE> ints(std::initializer_list<int32_t> words)
-{
-  std::vector<BYTE> v(words.size() * 4);
-  size_t i = 0;
-  for (int32_t w : words) {
-    std::memcpy(&v[i], &w, 4);
-    i += 4;
-  }
-  return v;
-}
+using gametest::ints;
+using gametest::word;
 
-int32_t word(const std::vector<BYTE>& data, size_t offset)
-{
-  int32_t v = 0;
-  if (offset + 4 <= data.size())
-    std::memcpy(&v, &data[offset], 4);
-  return v;
-}
-
-template <typename T>
-std::vector<BYTE> bytes(const T& record)
-{
-  std::vector<BYTE> v(sizeof record);
-  std::memcpy(v.data(), &record, sizeof record);
-  return v;
-}
+using gametest::bytes;
 
 // A reselect reply naming these cards.
 std::vector<BYTE> reselect(std::vector<int> ids)
@@ -84,59 +58,23 @@ GameTableInfo running_table(const std::vector<int>& hand, int nSeconds = 17)
 
 class Play : public Table {
 protected:
-  struct Answer {
-    int result = GR_RESULT_OK;
-    std::vector<BYTE> data;
-  };
+  using Answer = gametest::ScriptedServer::Answer;
   void SetUp() override
   {
     Table::SetUp();
-    RegisterSocketWindowClass();
-    m_server = std::make_unique<FakeGameServer>(kDefaultServerKey);
-    m_server->set_handler([this](FakeGameServer& s, const ReceivedRequest& r) {
-      if (!r.replyExpected)
-        return;
-      Answer a;
-      {
-        std::lock_guard lock(m_mutex);
-        std::vector<Answer>& queue = m_answers[r.code];
-        if (!queue.empty()) {
-          a = queue.front();
-          if (queue.size() > 1)
-            queue.erase(queue.begin());  // the last answer stays
-        }
-      }
-      s.reply(r.messageId, a.result, a.data);
-    });
-    conn().InitCodec();
-    conn().SetNotifyThreadId(GetCurrentThreadId());
-    int reason = 0;
-    ASSERT_TRUE(conn().Connect("", "127.0.0.1", m_server->port(), &reason));
-    ASSERT_TRUE(m_server->wait_greeting());
+    m_server = std::make_unique<gametest::ScriptedServer>();
+    ASSERT_TRUE(m_server->Connect(conn()));
     table()->ClearTable();
     app().SetRelaunchOnExit(FALSE);
   }
   void TearDown() override
   {
     table()->ClearTable();
-    conn().Disconnect();
     m_server.reset();
     app().SetRelaunchOnExit(FALSE);
   }
-  // The answers to a request code, in turn; the last one stays for every later request.
-  void answer(int code, std::vector<Answer> answers)
-  {
-    std::lock_guard lock(m_mutex);
-    m_answers[code] = std::move(answers);
-  }
-  std::vector<ReceivedRequest> sent(int code)
-  {
-    std::vector<ReceivedRequest> out;
-    for (const ReceivedRequest& r : m_server->requests())
-      if (r.code == code)
-        out.push_back(r);
-    return out;
-  }
+  void answer(int code, std::vector<Answer> answers) { m_server->answer(code, std::move(answers)); }
+  std::vector<ReceivedRequest> sent(int code) { return m_server->sent(code); }
   // The cards of a throw request, in the order sent.
   static std::vector<int> cards_of(const ReceivedRequest& r)
   {
@@ -161,9 +99,7 @@ protected:
   void own_turn(BOOL bLeading, int nSeconds = 20) { table()->GetSeatBoard()->SetClock(3, nSeconds, bLeading); }
   static CCardConnection& conn() { return app().GetCardConnection(); }
 
-  std::unique_ptr<FakeGameServer> m_server;
-  std::mutex m_mutex;
-  std::map<int, std::vector<Answer>> m_answers;
+  std::unique_ptr<gametest::ScriptedServer> m_server;
 };
 
 TEST_F(Play, CardsChosenByClicksAndThrownLeaveTheHandAndLieInTheOwnRow)
@@ -198,6 +134,14 @@ TEST_F(Play, CardsChosenByClicksAndThrownLeaveTheHandAndLieInTheOwnRow)
   // Chair 0 plays next; the own chair 1 sees it at the right.
   EXPECT_EQ(table()->GetSeatBoard()->GetClockSeat(), 2);
   EXPECT_FALSE(table()->GetDlgItem(IDC_THROW)->IsWindowVisible());
+  // The server's notification of the own throw keeps the player's sort mode (here lowest first).
+  app().GetGameSettings().nSortFlag = SORT_RIGHT;
+  std::vector<BYTE> own = thrown(1, 0, 25, {52, 0}, CG_PAIR);
+  handler().DispatchNotify(GN_CARDS_THROWN, own.data(), int(own.size()));
+  app().GetGameSettings().nSortFlag = SORT_LEFT;
+  int order[27];
+  ASSERT_EQ(cards->GetHand(3, order), 25);
+  EXPECT_GT(CCardBoard::CompareCards(order[24], order[0]), 0) << "the biggest card last";
   table()->Invalidate();
   pump(50);
   dt::Pixels shown;
@@ -369,6 +313,45 @@ TEST_F(Play, TheOwnHandThatCannotAnswerShowsThePassTipAndPassesByItselfOnlyWithT
   }
 }
 
+TEST_F(Play, TheHintSelectsAnAnswerAndWithoutOnePasses)
+{
+  answer(GR_PASS_CARDS, {{GR_RESULT_OK, ints({0, 0})}});
+  deal(2, {0, 13, 5, 18, 40});                               // a pair of 3s, a pair of 8s, a single
+  std::vector<BYTE> t = thrown(2, 1, 20, {4, 30}, CG_PAIR);  // a pair of 7s
+  handler().DispatchNotify(GN_CARDS_THROWN, t.data(), int(t.size()));
+  table()->OnHintButton();
+  int ids[27];
+  int n = table()->GetCardBoard()->GetSelected(3, ids);
+  EXPECT_EQ(std::set<int>(ids, ids + n), (std::set<int>{5, 18})) << "the 8s answer the 7s";
+  EXPECT_TRUE(table()->GetDlgItem(IDC_THROW)->IsWindowEnabled());
+  EXPECT_TRUE(sent(GR_PASS_CARDS).empty());
+
+  t = thrown(2, 1, 18, {12, 38}, CG_PAIR);  // a pair of 2s: nothing answers it
+  handler().DispatchNotify(GN_CARDS_THROWN, t.data(), int(t.size()));
+  table()->OnHintButton();
+  EXPECT_EQ(sent(GR_PASS_CARDS).size(), 1u);
+}
+
+TEST_F(Play, EnteringARunningGameShowsItWithItsFinishingPlacesAndNoStart)
+{
+  GameTableInfo info = running_table({1, 2, 3});
+  info.nFinishedCount = 1;
+  info.nFinishOrder[0] = 2;
+  info.nCardsLeft[2] = 0;
+  ASSERT_TRUE(app().GetInfoBox().SetTableInfoData(&info, sizeof info));
+  app().SetGameInProgress(TRUE);
+  table()->SendMessage(WM_GAME_ENTERED, 0, 0);
+  app().SetGameInProgress(FALSE);
+  EXPECT_EQ(hand(), (std::set<int>{1, 2, 3}));
+  EXPECT_EQ(table()->GetFinishPlace(2), 1);
+  EXPECT_EQ(table()->GetFinishPlace(0), 0);
+  EXPECT_FALSE(table()->GetDlgItem(IDC_START)->IsWindowVisible());
+  EXPECT_FALSE(table()->IsStartTimeoutRunning());
+  EXPECT_TRUE(sent(GR_QUERY_SEAT_STATES).empty()) << "asked only at an idle table";
+  table()->ClearTable();
+  app().GetInfoBox().Reset();
+}
+
 TEST_F(Play, AThrowOfAFaceUpHandThatDisagreesWithTheServersCountFetchesTheTable)
 {
   answer(GR_GET_TABLE_INFO, {{GR_RESULT_OK, bytes(running_table({1, 2, 3}))}});
@@ -403,6 +386,227 @@ TEST_F(Play, ThePlayersOwnStartIsSentAndANotPressedStartClosesTheClientAfterThir
   EXPECT_EQ(sent(GR_START_GAME).size(), 1u);
   EXPECT_FALSE(start->IsWindowVisible());
   EXPECT_FALSE(table()->IsStartTimeoutRunning()) << "the own start stops the time-out";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Table, TheDealMovesFourCardsATickAndShowsTheRevealCardOnceTheLeftStackIsGone)
+{
+  GameStartInfo start = {};
+  start.nCurrentChair = 3;  // seat 1, the partner of the own chair 1
+  start.nDealStartChair = 2;
+  start.nFirstThrowTime = start.nSecondThrowTime = 20;
+  start.nRevealCard = 77;
+  for (int i = 0; i < 27; i++)
+    start.nHand[i] = i * 4;
+  handler().DispatchNotify(GN_GAME_START, &start, sizeof start);
+  CCardBoard* cards = table()->GetCardBoard();
+  ASSERT_TRUE(table()->IsDealing());
+  table()->KillTimer(TIMER_DEAL);  // the test ticks itself
+  EXPECT_EQ(cards->CountDeck(), 108);
+  EXPECT_TRUE(cards->GetDeckSlot(54)->bFaceUp);
+  EXPECT_EQ(cards->GetDeckSlot(54)->nCard, 77);
+  auto dealt = [&] {
+    return cards->CountCards(0) + cards->CountCards(1) + cards->CountCards(2) + cards->CountCards(3);
+  };
+  table()->OnPlayTimer(TIMER_DEAL);
+  EXPECT_EQ(cards->CountDeck(), 104);
+  EXPECT_EQ(dealt(), 4);
+  EXPECT_EQ(cards->CountCards(0), 1) << "chair 2 (seat 0) is dealt first";
+  for (int tick = 2; tick <= 13; tick++)
+    table()->OnPlayTimer(TIMER_DEAL);
+  EXPECT_EQ(cards->CountThrown(1), 0) << "52 cards dealt: the left stack still holds two";
+  table()->OnPlayTimer(TIMER_DEAL);
+  ASSERT_EQ(cards->CountThrown(1), 1) << "the first lead's chair shows the reveal card";
+  EXPECT_EQ(cards->GetThrownSlot(1, 13)->nCard, 77);
+  dt::Pixels shown;
+  table()->Invalidate();
+  table()->UpdateWindow();
+  ASSERT_TRUE(dt::window_pixels(table()->GetSafeHwnd(), &shown));
+  dt::write_png(shown, (std::filesystem::temp_directory_path() / "vrak-deal.png").string());
+  std::vector<BYTE> t = thrown(3, 2, 26, {5});
+  handler().DispatchNotify(GN_CARDS_THROWN, t.data(), int(t.size()));
+  EXPECT_EQ(handler().GetQueue().GetCount(), 1) << "a throw during the deal waits";
+  for (int tick = 15; tick <= 27; tick++)
+    table()->OnPlayTimer(TIMER_DEAL);
+  EXPECT_FALSE(table()->IsDealing());
+  EXPECT_EQ(cards->CountDeck(), 0);
+  EXPECT_EQ(cards->CountCards(3), 27);
+  EXPECT_EQ(cards->CountCards(0), 27);
+  EXPECT_EQ(cards->CountCards(1), 26) << "the queued throw came after the deal";
+  EXPECT_EQ(cards->CountThrown(1), 1);
+  EXPECT_EQ(cards->GetThrownSlot(1, 13)->nCard, 5) << "the reveal card went with the deal";
+  EXPECT_TRUE(app().GetInfoBox().IsThrowing());
+}
+
+TEST_F(Table, ClearingTheTableStopsTheDealAndANotificationMeanwhileTouchesNoUndealtCard)
+{
+  GameStartInfo start = {};
+  start.nCurrentChair = 1;
+  start.nRevealCard = -1;
+  for (int i = 0; i < 27; i++)
+    start.nHand[i] = i * 4;
+  handler().DispatchNotify(GN_GAME_START, &start, sizeof start);
+  table()->KillTimer(TIMER_DEAL);
+  for (int tick = 0; tick < 5; tick++)
+    table()->OnPlayTimer(TIMER_DEAL);
+  CCardBoard* cards = table()->GetCardBoard();
+  // Seat 0 holds 5 dealt cards; a show of 27 cards for it is refused while dealing.
+  ShowCardsNotify show = {};
+  show.nChair = 2;
+  show.nCount = 27;
+  for (int i = 0; i < 27; i++)
+    show.nCards[i] = 1 + i * 2;
+  handler().DispatchNotify(GN_SHOW_CARDS, &show, sizeof show);
+  EXPECT_FALSE(cards->IsFaceUp(0));
+  std::vector<BYTE> t = thrown(2, 3, 26, {5});
+  handler().DispatchNotify(GN_CARDS_THROWN, t.data(), int(t.size()));
+  EXPECT_EQ(handler().GetQueue().GetCount(), 1);
+  table()->ClearTable();
+  EXPECT_FALSE(table()->IsDealing());
+  EXPECT_EQ(handler().GetQueue().GetCount(), 0) << "the parked throw went with its game";
+  int before = cards->CountCards(3);
+  table()->OnPlayTimer(TIMER_DEAL);
+  EXPECT_EQ(cards->CountCards(3), before) << "a late tick deals nothing";
+  EXPECT_EQ(cards->GetDealtCount(), 0);
+}
+
+TEST_F(Table, EachChairFinishesOnceAndTheLastHolderIsFourthUnlessTheFirstTwoArePartners)
+{
+  for (int flags : {0, 0x20000}) {
+    SCOPED_TRACE(flags);
+    deal(2);
+    for (int chair : {2, 2, 0}) {
+      std::vector<BYTE> t = thrown(chair, 3, 0, {chair == 2 ? 1 : 3});
+      handler().DispatchNotify(GN_CARDS_THROWN, t.data(), int(t.size()));
+    }
+    EXPECT_EQ(table()->GetFinishPlace(2), 1) << "a second empty hand gives no second place";
+    EXPECT_EQ(table()->GetFinishPlace(0), 2);
+    GameEndInfo info = gametest::EndRecord(flags, 1);
+    info.nLastHolder = 3;
+    handler().DispatchNotify(GN_GAME_END, &info, sizeof info);
+    EXPECT_EQ(table()->GetFinishPlace(3), flags ? 0 : 4);
+    EXPECT_EQ(table()->GetFinishPlace(1), 0);
+  }
+}
+
+TEST_F(Table, ARunningGameIsRebuiltFromTheTableRecord)
+{
+  GameTableInfo info = running_table({}, 12);
+  info.start.nCurrentChair = 3;
+  info.nStatus = 0x301;  // throwing, a group on the table
+  info.nThrowCount = 5;
+  info.nLastThrower = 0;
+  info.nLastType = CG_PAIR;
+  info.nLastCards[0] = 11;
+  info.nLastCards[1] = 37;
+  info.nCardsLeft[1] = 0;  // the own chair has finished: it sees the partner's hand
+  info.nCardsLeft[3] = 3;
+  info.nCardsLeft[0] = 8;
+  info.nPartnerCards[0] = 20;
+  info.nPartnerCards[1] = 21;
+  info.nPartnerCards[2] = 22;
+  ASSERT_TRUE(app().GetInfoBox().SetTableInfoData(&info, sizeof info));
+  table()->LoadFromTableInfo();
+  CCardBoard* cards = table()->GetCardBoard();
+  CSeatBoard* seats = table()->GetSeatBoard();
+  EXPECT_EQ(cards->CountCards(3), 0);
+  EXPECT_EQ(cards->CountCards(2), 8) << "chair 0 sits at the right";
+  EXPECT_FALSE(cards->IsFaceUp(2));
+  EXPECT_EQ(cards->CountCards(1), 3);
+  EXPECT_TRUE(cards->IsFaceUp(1)) << "the partner's hand, face up";
+  EXPECT_TRUE(cards->IsPartnerRow());
+  EXPECT_EQ(cards->GetHandSpacing(2), 20) << "10 cards or fewer are spread";
+  EXPECT_EQ(cards->CountThrown(2), 2);
+  EXPECT_EQ(cards->GetTypeToBeat(), CG_PAIR);
+  EXPECT_EQ(seats->GetClockSeat(), 1);
+  EXPECT_EQ(seats->GetSeconds(), 12);
+  EXPECT_FALSE(seats->IsLeading());
+  EXPECT_NE(table()->GetClockTimerId(), 0u);
+  EXPECT_FALSE(table()->GetDlgItem(IDC_START)->IsWindowVisible()) << "no start during a game";
+  table()->Invalidate();
+  pump(30);
+  dt::Pixels shown;
+  ASSERT_TRUE(dt::window_pixels(table()->GetSafeHwnd(), &shown));
+  dt::write_png(shown, (std::filesystem::temp_directory_path() / "vrak-running-game.png").string());
+  table()->ClearTable();
+  app().GetInfoBox().Reset();
+}
+
+TEST_F(Table, ShownRevealedAndAnsweredCardsOutsideTheirRangesChangeNothing)
+{
+  deal();
+  CCardBoard* cards = table()->GetCardBoard();
+  auto show = [](int chair, int count, int card) {
+    ShowCardsNotify n = {};
+    n.nChair = chair;
+    n.nCount = count;
+    for (int i = 0; i < 27; i++)
+      n.nCards[i] = card;
+    return bytes(n);
+  };
+  auto reveal = [](int chair, int count, int card) {
+    RevealCardsNotify n = {};
+    n.nChair = chair;
+    n.nCount = count;
+    for (int i = 0; i < 64; i++)
+      n.nCards[i] = card;
+    return bytes(n);
+  };
+  struct Case {
+    int code;
+    std::vector<BYTE> data;
+  };
+  std::vector<Case> cases = {
+      {GN_SHOW_CARDS, show(9, 27, 1)},                  // chair 9
+      {GN_SHOW_CARDS, show(2, 26, 1)},                  // not the hand's count
+      {GN_SHOW_CARDS, show(2, 27, 300)},                // card 300
+      {GN_SHOW_CARDS, show(2, 40, 1)},                  // 40 cards
+      {GN_SHOW_CARDS, std::vector<BYTE>(20, 0)},        // short for its count
+      {GN_REVEAL_CARDS, reveal(2, 64, 1)},              // 64 cards
+      {GN_REVEAL_CARDS, reveal(-3, 1, 1)},              // no chair
+      {GN_REVEAL_CARDS, reveal(2, 1, 108)},             // card 108
+      {GN_REVEAL_CARDS, std::vector<BYTE>(60, 0)},      // short
+      {GN_LOOK_CARDS_ANSWER, std::vector<BYTE>(8, 0)},  // short
+      {GN_ASK_LOOK_CARDS, std::vector<BYTE>(2, 0)},     // short
+  };
+  for (const Case& c : cases) {
+    handler().DispatchNotify(c.code, c.data.data(), int(c.data.size()));
+    EXPECT_FALSE(cards->IsFaceUp(0)) << c.code;
+    EXPECT_EQ(cards->CountThrown(0), 0) << c.code;
+    EXPECT_EQ(cards->CountCards(0), 27) << c.code;
+  }
+}
+
+TEST_F(Table, ALookerOnSeesTheShownHandUntilThePlayerTakesItBack)
+{
+  app().SetLookOn(TRUE);
+  deal(2);
+  CCardBoard* cards = table()->GetCardBoard();
+  ASSERT_EQ(cards->CountCards(3), 27);
+  EXPECT_FALSE(cards->IsFaceUp(3)) << "placeholders until the player shows them";
+  ShowCardsNotify show = {};
+  show.nChair = 1;
+  show.nCount = 27;
+  for (int i = 0; i < 27; i++)
+    show.nCards[i] = 1 + i * 3;
+  handler().DispatchNotify(GN_SHOW_CARDS, &show, sizeof show);
+  EXPECT_TRUE(cards->IsFaceUp(3));
+  int ids[27];
+  cards->GetHand(3, ids);
+  EXPECT_EQ(std::set<int>(ids, ids + 27).count(1 + 26 * 3), 1u);
+  LookCardsAnswerNotify other = {};
+  other.nWatcherUserID = 4711;
+  handler().DispatchNotify(GN_LOOK_CARDS_ANSWER, &other, sizeof other);
+  EXPECT_TRUE(cards->IsFaceUp(3)) << "another looker-on's answer";
+  LookCardsAnswerNotify refused = {};
+  refused.nWatcherUserID = 1001;
+  handler().DispatchNotify(GN_LOOK_CARDS_ANSWER, &refused, sizeof refused);
+  EXPECT_FALSE(cards->IsFaceUp(3));
+  table()->ClearTable();
+  app().SetLookOn(FALSE);
 }
 
 }  // namespace

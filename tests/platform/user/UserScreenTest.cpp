@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +34,7 @@ std::map<HWND, COLORREF> g_fill;         // what WM_PAINT fills the client area 
 std::map<HWND, LRESULT> g_hit;           // WM_NCHITTEST answers in the client area
 std::map<HWND, HRGN> g_region_in_paint;  // a window region set while painting
 std::vector<Record> g_notes;             // WM_PARENTNOTIFY, and the button downs around them
+std::set<HWND> g_spill;                  // WM_WINDOWPOSCHANGING grows the rectangle by a pixel each side
 
 bool logged(UINT msg)
 {
@@ -67,6 +69,15 @@ LRESULT CALLBACK screen_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
   if (msg == WM_PARENTNOTIFY || msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN)
     g_notes.push_back({hwnd, msg, wp, lp});
   switch (msg) {
+  case WM_WINDOWPOSCHANGING:
+    if (g_spill.count(hwnd)) {
+      auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+      pos->x -= 1;
+      pos->y -= 1;
+      pos->cx += 2;
+      pos->cy += 2;
+    }
+    return 0;
   case WM_PAINT: {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -161,6 +172,7 @@ protected:
     g_hit.clear();
     g_region_in_paint.clear();
     g_notes.clear();
+    g_spill.clear();
   }
   void TearDown() override
   {
@@ -488,6 +500,30 @@ TEST_F(Screen, GeometryMessagesAndCoordinates)
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1366);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
   EXPECT_EQ(GetSystemMetrics(SM_SERVERR2), 0);
+}
+
+TEST_F(Screen, AWindowPosHandlerChangesOnlyThePlaceAndSizeTheCallLetsChange)
+{
+  HWND top = make(WS_POPUP | WS_VISIBLE, 100, 50, 300, 200);
+  HWND child = make(WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top);
+  g_spill.insert(child);
+  auto rect = [&] {
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, top, reinterpret_cast<POINT*>(&r), 2);
+    return std::vector<LONG>{r.left, r.top, r.right, r.bottom};
+  };
+  SetWindowPos(child, nullptr, 10, 20, 100, 80, SWP_NOZORDER);
+  EXPECT_EQ(rect(), (std::vector<LONG>{9, 19, 111, 101}));
+  // A frame change, a scroll bar shown and hidden: neither moves nor sizes the window.
+  SetWindowPos(child, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
+  ShowScrollBar(child, SB_HORZ, TRUE);
+  ShowScrollBar(child, SB_HORZ, FALSE);
+  EXPECT_EQ(rect(), (std::vector<LONG>{9, 19, 111, 101}));
+  SetWindowPos(child, nullptr, 0, 0, 50, 40, SWP_NOZORDER | SWP_NOMOVE);
+  EXPECT_EQ(rect(), (std::vector<LONG>{9, 19, 61, 61}));
+  SetWindowPos(child, nullptr, 30, 30, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  EXPECT_EQ(rect(), (std::vector<LONG>{29, 29, 81, 71}));
 }
 
 TEST_F(Screen, ZOrderPutsTopmostWindowsFirstAndNewChildrenLast)

@@ -320,7 +320,9 @@ TEST_F(TableEndToEnd, NoConnectionIsSentACardItMayNotSeeInAGameWithALookerOn)
 {
   ASSERT_TRUE(StartServer());
   std::vector<std::string> args = Players();
-  args.insert(args.end(), {"--looker", "2001:2"});
+  // The looker-on comes once the players sit: an empty chair cannot be watched.
+  PrepareHome(2001);
+  args.insert(args.end(), {"--step", "wait ready 4 60000", "--step", "sleep 3000", "--step", "start 2001 2 look-on"});
   ASSERT_TRUE(StartHall(args));
   ASSERT_TRUE(WaitServerLog("table 1 game 1: finish", 240000)) << "the game did not end";
   ASSERT_TRUE(WaitClientLog(2001, "game end: ", 30000));

@@ -260,7 +260,9 @@ TEST_F(TableEndToEnd, FourClientsPlayAWholeGameUnderTrusteeshipAgreeOnItAndChatA
 {
   ASSERT_TRUE(StartServer());
   ASSERT_TRUE(StartHall(Players()));
-  ASSERT_TRUE(WaitServerLog("user 1004 entered table 1 chair 3", 60000));
+  for (int c = 0; c < 4; c++)
+    ASSERT_TRUE(
+        WaitServerLog("user " + std::to_string(1001 + c) + " entered table 1 chair " + std::to_string(c), 60000));
 
   // A line with a face and a link, from a looker-on of the table to the four players.
   testutil::TestClient talker;
@@ -566,7 +568,16 @@ TEST_F(TableEndToEnd, DISABLED_SoakFourClientsPlayManyGamesAndHoldNoMoreAtTheEnd
     testutil::pause_ms(2000);  // the end's popups settle
     printf("game %2d:", game);
     for (int user = 1001; user <= 1004; user++) {
+      // The least of three looks a second apart: a page fetch's thread or a one-shot timer of
+      // the moment is no growth.
       ClientFigures f = FiguresOf(ClientPid(user), ClientLog(user));
+      for (int look = 0; look < 2; look++) {
+        testutil::pause_ms(1000);
+        ClientFigures g = FiguresOf(ClientPid(user), ClientLog(user));
+        f.nRssKb = std::min(f.nRssKb, g.nRssKb);
+        f.nThreads = std::min(f.nThreads, g.nThreads);
+        f.nTopWindows = std::min(f.nTopWindows, g.nTopWindows);
+      }
       printf("  %d: %ld kB, %d threads, %d windows, resources", user, f.nRssKb, f.nThreads, f.nTopWindows);
       for (int n : f.resources)
         printf(" %d", n);

@@ -17,5 +17,8 @@ fi
 
 cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug "${fuzz[@]}" >/dev/null
 cmake --build build/debug -j "$jobs"
-cd build/debug
-ctest --output-on-failure -j "$jobs" --timeout 600
+(cd build/debug && ctest --output-on-failure -j "$jobs" --timeout 600)
+
+# A whole game as ./play.sh plays it: the Release programs, the client playing by trusteeship.
+CMAKE_BUILD_PARALLEL_LEVEL="$jobs" timeout 900 ./play.sh --headless --no-deps --seed 1 --robot-delay 0 \
+  --timeout 600 --dir build/release/ci-play

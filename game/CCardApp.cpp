@@ -9,6 +9,7 @@
 #include "framework/FrameworkUtil.h"
 #include "framework/GameLinks.h"
 #include "game/CMainFrame.h"
+#include "net/OskLog.h"
 #include "res/resource.h"
 #include "win/skinpp.h"
 
@@ -123,4 +124,19 @@ void CCardApp::ShowPaneForPlayer(CWnd* pWnd, BOOL bShow)
     SkinBeforeHide(pWnd->GetSafeHwnd());
   pWnd->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
   pWnd->EnableWindow(bShow);
+}
+
+AllowanceConfig* CCardApp::QueryAllowanceConfig()
+{
+  int nAmount = m_connection.QueryDailySilver();
+  auto* pConfig = static_cast<AllowanceConfig*>(calloc(1, sizeof(AllowanceConfig)));
+  if (!pConfig)
+    return nullptr;
+  CString strError;
+  if (!m_connection.QueryAllowanceConfig(strError, nAmount, pConfig)) {
+    OskLogWrite("welfare: no configuration (%s)", (LPCTSTR)strError);
+    free(pConfig);
+    return nullptr;
+  }
+  return pConfig;
 }

@@ -51,6 +51,9 @@ public:
   CGameInfoBox& GetInfoBox() { return m_infoBox; }
   GameSettings& GetGameSettings() { return m_settings; }
   const char* GetCodeName(int nIndex) const;
+  // The welfare configuration (asked with the daily-silver amount): a heap block the caller
+  // frees with free(), or NULL when a request failed.
+  AllowanceConfig* QueryAllowanceConfig();
   // VRAK_AUTOPLAY=1 at start-up: the client presses start itself and plays every game under
   // trusteeship (for runs without a person).
   BOOL IsAutoPlay() const { return m_bAutoPlay; }

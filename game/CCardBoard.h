@@ -100,6 +100,13 @@ public:
   void SetFollowUsed(BOOL bUsed) { m_bFollowUsed = bUsed; }
   BOOL IsFollowUsed() const { return m_bFollowUsed; }
   void SetPartnerRow(BOOL bOn) { m_bPartnerRow = bOn; }
+  // Set the first time the seat holds ten cards or fewer (that throw is not spoken).
+  BOOL IsTenCardsSeen(int nSeat) const { return nSeat >= 0 && nSeat < 4 && m_bTenCards[nSeat]; }
+  void SetTenCardsSeen(int nSeat)
+  {
+    if (nSeat >= 0 && nSeat < 4)
+      m_bTenCards[nSeat] = TRUE;
+  }
   BOOL IsPartnerRow() const { return m_bPartnerRow; }
 
   // The deal animation runs (the deal timer is set).

@@ -123,15 +123,21 @@ BOOL CCardNotifyHandler::DispatchGameNotify(int nCode, const void* pData, int nL
     return TRUE;
   case GN_VOUCHER_GAIN:
     OnVoucherGain(pData, nLength);
+    if (pTable)
+      pTable->StartVoucherAnimation(pData, nLength);
+    return TRUE;
+  case GN_SHOW_TABLE_BUTTON:
+    if (pTable)
+      pTable->ShowExchangeButton();
     return TRUE;
   case GN_ASK_LOOK_CARDS:
     OnAskLookCards(pData, nLength);
     return TRUE;
   case GN_LOOK_CARDS_ANSWER:
-    if (pTable)
-      pTable->OnLookCardsAnswer(pData, nLength);
     if (CChatView* pChat = GetChat())
       pChat->ShowLookCardsPermission(pData, nLength);
+    if (pTable)
+      pTable->OnLookCardsAnswer(pData, nLength);
     return TRUE;
   case GN_REVEAL_CARDS:
     if (pTable)
@@ -140,11 +146,6 @@ BOOL CCardNotifyHandler::DispatchGameNotify(int nCode, const void* pData, int nL
   case GN_SHOW_CARDS:
     if (pTable)
       pTable->OnShowCards(pData, nLength);
-    return TRUE;
-  case GN_SHOW_TABLE_BUTTON:
-    if (pTable)
-      if (CWnd* pButton = pTable->GetDlgItem(IDC_EXCHANGE))
-        pButton->ShowWindow(SW_SHOW);
     return TRUE;
   default:
     return CGameNotifyHandler::DispatchNotify(nCode, pData, nLength);

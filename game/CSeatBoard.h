@@ -74,6 +74,9 @@ public:
   void RedrawClock();
   void EraseClock(int nSeat);
 
+  // The plates' fonts by screen seat (the second one is upright).
+  CFont* GetFont(int n) { return n >= 0 && n < 4 ? &m_fonts[n] : nullptr; }
+
   // The gain's text ("f+12", "f-3"), "" for 0.
   static void FormatGain(int nValue, char* pszOut, int nSize);
 

@@ -20,9 +20,25 @@ IMPLEMENT_DYNCREATE(CTableView, CGameTableView)
 BEGIN_MESSAGE_MAP(CTableView, CGameTableView)
   ON_MESSAGE(WM_GAME_ENTERED, OnGameEntered)
   ON_WM_TIMER()
+  ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONDOWN()
   ON_WM_ERASEBKGND()
+  ON_WM_CTLCOLOR()
+  ON_WM_DESTROY()
   ON_COMMAND(IDC_START, OnStartButton)
+  ON_COMMAND(IDC_THROW, ThrowSelected)
+  ON_COMMAND(IDC_PASS, PassTurn)
+  ON_COMMAND(IDC_HINT, OnHintButton)
+  ON_COMMAND(IDC_TRUSTEE, OnTrusteeButton)
+  ON_COMMAND(IDC_ASK_LOOK, OnAskLookButton)
+  ON_COMMAND_RANGE(IDC_SELECT_SINGLES, IDC_SELECT_BOMBS, OnSelectButton)
+  ON_COMMAND_RANGE(IDC_SORT_RIGHT, IDC_SORT_COUNT, OnSortButton)
+  ON_COMMAND(IDC_PHONE, OnPhoneButton)
+  ON_COMMAND(IDC_APP_PAGE, OnAppPageButton)
+  ON_COMMAND(IDC_PHONE_CLOSE, OnPhoneCloseButton)
+  ON_COMMAND(IDC_MEMBERSHIP, OnMembershipButton)
+  ON_COMMAND(IDC_QUICK_CHAT, OnQuickChatButton)
+  ON_COMMAND(IDC_EXCHANGE, OnExchangeButton)
   ON_WM_SIZE()
   ON_WM_LBUTTONDBLCLK()
   ON_WM_RBUTTONDOWN()
@@ -33,98 +49,74 @@ CCardApp* App() { return dynamic_cast<CCardApp*>(GetGameApp()); }
 
 }  // namespace
 
-CTableView::CTableView() : CGameTableView(IDD_TABLE_VIEW) {}
+CTableView::CTableView()
+    : CGameTableView(IDD_TABLE_VIEW), m_recommend0(nullptr, PROP_CLEAR_NEGATIVE),
+      m_recommend1(nullptr, PROP_SCORE_TO_30)
+{
+}
 
-CTableView::~CTableView() = default;
+CTableView::~CTableView()
+{
+  FreeVoucherPictures();
+  if (m_pExchangeDlg) {
+    if (m_pExchangeDlg->GetSafeHwnd())
+      m_pExchangeDlg->DestroyWindow();
+    delete m_pExchangeDlg;
+    m_pExchangeDlg = nullptr;
+  }
+  if (m_innerWebDlg.GetSafeHwnd())
+    m_innerWebDlg.DestroyWindow();
+  if (m_hOldMemBitmap && m_memDC.GetSafeHdc())
+    m_memDC.SelectObject(m_hOldMemBitmap);
+  m_soundPlayer.Uninit();
+}
 
 void CTableView::OnInitialUpdate()
 {
   CGameTableView::OnInitialUpdate();
+  CreateFonts();
+  for (CButton* pButton : {&m_btnStart, &m_btnThrow, &m_btnPass, &m_btnAskLook, &m_btnHint})
+    if (pButton->GetSafeHwnd())
+      pButton->SetFont(&m_boldFont);
   m_cardBoard.InitHandLayout();
   m_cardBoard.InitThrownLayout();
   m_seatBoard.StopClock();
   LoadSkinImages();
   m_resultDlg.Prepare();
+  m_quickChatDlg.Prepare();
+  m_soundPlayer.Init();
+  if (m_toolTip.Create(this)) {
+    struct Tip {
+      CButton* pButton;
+      const char* pszText;
+    } const tips[] = {
+        {&m_btnSortCount, "张数排序"}, {&m_btnSingles, "单张"},     {&m_btnPairs, "对子"}, {&m_btnTriples, "三张"},
+        {&m_btnSortLeft, "左排序"},    {&m_btnSortRight, "右排序"}, {&m_btnBombs, "炸弹"},
+    };
+    for (const Tip& tip : tips)
+      if (tip.pButton->GetSafeHwnd())
+        m_toolTip.AddTool(tip.pButton, tip.pszText);
+    m_toolTip.Activate(TRUE);
+  }
+  // The play and tool buttons belong to the play flow, which shows them when they apply.
+  for (HWND hChild = ::GetWindow(GetSafeHwnd(), GW_CHILD); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+    int nID = ::GetDlgCtrlID(hChild);
+    if (nID != IDC_START && nID != IDC_QUICK_CHAT && hChild != m_toolTip.GetSafeHwnd())
+      ::ShowWindow(hChild, SW_HIDE);
+  }
+  for (CButton* pButton : {&m_btnPhone, &m_btnAppPage, &m_btnPhoneClose})
+    if (pButton->GetSafeHwnd())
+      pButton->SetFont(&m_boldFont);
+  m_rollBarDlg.CreateBar(this);
   m_memberDlg.CreatePopup(this);
   m_memberDlg.SetOwnerPane(this);
-  // The play and tool buttons belong to the play flow, which shows them when they apply.
-  for (HWND hChild = ::GetWindow(GetSafeHwnd(), GW_CHILD); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT))
-    if (::GetDlgCtrlID(hChild) != IDC_START)
-      ::ShowWindow(hChild, SW_HIDE);
 }
 
-BOOL CTableView::OnSize(UINT nType, int cx, int cy)
+void CTableView::OnDestroy()
 {
-  if (!CGameTableView::OnSize(nType, cx, cy))
-    return FALSE;
-  CWnd* pStart = GetDlgItem(IDC_START);
-  if (pStart && pStart->GetSafeHwnd()) {
-    CRect hand = m_cardBoard.GetHandRect(3, CARD_SLOTS);
-    int y = std::min(std::max(cy - 230, 450), (hand.top + hand.bottom) / 2 - 15);
-    pStart->MoveWindow(cx / 2 - 35, y, 76, 30);
-  }
-  return TRUE;
-}
-
-void CTableView::LoadSkinImages()
-{
-  CCardApp* pApp = App();
-  COLORREF crTable = pApp ? pApp->GetCardSkin().ReadColor("CommColors", "TableColor", 0x4000) : 0x4000;
-  SetBackgroundColor(crTable);
-  // The pane keeps a bitmap of its own; the skin's stays the skin's.
-  HBITMAP hCloth = skinppGetBitmapRes("TableCloth");
-  CSize size = GetBitmapSize(hCloth);
-  if (hCloth && size.cx > 0 && size.cy > 0) {
-    CClientDC screen(nullptr);
-    CDC src, dst;
-    src.CreateCompatibleDC(&screen);
-    dst.CreateCompatibleDC(&screen);
-    CBitmap copy;
-    copy.CreateCompatibleBitmap(&screen, size.cx, size.cy);
-    HGDIOBJ hOldSrc = src.SelectObject((HGDIOBJ)hCloth);
-    CBitmap* pOldDst = dst.SelectObject(&copy);
-    dst.BitBlt(0, 0, size.cx, size.cy, &src, 0, 0, SRCCOPY);
-    src.SelectObject(hOldSrc);
-    dst.SelectObject(pOldDst);
-    SetBackgroundBitmap((HBITMAP)copy.Detach());
-  }
-  m_seatBoard.LoadImages();
-  if (CGameInfoBox* pBox = GetGameInfoBox())
-    pBox->LoadImages();
-}
-
-void CTableView::DrawExtras(CDC* pDC, const CRect& rect)
-{
-  DrawBackground(pDC, rect);
-  CGameTableView::DrawExtras(pDC, rect);
-}
-
-BOOL CTableView::OnEraseBkgnd(CDC*) { return TRUE; }
-
-void CTableView::OnDraw(CDC* pDC)
-{
-  CRect client;
-  GetClientRect(&client);
-  if (client.IsRectEmpty())
-    return;
-  CDC memDC;
-  memDC.CreateCompatibleDC(pDC);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(pDC, client.Width(), client.Height());
-  CBitmap* pOld = memDC.SelectObject(&bitmap);
-  DrawExtras(&memDC, client);
-  if (CGameInfoBox* pBox = GetGameInfoBox())
-    pBox->Draw(&memDC);
-  m_cardBoard.DrawDeck(&memDC);
-  for (int s = 0; s < 4; s++)
-    m_seatBoard.DrawSeat(&memDC, s);
-  for (int s = 0; s < 4; s++)
-    m_cardBoard.DrawHand(&memDC, s);
-  for (int s = 0; s < 4; s++)
-    m_cardBoard.DrawThrown(&memDC, s);
-  m_seatBoard.DrawClock(&memDC);
-  pDC->BitBlt(0, 0, client.Width(), client.Height(), &memDC, 0, 0, SRCCOPY);
-  memDC.SelectObject(pOld);
+  StopClockTimer();
+  skinppSetBackgroundDC(GetSafeHwnd(), NULL);
+  CGameTableView::OnDestroy();
 }
 
 void CTableView::OnPlayerEnterTable(const UserRecord* pRecord)
@@ -164,12 +156,9 @@ void CTableView::OnRandomSeat()
   Invalidate();
 }
 
-// The inner web popup of the membership shop is not part of the pane yet.
-void CTableView::OpenMembershipPage() { OskLogWrite("table: the membership page has no popup yet"); }
-
 void CTableView::OnTimer(UINT nIDEvent)
 {
-  if (OnPlayTimer(nIDEvent))
+  if (OnCommandTimer(nIDEvent) || OnPlayTimer(nIDEvent))
     return;
   CGameTableView::OnTimer(nIDEvent);
 }

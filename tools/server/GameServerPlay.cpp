@@ -172,6 +172,15 @@ void GameServer::ApplyThrow(ServerTable& t, int nChair, const int* pCards64, int
     bLeads = bAll;
   }
   t.m_nResentChair = -1;
+  {
+    char ids[THROW_CARDS_MAX * 4 + 1] = {};
+    for (int i = 0, k = 0; i < 64 && k < (int)sizeof(ids) - 4; i++) {
+      if (cards[i] >= 0)
+        k += snprintf(ids + k, sizeof(ids) - k, k ? " %d" : "%d", cards[i]);
+    }
+    LogLine("table %d chair %d throws type %d (%s, %d left): %s", t.number(), nChair, nType,
+            pReplyTo ? "its request" : "the server's play", L.CardsInHand(nChair), ids);
+  }
   if (pReplyTo) {
     TurnReply reply = {nNext, bLeads};
     pReplyTo->SendReply(*pRequest, GR_RESULT_OK, &reply, sizeof(reply));
@@ -227,6 +236,7 @@ void GameServer::ApplyPass(ServerTable& t, int nChair, ServerConnection* pReplyT
     L.ClearLastThrow();
   }
   t.m_nResentChair = -1;
+  LogLine("table %d chair %d passes (%s)", t.number(), nChair, pReplyTo ? "its request" : "the server's play");
   if (pReplyTo) {
     TurnReply reply = {nNext, bAll};
     pReplyTo->SendReply(*pRequest, GR_RESULT_OK, &reply, sizeof(reply));
@@ -247,38 +257,45 @@ void GameServer::OnThrow(ServerConnection& c, const Request& r)
   plat::Reader body(r.pData, r.nLength);
   ThrowCardsRequest q;
   int nGot = (int)body.record_prefix(q);
+  // Refusals are logged: a client that throws what the rules do not take is at fault.
+  auto refuse = [&](const char* why, int nResult) {
+    LogLine("connection %d (user %d): throw refused: %s", c.id(), c.m_nUserID, why);
+    Refuse(c, r, nResult);
+  };
   // The time-out form reports another chair's clock: the server keeps the clocks itself.
   if (nGot >= 20 && q.bTimedOut)
-    return Refuse(c, r, GR_RESULT_FAILED);
+    return refuse("the time-out form", GR_RESULT_FAILED);
   if (nGot < THROW_REQUEST_HEAD_SIZE || q.nCount < 1 || q.nCount > THROW_CARDS_MAX ||
       body.size() < size_t(THROW_REQUEST_HEAD_SIZE + 4 * q.nCount))
-    return Refuse(c, r, GR_RESULT_BAD_PARAMETER);
+    return refuse("malformed", GR_RESULT_BAD_PARAMETER);
   ServerUser* u = RequestUser(c);
   ServerTable* t = TableOf(u);
   if (!t || u->bLookOn || !t->is_playing())
-    return Refuse(c, r, GR_RESULT_FAILED);
+    return refuse("no game at a chair", GR_RESULT_FAILED);
   CPartnerTableLogic& L = t->logic();
   int nChair = u->nChair;
   if (L.GetCurrentChair() != nChair || !(L.GetStatus() & TS_THROWING))
-    return Refuse(c, r, GR_RESULT_FAILED);
+    return refuse("not its turn", GR_RESULT_FAILED);
   int cards[64];
   FillEmpty(cards, 64);
   for (int i = 0; i < q.nCount; i++) {
     if (q.nCards[i] < 0 || q.nCards[i] >= CARD_DECK_SIZE)
-      return Refuse(c, r, GR_RESULT_BAD_PARAMETER);
+      return refuse("a card id outside the deck", GR_RESULT_BAD_PARAMETER);
     cards[i] = q.nCards[i];
   }
   // Cards the chair does not hold (or one card twice) are never a throw.
   if (!L.HasCards(nChair, cards, 64))
-    return Refuse(c, r, GR_RESULT_FAILED);
+    return refuse("cards the chair does not hold", GR_RESULT_FAILED);
   CardGroup g;
   int nType = L.ClassifyGroup(64, cards, &g);
   if (!nType)
-    return Refuse(c, r, GR_RESULT_FAILED);
+    return refuse("no group", GR_RESULT_FAILED);
   if (nType != q.nGroupType) {
     // The client named another group for these cards: it is asked once to throw them again;
     // a second disagreement on the same turn is settled by the server's reading.
     if (t->m_nResentChair != nChair) {
+      LogLine("table %d chair %d: the client names type %d for a group of type %d: asked to throw again", t->number(),
+              nChair, q.nGroupType, nType);
       t->m_nResentChair = nChair;
       ThrowReselectReply s = {};
       s.nChair = nChair;
@@ -293,7 +310,7 @@ void GameServer::OnThrow(ServerConnection& c, const Request& r)
   }
   int out[64];
   if (!L.ValidatThrow(nChair, cards, q.nCount, nType, out))
-    return Refuse(c, r, GR_RESULT_FAILED);
+    return refuse("the group does not beat the table's", GR_RESULT_FAILED);
   // The player plays again: trusteeship that the server set for it ends.
   L.SetTrustee(nChair, 0);
   ApplyThrow(*t, nChair, cards, nType, &c, &r);
@@ -302,16 +319,20 @@ void GameServer::OnThrow(ServerConnection& c, const Request& r)
 void GameServer::OnPass(ServerConnection& c, const Request& r)
 {
   plat::Reader body(r.pData, r.nLength);
+  auto refuse = [&](const char* why) {
+    LogLine("connection %d (user %d): pass refused: %s", c.id(), c.m_nUserID, why);
+    Refuse(c, r, GR_RESULT_FAILED);
+  };
   if (body.i32_at(16))
-    return Refuse(c, r, GR_RESULT_FAILED);  // the time-out form: the server keeps the clocks
+    return refuse("the time-out form");  // the server keeps the clocks
   ServerUser* u = RequestUser(c);
   ServerTable* t = TableOf(u);
   if (!t || u->bLookOn || !t->is_playing())
-    return Refuse(c, r, GR_RESULT_FAILED);
+    return refuse("no game at a chair");
   CPartnerTableLogic& L = t->logic();
   // Out of turn, or leading (there is nothing to pass on): refused.
   if (L.GetCurrentChair() != u->nChair || !(L.GetStatus() & TS_WAITING) || L.GetLastThrower() == u->nChair)
-    return Refuse(c, r, GR_RESULT_FAILED);
+    return refuse("not its turn to follow");
   L.SetTrustee(u->nChair, 0);
   ApplyPass(*t, u->nChair, &c, &r);
 }
@@ -505,6 +526,9 @@ void GameServer::EndGame(ServerTable& t)
   k += snprintf(line + k, sizeof(line) - k, " flags 0x%x silver", end.nResultFlags);
   for (int ch = 0; ch < 4; ch++)
     k += snprintf(line + k, sizeof(line) - k, " %+d", end.nSilverResults[ch]);
+  k += snprintf(line + k, sizeof(line) - k, " score");
+  for (int ch = 0; ch < 4; ch++)
+    k += snprintf(line + k, sizeof(line) - k, " %+d", end.nScoreResults[ch]);
   LogLine("%s", line);
   L.FinishGame(&end, sizeof(end));
   t.m_bPlaying = false;

@@ -1,12 +1,83 @@
 // The main frame and table pane of the game's table tests, built once for a test suite, with a
-// finished deal.
+// finished deal, and a player of modal dialogs from a second thread.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <thread>
+
 #include "TableFrame.h"
 
 namespace tabletest {
+
+// The first visible window of the thread that holds a control of this id, or NULL.
+inline HWND FindDialogWith(DWORD thread, int nControl)
+{
+  struct Search {
+    int nControl;
+    HWND found;
+  } search{nControl, NULL};
+  ::EnumThreadWindows(
+      thread,
+      [](HWND hwnd, LPARAM lParam) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lParam);
+        if (::IsWindowVisible(hwnd) && ::GetDlgItem(hwnd, s->nControl)) {
+          s->found = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      LPARAM(&search));
+  return search.found;
+}
+
+// Runs the call on this thread while a player on another thread waits for the dialog that holds
+// nControl, lets `act` work on it and then presses each button in turn. A dialog still open 2
+// seconds after the last press is cancelled, so a failing case ends. The player only posts, so it
+// never waits on this thread. Answers whether the dialog came, and whether it was still there
+// after each press (one flag per press).
+struct Played {
+  bool came = false;
+  std::vector<bool> stillOpen;
+};
+inline Played PlayDialog(const std::function<void()>& call, int nControl, std::vector<int> buttons,
+                         const std::function<void(HWND)>& act = nullptr)
+{
+  Played played;
+  const DWORD ui = ::GetCurrentThreadId();
+  std::atomic<bool> done{false};
+  std::thread player([&] {
+    HWND h = NULL;
+    for (int waited = 0; waited < 5000 && !done && !h; waited += 2) {
+      h = FindDialogWith(ui, nControl);
+      if (!h)
+        ::Sleep(2);
+    }
+    if (!h)
+      return;
+    played.came = true;
+    ::Sleep(50);
+    if (act)
+      act(h);
+    for (int button : buttons) {
+      ::PostMessageA(h, WM_COMMAND, WPARAM(button), 0);
+      ::Sleep(150);
+      played.stillOpen.push_back(::IsWindow(h) && ::IsWindowVisible(h));
+    }
+    for (int waited = 0; waited < 2000 && ::IsWindow(h) && ::IsWindowVisible(h); waited += 5)
+      ::Sleep(5);
+    if (::IsWindow(h) && ::IsWindowVisible(h))
+      ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  call();
+  done = true;
+  player.join();
+  return played;
+}
+
+inline GameEndInfo end_record(int nFlags) { return gametest::EndRecord(nFlags, 1); }
 
 class Table : public ::testing::Test {
 protected:

@@ -21,7 +21,18 @@
 
 namespace tabletest {
 
-using TestCardApp = gametest::FrameTestApp;
+// The frame tests' application, with what the table tests change of it.
+class TestCardApp : public gametest::FrameTestApp {
+public:
+  // A connection of the test's in place of the game's (NULL: the game's).
+  void UseConnection(CGameConnection* pConnection) { m_pConnection = pConnection; }
+  CGameConnection* GetConnection() override { return m_pConnection ? m_pConnection : CCardApp::GetConnection(); }
+  UserRecord* Seats() { return m_seats; }
+  void SetHallId(int nHallId) { m_enterInfo.nHallId = nHallId; }
+
+private:
+  CGameConnection* m_pConnection = nullptr;
+};
 
 inline TestCardApp& app()
 {

@@ -187,7 +187,17 @@ protected:
     return NumbersAfterEach(log.substr(at, log.find('\n', at) - at), " silver").at(0);
   }
   // The client's game ends as it logged them: silver per chair, one list per game.
-  std::vector<std::vector<int>> ClientSilver(int nUserID) { return NumbersAfterEach(ClientLog(nUserID), "silver "); }
+  std::vector<std::vector<int>> ClientSilver(int nUserID)
+  {
+    std::vector<std::vector<int>> out;
+    std::string log = ClientLog(nUserID);
+    for (size_t at = log.find("game end: flags"); at != npos; at = log.find("game end: flags", at + 1)) {
+      std::vector<std::vector<int>> v = NumbersAfterEach(log.substr(at, log.find('\n', at) - at), "silver ");
+      if (!v.empty())
+        out.push_back(v[0]);
+    }
+    return out;
+  }
   // The pid of the client of a user, from the hall's line of its (latest) start.
   pid_t ClientPid(int nUserID)
   {

@@ -198,6 +198,18 @@ protected:
     }
     return out;
   }
+  // Each of the four players' clients ended the game with the server's silver per chair.
+  void ExpectPlayersHaveTheServersResult(const std::vector<int>& silver)
+  {
+    ASSERT_EQ(silver.size(), 4u);
+    for (int user = 1001; user <= 1004; user++) {
+      SCOPED_TRACE(user);
+      ASSERT_TRUE(WaitClientLog(user, "game end: ", 30000));
+      std::vector<std::vector<int>> ends = ClientSilver(user);
+      ASSERT_FALSE(ends.empty());
+      EXPECT_EQ(ends.back(), silver) << "the client's result differs from the server's";
+    }
+  }
   // The pid of the client of a user, from the hall's line of its (latest) start.
   pid_t ClientPid(int nUserID)
   {
@@ -287,14 +299,7 @@ TEST_F(TableEndToEnd, FourClientsPlayAWholeGameUnderTrusteeshipAgreeOnItAndChatA
 
   ASSERT_TRUE(WaitServerLog("table 1 game 1: finish", 240000)) << "the game did not end";
   std::vector<int> silver = ServerSilver(1);
-  ASSERT_EQ(silver.size(), 4u);
-  for (int user = 1001; user <= 1004; user++) {
-    SCOPED_TRACE(user);
-    ASSERT_TRUE(WaitClientLog(user, "game end: ", 30000));
-    auto ends = ClientSilver(user);
-    ASSERT_FALSE(ends.empty());
-    EXPECT_EQ(ends.back(), silver) << "the client's result differs from the server's";
-  }
+  ExpectPlayersHaveTheServersResult(silver);
   int nSum = 0;
   for (int s : silver)
     nSum += s;
@@ -485,13 +490,7 @@ TEST_F(TableEndToEnd, AClientKilledMidGameIsPlayedForStartedAgainByTheHallAndThe
   EXPECT_NE(ClientPid(1002), pid);
   ASSERT_TRUE(WaitServerLog("table 1 game 1: finish", 240000)) << "the game did not end";
 
-  std::vector<int> silver = ServerSilver(1);
-  ASSERT_EQ(silver.size(), 4u);
-  for (int user = 1001; user <= 1004; user++) {
-    SCOPED_TRACE(user);
-    ASSERT_TRUE(WaitClientLog(user, "game end: ", 30000));
-    EXPECT_EQ(ClientSilver(user).back(), silver);
-  }
+  ExpectPlayersHaveTheServersResult(ServerSilver(1));
   // While the client was gone its chair was played for; back, it was given the running game.
   std::vector<SentRecord> records = Records();
   int nOld = 0, nNew = 0;

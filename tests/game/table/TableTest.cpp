@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "TableFixture.h"
@@ -241,6 +243,41 @@ TEST_F(Table, NotificationsOutsideTheirRangesChangeNothing)
   cards->SetDealTimer(0);
   handler().ReplayQueued();
   EXPECT_EQ(cards->CountThrown(0), 0);
+}
+
+TEST_F(Table, AForcedExitNamesTheDeductionEvenAtTheMostNegativeChange)
+{
+  struct Case {
+    int nSilver, nScore;
+    const char* expected;
+  } cases[] = {
+      {-250, -30, "(扣除250两,30分)"},
+      {INT_MIN, INT_MIN, "(扣除2147483648两,2147483648分)"},
+  };
+  for (const Case& c : cases) {
+    int32_t body[7] = {0, 2, 1, 0, 0, c.nScore, c.nSilver};  // chair 2, forced
+    handler().DispatchNotify(GN_GAME_ABORTED, body, int(sizeof body));
+    drain();
+    std::vector<std::string> texts;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM lParam) -> BOOL {
+          char text[512] = {};
+          if (HWND item = ::GetDlgItem(hwnd, IDC_MSG_TEXT); item && ::IsWindowVisible(hwnd)) {
+            ::GetWindowTextA(item, text, sizeof text);
+            reinterpret_cast<std::vector<std::string>*>(lParam)->push_back(text);
+            ::DestroyWindow(hwnd);
+          }
+          return TRUE;
+        },
+        LPARAM(&texts));
+    // The box that went away asked the frame to close; the frame stays for the other cases.
+    MSG msg;
+    while (::PeekMessageA(&msg, s_frame->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
+    }
+    ASSERT_EQ(texts.size(), 1u) << c.expected;
+    EXPECT_NE(texts[0].find(c.expected), std::string::npos) << texts[0];
+  }
 }
 
 TEST_F(Table, SettingsDefaultToZeroAreWrittenAtExitAndALookerOnGetsNoPlayersPane)

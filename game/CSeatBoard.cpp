@@ -12,6 +12,7 @@
 #include "game/CGameInfoBox.h"
 #include "game/CodeNames.h"
 #include "net/OskLog.h"
+#include "plat/reader.h"
 #include "res/resource.h"
 #include "win/skinpp.h"
 
@@ -19,7 +20,11 @@ namespace {
 const COLORREF kMagenta = RGB(255, 0, 255);
 const COLORREF kGreen = RGB(0, 255, 0);
 
-void CopyText(char* pDest, size_t nSize, const char* pSrc) { snprintf(pDest, nSize, "%s", pSrc ? pSrc : ""); }
+// Cut on a character boundary, so a long name keeps no lone lead byte.
+void CopyText(char* pDest, size_t nSize, const char* pSrc)
+{
+  plat::Reader::copy_text(pSrc ? pSrc : "", pSrc ? strlen(pSrc) : 0, pDest, nSize);
+}
 }  // namespace
 
 CSeatBoard::CSeatBoard()
@@ -69,7 +74,9 @@ void CSeatBoard::TakeNames()
   for (int nSeat = 0; nSeat < 4; nSeat++) {
     m_seats[nSeat].nChair = SeatToChair(nSeat);
     UserRecord* pRecord = pApp ? pApp->GetSeatRecord(m_seats[nSeat].nChair) : nullptr;
-    CopyText(m_seats[nSeat].szName, sizeof m_seats[nSeat].szName, pRecord ? pRecord->szName : "");
+    // Read within the record's field, which a name may fill without an end.
+    plat::Reader::copy_text(pRecord ? pRecord->szName : "", pRecord ? sizeof pRecord->szName : 0, m_seats[nSeat].szName,
+                            sizeof m_seats[nSeat].szName);
   }
   ApplyCodeNames();
 }

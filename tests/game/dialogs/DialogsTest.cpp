@@ -632,9 +632,14 @@ TEST_F(Popups, TheReasonBoxTakesThirtyDoubleByteCharactersAndEnterAsALineBreak)
     for (int i = 0; i < 12; i++)
       more += "\xC7\xEB";
     dt::text(more);
+    // The box takes the keys while its thread pumps: wait (generously, the machine may be
+    // loaded) until the 60 bytes that fit are in, then a little for any that should not be.
+    HWND hEdit = ::GetDlgItem(h, IDC_EXIT_REASON);
+    for (int i = 0; i < 1000 && ::GetWindowTextLengthA(hEdit) < 60; i++)
+      wait_ms(20);
     wait_ms(100);
     char buf[256] = {};
-    ::GetWindowTextA(::GetDlgItem(h, IDC_EXIT_REASON), buf, sizeof buf);
+    ::GetWindowTextA(hEdit, buf, sizeof buf);
     reason = buf;
     ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
   });

@@ -21,6 +21,7 @@
 #include "FakeGameServer.h"
 #include "HallPeers.h"
 #include "framework/protocol/GameCodes.h"
+#include "framework/protocol/HallBlocks.h"
 #include "framework/protocol/RequestBodies.h"
 #include "game/protocol/CardCodes.h"
 #include "game/protocol/CardRecords.h"
@@ -107,7 +108,7 @@ protected:
   testutil::HallProcess hall;
 };
 
-TEST_F(VrakEndToEnd, TheHallStartsVrakWhichEntersStartsAndHoldsTheDealtHand)
+TEST_F(VrakEndToEnd, TheHallStartsVrakWhichEntersStartsHoldsTheDealtHandAndEndsCleanlyWhenTheHallGoes)
 {
   ASSERT_TRUE(server.Start({"--log", m_root + "/server.log", "--robots", "on", "--robot-delay", "100000"}))
       << server.error();
@@ -132,6 +133,15 @@ TEST_F(VrakEndToEnd, TheHallStartsVrakWhichEntersStartsAndHoldsTheDealtHand)
   EXPECT_EQ(dealt.size(), 27u);
   EXPECT_EQ(held, dealt);
   EXPECT_NE(ClientLog().find("deal: 27 cards"), npos);
+
+  // The hall's window goes: the client ends by itself with exit code 0, which a sanitizer build
+  // turns into another code when the client leaves memory behind (its panes and popups not
+  // destroyed, say).
+  HWND hHall = ::FindWindowA(HALL_FRAME_CLASS, nullptr);
+  ASSERT_NE(hHall, nullptr);
+  ASSERT_TRUE(::PostMessageA(hHall, WM_CLOSE, 0, 0));
+  ASSERT_NE(hall.WaitFor("1 of 1 clients ended, ", 30000), npos);
+  EXPECT_NE(hall.output().find("client 1 (user 1001) ended: exit code 0,"), npos) << hall.output();
 }
 
 // Every line of the log that holds the text, from the text on.
@@ -247,6 +257,9 @@ TEST_F(VrakEndToEnd, StartedByHandVrakOffersToStartTheHall)
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       ADD_FAILURE() << "vrak did not end after the box";
+    } else {
+      // Exit code 0, which a sanitizer build changes when the client leaves memory behind.
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
     for (int i = 0; i < 40 && !fs::exists(marker); i++)
       testutil::pause_ms(50);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -169,6 +170,26 @@ TEST_F(Table, AGameOverShowsTheResultWhoseCountdownClearsTheTableForTheNextGame)
   EXPECT_EQ(table()->GetCardBoard()->CountCards(3), 0) << "the hands of the last game are gone";
   EXPECT_TRUE(app().GetInfoBox().IsIdle());
   EXPECT_TRUE(start->IsWindowVisible()) << "the player can start the next game";
+}
+
+TEST_F(Table, ASeatedNameThatFillsItsFieldIsReadWithinItAndCutOnACharacter)
+{
+  // 16 double-byte characters fill the 32 bytes with no end; the second name follows at once.
+  UserRecord record = {};
+  record.nUserID = 4321;
+  record.nChair = 2;
+  record.nTableNo = 5;
+  std::string name;
+  for (int i = 0; i < 16; i++)
+    name += "\xC7\xEB";  // 请
+  std::memcpy(record.szName, name.data(), sizeof record.szName);
+  std::memcpy(record.szName2, "xyz", 4);
+  table()->OnPlayerEnterTable(&record);
+  const SeatRecord* seat = table()->GetSeatBoard()->GetSeat(CTableElement::ChairToSeat(2));
+  ASSERT_NE(seat, nullptr);
+  // The plate holds 31 bytes: 15 whole characters, no lone lead byte, nothing of the second name.
+  EXPECT_EQ(std::string(seat->szName), name.substr(0, 30));
+  table()->OnPlayerLeaveTable(&record);
 }
 
 TEST_F(Table, ADealFillsTheHandsAndTheTableIsPainted)

@@ -359,6 +359,7 @@ void CALLBACK count_timer(HWND, UINT, UINT_PTR, DWORD) { ++g_timer_calls; }
 
 TEST_F(UserMessages, ThreadTimersCallTheirProcedureAndAWaitingLoopWakesWhenTheClockMoves)
 {
+  g_timer_calls = 0;  // counted afresh on every run (--gtest_repeat)
   plat::ManualClockScope clock(0);
   std::atomic<UINT_PTR> id{0};
   std::atomic<bool> waiting{false};

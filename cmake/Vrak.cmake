@@ -17,7 +17,12 @@ if(VRAK_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 if(VRAK_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -g -O1)
+  # Undefined behaviour stops the run like a crash, so that the fuzzer keeps the input.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -g -O1)
+  # clang's own warnings on the class library's deliberate shapes (a Create that hides the
+  # window's, fields kept for their layout); the GCC builds hold the line on warnings.
+  add_compile_options(-Wno-overloaded-virtual -Wno-unused-private-field -Wno-mismatched-tags -Wno-char-subscripts
+                      -Wno-string-plus-int -Wno-ambiguous-reversed-operator)
   add_link_options(-fsanitize=address,undefined)
 elseif(CMAKE_BUILD_TYPE STREQUAL "Debug")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -58,6 +63,8 @@ function(vrak_fuzz name)
     add_executable(${name} ${F_SOURCES})
     target_link_libraries(${name} PRIVATE ${F_LIBS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    # scripts/fuzz-long.sh finds each target's corpus here.
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzz-targets/${name} "${F_CORPUS}\n")
   elseif(VRAK_FUZZ_BIN_DIR)
     add_test(NAME fuzz.${name}
       COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-fuzz.sh ${VRAK_FUZZ_BIN_DIR}/${name} ${F_CORPUS})

@@ -289,8 +289,13 @@ void CGameFrameWnd::OnTimer(UINT nIDEvent)
   CGameApp* pApp = GetGameApp();
   switch (nIDEvent) {
   case TIMER_HALL_WATCH:
-    if (pApp && !::IsWindow(pApp->GetHallWnd()))
-      ::PostQuitMessage(0);
+    // Without the hall the game ends by destroying its window, so that every pane and popup
+    // frees what it holds; the main window's end then ends the message loop.
+    if (pApp && !::IsWindow(pApp->GetHallWnd())) {
+      if (!DestroyWindow())
+        ::PostQuitMessage(0);
+      return;  // the frame deleted itself with its window
+    }
     break;
   case TIMER_NOTIFY_DOWNLOAD:
     StartNotifyDownload();
@@ -520,6 +525,11 @@ void CGameFrameWnd::StartNotifyDownload()
   CGameApp* pApp = GetGameApp();
   if (!pApp)
     return;
+  // Without a site there is no address to fetch from, only a malformed one.
+  if (pApp->GetSiteRoot().IsEmpty()) {
+    OskLogWrite("notice download: no site address, no notice fetched");
+    return;
+  }
   if (m_pRunningNotice) {
     OskLogWrite("notice download still running: this one waits its turn");
     return;

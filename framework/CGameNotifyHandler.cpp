@@ -305,6 +305,10 @@ void CGameNotifyHandler::OnScores(const void* pData, int nLength)
     pApp->ApplyScores(pData, nLength);
   if (CGamePlayerView* pPlayers = PlayersOf(this))
     pPlayers->OnScores(pData, nLength);
+  // Once a game: what the process holds, so that a long run shows whether anything piles up.
+  OskLogWrite("resources: %lu user objects, %lu GDI objects",
+              (unsigned long)GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS),
+              (unsigned long)GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
 }
 
 void CGameNotifyHandler::ShowUserEndBox(const char* pszFormat, const void* pData, int nLength)

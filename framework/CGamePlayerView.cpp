@@ -1,5 +1,7 @@
 #include "framework/CGamePlayerView.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -265,8 +267,13 @@ void CGamePlayerView::OnGameEnd(const void* pData, int nLength)
       return;
     seat->nLevel = reader.i32_at(384 + 4 * (size_t)chair);
     reader.text_at(416 + 16 * (size_t)chair, 16, seat->szLevelName, sizeof seat->szLevelName);
-    seat->nScore = reader.i32_at(160 + 4 * (size_t)chair) + reader.i32_at(288 + 4 * (size_t)chair);
-    seat->nSilver = reader.i32_at(192 + 4 * (size_t)chair) + reader.i32_at(320 + 4 * (size_t)chair);
+    // Before and change, held at the integer range: both come from the server.
+    auto sum = [&](size_t before, size_t change) {
+      long long total = (long long)reader.i32_at(before) + reader.i32_at(change);
+      return int(std::clamp<long long>(total, INT_MIN, INT_MAX));
+    };
+    seat->nScore = sum(160 + 4 * (size_t)chair, 288 + 4 * (size_t)chair);
+    seat->nSilver = sum(192 + 4 * (size_t)chair, 320 + 4 * (size_t)chair);
     if (row < 0 || row >= m_list.GetItemCount())
       return;
     SetCell(row, kColLevel, FieldText(seat->szLevelName, sizeof seat->szLevelName));

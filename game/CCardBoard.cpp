@@ -91,6 +91,10 @@ BOOL CCardBoard::LoadCardImages()
 {
   CString strRoot = GetExeDir() + "skins\\skin1\\Card\\";
   BOOL bAll = TRUE;
+  m_covers.clear();
+  for (CxImage* pTurned : m_turnedFaces)
+    for (int i = 0; i < CARD_FACES; i++)
+      pTurned[i].Destroy();
   const char* const kSizes[2] = {"82x110", "98x132"};
   for (int s = 0; s < 2; s++) {
     CxImage* pFaces = s == 0 ? m_smallFaces : m_bigFaces;
@@ -723,20 +727,136 @@ CRect CCardBoard::GetThrownCardsRect(int nSeat) const
 
 // ---- Drawing --------------------------------------------------------------------------------
 
-void CCardBoard::DrawCard(CDC* pDC, const CxImage& image, int x, int y, int nTurn)
+const CxImage& CCardBoard::HandPicture(int nSeat, const CardSlot& slot, BOOL bFaceUp)
 {
-  if (!image.IsValid())
-    return;
-  if (nTurn == 0) {
-    image.Draw(pDC->GetSafeHdc(), x, y);
-    return;
+  int nFace = FaceIndex(slot.nCard);
+  if (!bFaceUp || nFace < 0)
+    return nSeat == 3 ? m_bigBacks[3] : m_smallBacks[nSeat];
+  if (nSeat == 3)
+    return m_bigFaces[nFace];
+  if (nSeat == 1)
+    return m_smallFaces[nFace];
+  CxImage& turned = m_turnedFaces[nSeat == 0 ? 0 : 1][nFace];
+  if (!turned.IsValid() && m_smallFaces[nFace].IsValid()) {
+    turned = m_smallFaces[nFace];
+    if (nSeat == 0)
+      turned.RotateRight();
+    else
+      turned.RotateLeft();
   }
-  CxImage turned(image);
-  if (nTurn > 0)
-    turned.RotateRight();
-  else
-    turned.RotateLeft();
-  turned.Draw(pDC->GetSafeHdc(), x, y);
+  return turned;
+}
+
+// A pixel hides what is under it when it comes out the same over black and over white.
+const CCardBoard::CardCover& CCardBoard::CoverOf(const CxImage& image)
+{
+  auto found = m_covers.find(&image);
+  if (found != m_covers.end())
+    return found->second;
+  CardCover& cover = m_covers[&image];
+  cover.cols.SetRectEmpty();
+  cover.rows.SetRectEmpty();
+  const int w = int(image.GetWidth()), h = int(image.GetHeight());
+  if (!image.IsValid())
+    return cover;
+  // A 32-bit bitmap starts black with alpha 0; WHITENESS sets every bit of the other one.
+  HDC hdc = ::CreateCompatibleDC(NULL);
+  std::vector<uint32_t> pixels[2];
+  for (int i = 0; i < 2; i++) {
+    HBITMAP hBitmap = ::CreateBitmap(w, h, 1, 32, NULL);
+    HGDIOBJ hOld = hBitmap ? ::SelectObject(hdc, hBitmap) : NULL;
+    if (hOld) {
+      if (i == 1)
+        ::PatBlt(hdc, 0, 0, w, h, WHITENESS);
+      image.Draw(hdc, 0, 0);
+      ::SelectObject(hdc, hOld);
+      pixels[i].resize(size_t(w) * h);
+      LONG nBytes = LONG(pixels[i].size() * 4);
+      if (::GetBitmapBits(hBitmap, nBytes, pixels[i].data()) != nBytes)
+        pixels[i].clear();
+    }
+    if (hBitmap)
+      ::DeleteObject(hBitmap);
+  }
+  ::DeleteDC(hdc);
+  if (pixels[0].empty() || pixels[1].empty())
+    return cover;
+  std::vector<char> colOpaque(size_t(w), 1), rowOpaque(size_t(h), 1);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      if (pixels[0][size_t(y) * w + x] != pixels[1][size_t(y) * w + x])
+        colOpaque[size_t(x)] = rowOpaque[size_t(y)] = 0;
+  // The longest run of opaque columns (rows) is the band.
+  auto longest = [](const std::vector<char>& opaque, int& first, int& last) {
+    first = last = 0;
+    for (int i = 0, start = 0; i <= int(opaque.size()); i++) {
+      if (i < int(opaque.size()) && opaque[size_t(i)])
+        continue;
+      if (i - start > last - first)
+        first = start, last = i;
+      start = i + 1;
+    }
+  };
+  int a, b;
+  longest(colOpaque, a, b);
+  if (b > a)
+    cover.cols.SetRect(a, 0, b, h);
+  longest(rowOpaque, a, b);
+  if (b > a)
+    cover.rows.SetRect(0, a, w, b);
+  return cover;
+}
+
+void CCardBoard::DrawPlaced(CDC* pDC)
+{
+  CRect clip;
+  BOOL bClip = pDC->GetClipBox(&clip) != ERROR;
+  const size_t n = m_placed.size();
+  for (PlacedCard& card : m_placed)
+    card.pCover = &CoverOf(*card.pImage);
+  for (size_t k = 0; k < n; k++) {
+    const PlacedCard& card = m_placed[k];
+    if (!card.pImage->IsValid())
+      continue;
+    CRect whole(card.x, card.y, card.x + int(card.pImage->GetWidth()), card.y + int(card.pImage->GetHeight()));
+    if (bClip && !CRect().IntersectRect(&whole, &clip))
+      continue;
+    // What is left of the card once every later card's opaque bands are taken away; drawing
+    // its bounding box is exact, since the later cards paint over the rest unchanged.
+    m_pieces.assign(1, whole);
+    for (size_t j = k + 1; j < n && !m_pieces.empty(); j++) {
+      const CardCover& cover = *m_placed[j].pCover;
+      for (CRect band : {cover.cols, cover.rows}) {
+        if (band.IsRectEmpty())
+          continue;
+        band.OffsetRect(m_placed[j].x, m_placed[j].y);
+        m_split.clear();
+        for (const CRect& p : m_pieces) {
+          CRect cut;
+          if (!cut.IntersectRect(&p, &band)) {
+            m_split.push_back(p);
+            continue;
+          }
+          if (p.top < cut.top)
+            m_split.push_back(CRect(p.left, p.top, p.right, cut.top));
+          if (cut.bottom < p.bottom)
+            m_split.push_back(CRect(p.left, cut.bottom, p.right, p.bottom));
+          if (p.left < cut.left)
+            m_split.push_back(CRect(p.left, cut.top, cut.left, cut.bottom));
+          if (cut.right < p.right)
+            m_split.push_back(CRect(cut.right, cut.top, p.right, cut.bottom));
+        }
+        m_pieces.swap(m_split);
+      }
+    }
+    if (m_pieces.empty())
+      continue;
+    CRect shown = m_pieces[0];
+    for (const CRect& p : m_pieces)
+      shown.UnionRect(&shown, &p);
+    card.pImage->Draw(pDC->GetSafeHdc(), card.x, card.y, -1, -1, &shown);
+  }
+  m_placed.clear();
 }
 
 void CCardBoard::DrawHand(CDC* pDC, int nSeat)
@@ -745,40 +865,15 @@ void CCardBoard::DrawHand(CDC* pDC, int nSeat)
     return;
   CRect r = GetHandRect(nSeat);
   BOOL bFaceUp1 = IsFaceUp(1);
+  m_placed.clear();
   for (int k = 0; k < CARD_SLOTS; k++) {
     int i = nSeat == 1 ? CARD_SLOTS - 1 - k : k;
     const CardSlot& slot = m_hands[nSeat][i];
-    if (!slot.bOccupied)
-      continue;
-    int x = r.left + slot.x, y = r.top + slot.y;
-    int nFace = FaceIndex(slot.nCard);
-    switch (nSeat) {
-    case 0:
-      if (slot.bFaceUp && nFace >= 0)
-        DrawCard(pDC, m_smallFaces[nFace], x, y, 1);
-      else
-        DrawCard(pDC, m_smallBacks[0], x, y, 0);
-      break;
-    case 1:
-      if (bFaceUp1 && nFace >= 0)
-        DrawCard(pDC, m_smallFaces[nFace], x, y, 0);
-      else
-        DrawCard(pDC, m_smallBacks[1], x, y, 0);
-      break;
-    case 2:
-      if (slot.bFaceUp && nFace >= 0)
-        DrawCard(pDC, m_smallFaces[nFace], x, y, -1);
-      else
-        DrawCard(pDC, m_smallBacks[2], x, y, 0);
-      break;
-    default:
-      if (slot.bFaceUp && nFace >= 0)
-        DrawCard(pDC, m_bigFaces[nFace], x, y, 0);
-      else
-        DrawCard(pDC, m_bigBacks[3], x, y, 0);
-      break;
-    }
+    if (slot.bOccupied)
+      m_placed.push_back(
+          {&HandPicture(nSeat, slot, nSeat == 1 ? bFaceUp1 : slot.bFaceUp), r.left + slot.x, r.top + slot.y, nullptr});
   }
+  DrawPlaced(pDC);
 }
 
 void CCardBoard::DrawThrown(CDC* pDC, int nSeat)
@@ -786,29 +881,43 @@ void CCardBoard::DrawThrown(CDC* pDC, int nSeat)
   if (!ValidSeat(nSeat))
     return;
   CRect r = GetThrownRect(nSeat);
+  m_placed.clear();
   for (int k = 0; k < CARD_SLOTS; k++) {
     int i = nSeat == 2 ? CARD_SLOTS - 1 - k : k;
     const CardSlot& slot = m_thrown[nSeat][i];
     int nFace = FaceIndex(slot.nCard);
     if (slot.bOccupied && nFace >= 0)
-      DrawCard(pDC, m_smallFaces[nFace], r.left + slot.x, r.top + slot.y, 0);
+      m_placed.push_back({&m_smallFaces[nFace], r.left + slot.x, r.top + slot.y, nullptr});
   }
+  DrawPlaced(pDC);
 }
 
 void CCardBoard::DrawDeck(CDC* pDC)
 {
   int W = GetTableWidth(), H = GetTableHeight(), S = GetSideShift();
   int left = W / 2 - 86, top = H / 2 - S - 81;
+  m_placed.clear();
   for (int i = DECK_SLOTS - 1; i >= 0; i--) {
     const CardSlot& slot = m_deck[i];
     if (!slot.bOccupied)
       continue;
     int nFace = FaceIndex(slot.nCard);
-    if (slot.bFaceUp && nFace >= 0)
-      DrawCard(pDC, m_smallFaces[nFace], left + slot.x, top + slot.y, 0);
-    else
-      DrawCard(pDC, m_smallBacks[3], left + slot.x, top + slot.y, 0);
+    const CxImage* pImage = slot.bFaceUp && nFace >= 0 ? &m_smallFaces[nFace] : &m_smallBacks[3];
+    m_placed.push_back({pImage, left + slot.x, top + slot.y, nullptr});
   }
+  DrawPlaced(pDC);
+}
+
+CBitmap* CBoardBuffer::Get(CDC* pDC, int cx, int cy)
+{
+  CSize size(std::max(cx, 1), std::max(cy, 1));
+  if (!m_bitmap.GetSafeHandle() || size != m_size) {
+    m_bitmap.DeleteObject();
+    if (!m_bitmap.CreateCompatibleBitmap(pDC, size.cx, size.cy))
+      return nullptr;
+    m_size = size;
+  }
+  return &m_bitmap;
 }
 
 void CCardBoard::PaintPart(const CRect& rect, int nSeat, int nWhat)
@@ -820,12 +929,12 @@ void CCardBoard::PaintPart(const CRect& rect, int nSeat, int nWhat)
   CClientDC dc(pWnd);
   CDC memDC;
   CDC* pDC = &dc;
-  CBitmap bitmap;
   CBitmap* pOld = nullptr;
-  if (nWhat != PART_ERASE_THROWN) {
+  CBitmap* pBitmap =
+      nWhat != PART_ERASE_THROWN ? m_buffer.Get(&dc, pView->GetViewWidth(), pView->GetViewHeight()) : nullptr;
+  if (pBitmap) {
     memDC.CreateCompatibleDC(&dc);
-    bitmap.CreateCompatibleBitmap(&dc, std::max(pView->GetViewWidth(), 1), std::max(pView->GetViewHeight(), 1));
-    pOld = memDC.SelectObject(&bitmap);
+    pOld = memDC.SelectObject(pBitmap);
     pDC = &memDC;
   }
   // Everything drawn here is clipped to the part, so elements outside it stay as they are.

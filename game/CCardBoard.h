@@ -3,6 +3,9 @@
 // parts of the pane. Seats are screen seats (3 the own chair at the bottom). UI thread only.
 #pragma once
 
+#include <map>
+#include <vector>
+
 #include "game/CTableElement.h"
 #include "image/CxImage.h"
 #include "logic/GameRecords.h"
@@ -17,6 +20,17 @@
 #define DEAL_CARDS_PER_TICK 4
 
 class CGameInfoBox;
+
+// The off-screen bitmap of the boards' partial repaints, of the table pane's size: kept from one
+// repaint to the next while the size stays (only the repainted part is drawn and copied out).
+class CBoardBuffer {
+public:
+  CBitmap* Get(CDC* pDC, int cx, int cy);
+
+private:
+  CBitmap m_bitmap;
+  CSize m_size{0, 0};
+};
 
 struct CardSlot {
   int nCard;  // -1 empty; a face-down hand may hold the placeholder 0
@@ -172,6 +186,22 @@ private:
   CxImage m_bigFaces[CARD_FACES];
   CxImage m_smallBacks[4];
   CxImage m_bigBacks[4];
+  // The side hands' faces turned right (seat 0) and left (seat 2), made when first shown.
+  CxImage m_turnedFaces[2][CARD_FACES];
+  // The bands of a picture that hide what is under it (every pixel opaque): its full-height
+  // columns and full-width rows, picture coordinates; measured on first draw.
+  struct CardCover {
+    CRect cols, rows;
+  };
+  std::map<const CxImage*, CardCover> m_covers;
+  struct PlacedCard {
+    const CxImage* pImage;
+    int x, y;
+    const CardCover* pCover;
+  };
+  std::vector<PlacedCard> m_placed;
+  std::vector<CRect> m_pieces, m_split;
+  CBoardBuffer m_buffer;
   CardSlot m_hands[4][CARD_SLOTS];
   CardSlot m_thrown[4][CARD_SLOTS];
   CardSlot m_deck[DECK_SLOTS];
@@ -198,7 +228,10 @@ private:
   int FirstOccupied(int nSeat) const;
   int LastOccupied(int nSeat) const;
   static BOOL CheckList(const char* pszWhat, int nSeat, int n, const int* pIDs, int nSize);
-  void DrawCard(CDC* pDC, const CxImage& image, int x, int y, int nTurn);
+  const CxImage& HandPicture(int nSeat, const CardSlot& slot, BOOL bFaceUp);
+  const CardCover& CoverOf(const CxImage& image);
+  // Draws the placed cards in order, each only where no later card covers it.
+  void DrawPlaced(CDC* pDC);
   void DrawDealtCard(int nSeat, int nSlot);
   void PaintPart(const CRect& rect, int nSeat, int nWhat);
 };

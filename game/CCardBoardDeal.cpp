@@ -162,12 +162,8 @@ void CCardBoard::DrawDealtCard(int nSeat, int nSlot)
   }
   const CardSlot& slot = m_hands[nSeat][nSlot];
   CRect r = GetHandRect(nSeat);
-  int nFace = FaceIndex(slot.nCard);
   // The same pictures as a full repaint of the hand shows.
-  if (slot.bFaceUp && nFace >= 0)
-    DrawCard(&dc, m_smallFaces[nFace], r.left + slot.x, r.top + slot.y, nSeat == 0 ? 1 : nSeat == 2 ? -1 : 0);
-  else
-    DrawCard(&dc, m_smallBacks[nSeat], r.left + slot.x, r.top + slot.y, 0);
+  HandPicture(nSeat, slot, slot.bFaceUp).Draw(dc.GetSafeHdc(), r.left + slot.x, r.top + slot.y);
 }
 
 void CCardBoard::StopDeal()

@@ -272,8 +272,10 @@ void CCardNotifyHandler::OnGameAborted(const void* pData, int nLength)
       pStart->EnableWindow(FALSE);
   char szText[256];
   CString strName = pApp->GetSeatDisplayName(nChair);
+  // Negated wide: the server's most negative change has no positive int.
   if (bForced)
-    snprintf(szText, sizeof szText, "%s 已经强行退出，游戏结束。(扣除%d两,%d分)", (LPCTSTR)strName, -nSilver, -nScore);
+    snprintf(szText, sizeof szText, "%s 已经强行退出，游戏结束。(扣除%lld两,%lld分)", (LPCTSTR)strName,
+             -(long long)nSilver, -(long long)nScore);
   else
     snprintf(szText, sizeof szText, "%s 已经离开，游戏结束。", (LPCTSTR)strName);
   ShowCountdownBoxModeless(szText, "确定", "取消", 10, 65, 0, 0, FALSE, TRUE);

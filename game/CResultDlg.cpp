@@ -1,5 +1,7 @@
 #include "game/CResultDlg.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 
 #include "framework/CGameApp.h"
@@ -108,7 +110,8 @@ void CResultDlg::ShowResult(CPopupOwner* pOwner, const int pnSilver[RESULT_CHAIR
     return;
   int W = bm.bmWidth, H = bm.bmHeight;
   for (int i = 0; i < RESULT_CHAIRS; i++) {
-    m_nTotals[i] = pnSilver[i] + pnFees[i];
+    // Held at the integer range: the record comes from the server.
+    m_nTotals[i] = int(std::clamp<long long>((long long)pnSilver[i] + pnFees[i], INT_MIN, INT_MAX));
     m_nBombBonus[i] = pnBombBonus[i];
   }
   m_nResultFlags = nResultFlags;
@@ -283,7 +286,7 @@ void CResultDlg::DrawResultRow(CDC* pDC, int nChair, int y)
   CRect rcName(64, y, 228, y + 30);
   pDC->DrawText(szName, -1, &rcName, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
   CString strText;
-  strText.Format("%d", m_nTotals[nChair] - m_nBombBonus[nChair]);
+  strText.Format("%lld", (long long)m_nTotals[nChair] - m_nBombBonus[nChair]);
   pDC->TextOut(234, y, strText);
   strText.Format("%d", m_nBombBonus[nChair]);
   pDC->TextOut(314, y, strText);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "framework/CGameApp.h"
 #include "framework/FrameworkUtil.h"
@@ -12,6 +13,7 @@
 #include "game/CGameInfoBox.h"
 #include "game/CodeNames.h"
 #include "net/OskLog.h"
+#include "plat/reader.h"
 #include "res/resource.h"
 #include "win/skinpp.h"
 
@@ -19,7 +21,13 @@ namespace {
 const COLORREF kMagenta = RGB(255, 0, 255);
 const COLORREF kGreen = RGB(0, 255, 0);
 
-void CopyText(char* pDest, size_t nSize, const char* pSrc) { snprintf(pDest, nSize, "%s", pSrc ? pSrc : ""); }
+// Cut on a character boundary, so a long name keeps no lone lead byte. The source may be the
+// destination itself (a seat given its own name back), so the text goes through a copy.
+void CopyText(char* pDest, size_t nSize, const char* pSrc)
+{
+  std::string text = pSrc ? pSrc : "";
+  plat::Reader::copy_text(text.data(), text.size(), pDest, nSize);
+}
 }  // namespace
 
 CSeatBoard::CSeatBoard()
@@ -69,7 +77,9 @@ void CSeatBoard::TakeNames()
   for (int nSeat = 0; nSeat < 4; nSeat++) {
     m_seats[nSeat].nChair = SeatToChair(nSeat);
     UserRecord* pRecord = pApp ? pApp->GetSeatRecord(m_seats[nSeat].nChair) : nullptr;
-    CopyText(m_seats[nSeat].szName, sizeof m_seats[nSeat].szName, pRecord ? pRecord->szName : "");
+    // Read within the record's field, which a name may fill without an end.
+    plat::Reader::copy_text(pRecord ? pRecord->szName : "", pRecord ? sizeof pRecord->szName : 0, m_seats[nSeat].szName,
+                            sizeof m_seats[nSeat].szName);
   }
   ApplyCodeNames();
 }
@@ -330,11 +340,14 @@ void CSeatBoard::PaintOffscreen(const CRect& rect, BOOL bSeat, int nSeat)
   if (!pWnd || !pWnd->GetSafeHwnd())
     return;
   CClientDC dc(pWnd);
+  CBitmap* pBitmap = m_buffer.Get(&dc, pView->GetViewWidth(), pView->GetViewHeight());
+  if (!pBitmap)
+    return;
   CDC memDC;
   memDC.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, std::max(pView->GetViewWidth(), 1), std::max(pView->GetViewHeight(), 1));
-  CBitmap* pOld = memDC.SelectObject(&bitmap);
+  CBitmap* pOld = memDC.SelectObject(pBitmap);
+  // Only the part is copied out: what falls outside it need not be drawn.
+  memDC.IntersectClipRect(&rect);
   pView->DrawExtras(&memDC, rect);
   if (bSeat) {
     DrawSeat(&memDC, nSeat);

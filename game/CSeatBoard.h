@@ -3,6 +3,7 @@
 // and drives it; the clock is counted down by the pane's clock timer. UI thread only.
 #pragma once
 
+#include "game/CCardBoard.h"
 #include "game/CTableElement.h"
 #include "image/CxImage.h"
 #include "logic/GameRecords.h"
@@ -94,6 +95,7 @@ private:
 
   CxImage m_flower, m_add, m_minus, m_digits[10];
   CBitmap m_clockDigits;
+  CBoardBuffer m_buffer;
   HBITMAP m_hHorizontal = NULL;
   HBITMAP m_hVertical = NULL;
   CFont m_fonts[4];

@@ -124,7 +124,10 @@ void CTableView::OnPlayerEnterTable(const UserRecord* pRecord)
   int nSeat = pRecord ? CTableElement::ChairToSeat(pRecord->nChair) : -1;
   if (nSeat < 0)
     return;
-  m_seatBoard.SetSeated(nSeat, TRUE, pRecord->szName);
+  // The record's name may fill its field without an end.
+  char szName[sizeof pRecord->szName + 1];
+  plat::Reader::copy_text(pRecord->szName, sizeof pRecord->szName, szName, sizeof szName);
+  m_seatBoard.SetSeated(nSeat, TRUE, szName);
   m_seatBoard.RedrawSeat(nSeat);
 }
 

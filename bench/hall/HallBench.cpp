@@ -121,6 +121,19 @@ void BM_ClientStartToGameReady(benchmark::State& state)
 }
 BENCHMARK(BM_ClientStartToGameReady)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The same for the game's own program: its skin, card pictures, main frame and panes as well.
+void BM_VrakStartToGameReady(benchmark::State& state)
+{
+  std::string error;
+  testutil::ServerProcess* server = LocalServer(&error);
+  if (!server) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  RunStarts(state, VRAK_CLIENT_PROGRAM, server->port(), {"wait ready 1 20000", "end"}, "(user 1001), ");
+}
+BENCHMARK(BM_VrakStartToGameReady)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The reference: the hall starting a program that ends at once, to its end (seen by the hall's
 // 20 ms poll, so within 20 ms).
 void BM_ProcessStartReference(benchmark::State& state)

@@ -19,6 +19,7 @@ void run_rop(Dc& dc, const RECT& dst, const BlitSource* src, uint8_t rop)
   std::vector<uint32_t> p, tmp;
   std::vector<uint8_t> mask;
   SpanWalker walker(dc, dst, src);
+  walker.set_write_only(!brush && !rop_uses_dest(rop));
   walker.run([&](uint32_t* d, const uint32_t* s, int x, int y, int n) {
     if (!brush) {
       apply_rop3(rop, d, s, nullptr, n);
@@ -68,6 +69,105 @@ bool make_source(const Dc& dst, int& wd, int& hd, const Dc& src, int xs, int ys,
 }
 
 uint32_t div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+// Windows' source-over blend with the four channels of a pixel in the 16-bit lanes of one
+// 64-bit word: lanes hold products up to 255 * 255, so one multiply serves all four channels.
+constexpr uint64_t kLaneLow = 0x00FF00FF00FF00FFull;
+
+uint64_t spread(uint32_t w)
+{
+  uint64_t x = w;
+  x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+  return (x | (x << 8)) & kLaneLow;
+}
+
+uint32_t gather(uint64_t x)
+{
+  x &= kLaneLow;
+  x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
+  return uint32_t(x | (x >> 16));
+}
+
+// Rounded division by 255 in every lane, exact for lanes up to 255 * 255.
+uint64_t div255_lanes(uint64_t x)
+{
+  x += 0x0080008000800080ull;
+  x += (x >> 8) & kLaneLow;
+  return (x >> 8) & kLaneLow;
+}
+
+// Lanes above 255 (sums of two blended terms, at most 510) clamped to 255.
+uint64_t saturate_lanes(uint64_t x)
+{
+  uint64_t over = (x >> 8) & 0x0001000100010001ull;
+  return (x | (over * 0xFF)) & kLaneLow;
+}
+
+// Two pixels at once, one byte a channel widened to 16-bit lanes.
+typedef uint8_t Bytes8 __attribute__((vector_size(8)));
+typedef uint16_t Lanes8 __attribute__((vector_size(16)));
+
+Lanes8 div255_vector(Lanes8 x)
+{
+  x += 128;
+  return (x + (x >> 8)) >> 8;
+}
+
+void blend_two(uint32_t* d, const uint32_t* s, uint16_t sca)
+{
+  Bytes8 sb, db;
+  std::memcpy(&sb, s, 8);
+  std::memcpy(&db, d, 8);
+  Lanes8 sv = __builtin_convertvector(sb, Lanes8), dv = __builtin_convertvector(db, Lanes8);
+  Lanes8 av = __builtin_shufflevector(sv, sv, 3, 3, 3, 3, 7, 7, 7, 7);
+  if (sca != 255) {
+    sv = div255_vector(sv * sca);
+    av = div255_vector(av * sca);
+  }
+  Lanes8 out = sv + div255_vector(dv * (uint16_t(255) - av));
+  Lanes8 over = out > uint16_t(255);
+  out = (out & ~over) | (over & uint16_t(255));
+  Bytes8 ob = __builtin_convertvector(out, Bytes8);
+  std::memcpy(d, &ob, 8);
+}
+
+// Per-pixel alpha: dst = src * sca / 255 + dst * (255 - a) / 255 with a = src alpha * sca / 255,
+// each term rounded, clamped. Four opaque pixels (with a constant alpha of 255) are copied and
+// four empty ones skipped: the formula gives them the same result.
+void blend_per_pixel(uint32_t* d, const uint32_t* s, int n, uint32_t sca)
+{
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    if (sca == 255 && ((s[i] & s[i + 1] & s[i + 2] & s[i + 3]) >> 24) == 255) {
+      std::memcpy(d + i, s + i, 16);
+      continue;
+    }
+    if ((s[i] | s[i + 1] | s[i + 2] | s[i + 3]) == 0)
+      continue;
+    blend_two(d + i, s + i, uint16_t(sca));
+    blend_two(d + i + 2, s + i + 2, uint16_t(sca));
+  }
+  for (; i < n; ++i) {
+    uint32_t sp = s[i];
+    if (sp == 0)
+      continue;
+    uint32_t a = div255((sp >> 24) * sca);
+    d[i] = gather(saturate_lanes(div255_lanes(spread(sp) * sca) + div255_lanes(spread(d[i]) * (255 - a))));
+  }
+}
+
+// Constant alpha only: dst = (src * sca + dst * (255 - sca)) / 255, rounded once.
+void blend_constant(uint32_t* d, const uint32_t* s, int n, uint32_t sca)
+{
+  if (sca == 255) {
+    std::memcpy(d, s, size_t(n) * 4);
+    return;
+  }
+  if (sca == 0)
+    return;
+  for (int i = 0; i < n; ++i)
+    d[i] = gather(div255_lanes(spread(s[i]) * sca + spread(d[i]) * (255 - sca)));
+}
 
 }  // namespace
 
@@ -160,23 +260,17 @@ BOOL WINAPI AlphaBlend(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs
   const uint32_t sca = bf.SourceConstantAlpha;
   const bool per_pixel = bf.AlphaFormat & AC_SRC_ALPHA;
   RECT dst{dc->sx(xd), dc->sy(yd), dc->sx(xd + wd), dc->sy(yd + hd)};
+  // Blending a bitmap onto an overlapping part of itself fails, as on Windows.
+  if (dc->target() == sb && !rect_empty(rect_intersect(dst, src.rect))) {
+    set_error(kErrorInvalidParameter);
+    return FALSE;
+  }
   SpanWalker walker(*dc, dst, &src);
   walker.run([&](uint32_t* d, const uint32_t* s, int, int, int n) {
-    for (int i = 0; i < n; ++i) {
-      uint32_t sp = s[i], dp = d[i];
-      uint32_t a = per_pixel ? div255((sp >> 24) * sca) : sca;
-      if (per_pixel && sca == 255 && a == 255) {
-        d[i] = sp;
-        continue;
-      }
-      uint32_t out = 0;
-      for (int c = 0; c < 32; c += 8) {
-        uint32_t sc = (sp >> c) & 0xFF, dcv = (dp >> c) & 0xFF;
-        uint32_t v = per_pixel ? div255(sc * sca) + div255(dcv * (255 - a)) : div255(sc * sca + dcv * (255 - sca));
-        out |= std::min<uint32_t>(v, 255) << c;
-      }
-      d[i] = out;
-    }
+    if (per_pixel)
+      blend_per_pixel(d, s, n, sca);
+    else
+      blend_constant(d, s, n, sca);
   });
   return TRUE;
 }

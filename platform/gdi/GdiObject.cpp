@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "DeviceContext.h"
+#include "plat/gdi_surface.h"
 #include "plat/handles.h"
 
 #include "win/kernel.h"
@@ -15,12 +16,15 @@ namespace {
 // Stock objects stay in the table for good; DeleteObject of one succeeds and changes nothing.
 // The values below 0x100 are held by placeholders for good, because brush parameters also
 // take (HBRUSH)(COLOR_xxx + 1): a real brush must never have such a value.
+size_t g_nReserved = 0;
+
 plat::HandleTable<Object>& table()
 {
   static auto* t = [] {
     auto* table = new plat::HandleTable<Object>;  // never destroyed: objects may be released during exit
     while (table->insert(std::make_shared<Object>(Kind::Reserved)) < 0xFC) {
     }
+    g_nReserved = table->size();
     return table;
   }();
   return *t;
@@ -251,3 +255,13 @@ std::shared_ptr<Object> stock_object(int index)
 }
 
 }  // namespace plat::gdi
+
+namespace plat {
+
+size_t gdi_object_count()
+{
+  size_t n = gdi::table().size();
+  return n - gdi::g_nReserved;
+}
+
+}  // namespace plat

@@ -128,17 +128,40 @@ void write_row(Bitmap& b, int x, int y, int n, const uint32_t* in)
       v = (xx & 1) ? BYTE((v & 0xF0) | idx) : BYTE((v & 0x0F) | (idx << 4));
     }
     break;
-  case 1:
-    for (int i = 0; i < n; ++i) {
+  case 1: {
+    uint32_t last = ~0u;
+    bool last_bit = false;
+    auto bit_of = [&](uint32_t w) {
+      if (!b.dib)
+        return (w & 1) != 0;
+      if ((w & 0xFFFFFF) != last) {
+        last = w & 0xFFFFFF;
+        last_bit = nearest_index(b, last) != 0;
+      }
+      return last_bit;
+    };
+    auto set_bit = [&](int i) {
       int xx = x + i;
-      bool bit = b.dib ? nearest_index(b, in[i] & 0xFFFFFF) != 0 : (in[i] & 1) != 0;
       BYTE mask = BYTE(0x80 >> (xx & 7));
-      if (bit)
+      if (bit_of(in[i]))
         row[xx >> 3] |= mask;
       else
         row[xx >> 3] &= BYTE(~mask);
+    };
+    int i = 0;
+    // Single bits up to a byte boundary and after the last whole byte; whole bytes between.
+    for (; i < n && (((x + i) & 7) || i + 8 > n); ++i)
+      set_bit(i);
+    for (; i + 8 <= n; i += 8) {
+      BYTE v = 0;
+      for (int k = 0; k < 8; ++k)
+        v = BYTE((v << 1) | (bit_of(in[i + k]) ? 1 : 0));
+      row[(x + i) >> 3] = v;
     }
+    for (; i < n; ++i)
+      set_bit(i);
     break;
+  }
   default:
     break;
   }

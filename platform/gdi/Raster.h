@@ -33,6 +33,7 @@ RECT extent_rect(int x, int y, int w, int h);
 void apply_rop3(uint8_t rop, uint32_t* d, const uint32_t* s, const uint32_t* p, int n);
 inline bool rop_uses_source(uint8_t rop) { return ((rop >> 2) & 0x33) != (rop & 0x33); }
 inline bool rop_uses_pattern(uint8_t rop) { return ((rop >> 4) & 0x0F) != (rop & 0x0F); }
+inline bool rop_uses_dest(uint8_t rop) { return ((rop >> 1) & 0x55) != (rop & 0x55); }
 // The ternary operation equal to a binary one (pen or fill against the destination).
 uint8_t rop2_to_rop3(int rop2);
 
@@ -75,6 +76,7 @@ private:
   enum class Convert { None, MonoToColour, ColourToMono } m_convert = Convert::None;
 
   bool m_raw = false;
+  bool m_write_only = false;
 
 public:
   int source_y(int y) const;
@@ -84,6 +86,9 @@ public:
   // Pass source words as the source bitmap holds them; converted() turns one into the
   // destination's kind.
   void set_raw(bool raw) { m_raw = raw; }
+  // f writes every destination word without reading it: rows not held as 32-bit words are
+  // not read before it.
+  void set_write_only(bool write_only) { m_write_only = write_only; }
   uint32_t converted(uint32_t w) const
   {
     switch (m_convert) {
@@ -121,7 +126,8 @@ void SpanWalker::run(F&& f)
       if (d) {
         f(d, s, r.left, y, n);
       } else {
-        read_row(*m_target, r.left, y, n, m_dbuf.data());
+        if (!m_write_only)
+          read_row(*m_target, r.left, y, n, m_dbuf.data());
         f(m_dbuf.data(), s, r.left, y, n);
         write_row(*m_target, r.left, y, n, m_dbuf.data());
       }

@@ -209,6 +209,8 @@ DWORD WINAPI GetCurrentThreadId() { return DWORD(gettid()); }
 
 DWORD WINAPI GetCurrentProcessId() { return DWORD(getpid()); }
 
+HANDLE WINAPI GetCurrentProcess() { return reinterpret_cast<HANDLE>(intptr_t(-1)); }
+
 uintptr_t _beginthreadex(void* security, unsigned stack_size, _beginthreadex_proc_type start_address, void* arglist,
                          unsigned initflag, unsigned* thrdaddr)
 {

@@ -289,6 +289,22 @@ void complete_send(const std::shared_ptr<SentMessage>& sent, LRESULT result, boo
     sender->wake_up(0);
 }
 
+size_t timer_count()
+{
+  std::vector<std::shared_ptr<Queue>> all;
+  {
+    std::lock_guard lock(queues().mutex);
+    for (auto& entry : queues().by_thread)
+      all.push_back(entry.second);
+  }
+  size_t n = 0;
+  for (auto& queue : all) {
+    std::lock_guard lock(queue->mutex);
+    n += queue->timers.size();
+  }
+  return n;
+}
+
 std::shared_ptr<Queue> current_queue()
 {
   if (!t_queue.queue) {

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "Screen.h"
+#include "UserState.h"
 #include "plat/gdi_surface.h"
 #include "plat/handles.h"
 #include "plat/resources.h"
@@ -199,6 +200,16 @@ BOOL WINAPI SystemParametersInfoA(UINT uiAction, UINT, PVOID pvParam, UINT)
 }
 
 UINT WINAPI GetDoubleClickTime() { return 500; }
+
+DWORD WINAPI GetGuiResources(HANDLE hProcess, DWORD uiFlags)
+{
+  if (hProcess == GetCurrentProcess() && uiFlags == GR_GDIOBJECTS)
+    return DWORD(plat::gdi_object_count());
+  if (hProcess == GetCurrentProcess() && uiFlags == GR_USEROBJECTS)
+    return DWORD(plat::user::window_count() + plat::user::timer_count());
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return 0;
+}
 
 namespace {
 

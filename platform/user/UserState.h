@@ -116,6 +116,9 @@ struct TopLevelEntry {
   std::string title;
 };
 std::vector<TopLevelEntry> top_level_windows();
+// The live windows and window timers of this process (GetGuiResources).
+size_t window_count();
+size_t timer_count();
 // The window and all windows below it (for message filters).
 std::vector<HWND> window_and_descendants(HWND hwnd);
 

@@ -167,6 +167,12 @@ std::mutex& windows_mutex()
 
 std::shared_ptr<Window> find_window_locked(HWND hwnd) { return find_locked(hwnd); }
 
+size_t window_count()
+{
+  std::lock_guard lock(windows_mutex());
+  return table().by_handle.size();
+}
+
 std::shared_ptr<Window> find_window(HWND hwnd)
 {
   std::lock_guard lock(windows_mutex());

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <time.h>
+#include <unistd.h>
 
 #include "res/resource.h"
 #include "win/user.h"
@@ -32,7 +34,8 @@ inline HWND FindCountdownBox(DWORD thread)
 
 // Runs the call on this thread while another thread waits for a countdown box of this thread,
 // reads its text and presses the button; a modal box returns the call, a modeless one goes
-// while this thread pumps afterwards. Answers the box's text, "" when none came in 2 seconds.
+// while this thread pumps afterwards. Answers the box's text, "" when none came in 20 seconds
+// (host time, generous for a loaded machine; the kernel's Sleep may follow a test clock).
 inline std::string PressCountdownBox(const std::function<void()>& call, int button = IDOK)
 {
   std::mutex lock;
@@ -58,11 +61,16 @@ inline std::string PressCountdownBox(const std::function<void()>& call, int butt
         ::PostMessageA(box, WM_COMMAND, WPARAM(button), 0);
         return;
       }
-      ::Sleep(2);
+      usleep(2000);
     }
   });
   call();
-  for (int waited = 0; waited < 2000; waited += 5) {
+  auto host_ms = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  };
+  for (int64_t end = host_ms() + 20000; host_ms() < end;) {
     MSG msg;
     while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
       ::DispatchMessageA(&msg);
@@ -71,7 +79,7 @@ inline std::string PressCountdownBox(const std::function<void()>& call, int butt
       if (pressed && !FindCountdownBox(ui))
         break;
     }
-    ::Sleep(5);
+    usleep(5000);
   }
   // The player may be in a send to this thread's box: keep pumping until it has finished.
   done = true;

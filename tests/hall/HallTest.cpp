@@ -509,3 +509,21 @@ TEST_F(HallWindow, AClientThatEndsWithoutItsStateBlockKeepsItsChair)
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->nChair, 1);
 }
+
+TEST_F(HallWindow, EachClientGetsAProgramFolderOfItsOwnBelowTheHomesFolder)
+{
+  std::string script = dirs.root() + "/client.sh";
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$VRAK_HOME\" > \"$VRAK_HOME/home.txt\"\n";
+  fs::permissions(script, fs::perms::owner_all);
+  hall::HallOptions withHomes = o;
+  withHomes.clientPath = script;
+  withHomes.clientHomes = dirs.root() + "/homes";
+  withHomes.steps = {"start 1001 1", "start 1002 2", "wait ended 2 10000", "end"};
+  hall.reset();
+  hall = std::make_unique<hall::GameHall>(withHomes, *folder);
+  std::string error;
+  ASSERT_TRUE(hall->Create(&error)) << error;
+  EXPECT_EQ(hall->Run(), 0);
+  for (const char* user : {"1001", "1002"})
+    EXPECT_EQ(ReadFile(withHomes.clientHomes + "/" + user + "/home.txt"), withHomes.clientHomes + "/" + user);
+}

@@ -29,8 +29,8 @@ bool TestClient::Connect(int nPort, bool bGreet)
 {
   if (!m_bKeySet)
     memcpy(m_key, kDefaultServerKey, 16);
-  m_fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = {};
+  m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);  // programs the test starts do not hold it open
+      sockaddr_in a = {};
   a.sin_family = AF_INET;
   a.sin_port = htons((uint16_t)nPort);
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <sstream>
 
 #include "framework/protocol/HallCipher.h"
@@ -156,6 +157,15 @@ bool GameHall::StartClient(const ClientSeat& seat)
   std::string error;
   if (!m_folder.WriteUserFile(seat.nUserID, &error))
     LogLine("client %d (user %d): %s", c.nIndex, seat.nUserID, error.c_str());
+  if (!m_options.clientHomes.empty()) {
+    // Each client its own folder, so that their logs and settings stay apart.
+    std::string home = m_options.clientHomes + "/" + std::to_string(seat.nUserID);
+    std::error_code ec;
+    std::filesystem::create_directories(home, ec);
+    if (ec)
+      LogLine("client %d (user %d): cannot make %s: %s", c.nIndex, seat.nUserID, home.c_str(), ec.message().c_str());
+    setenv("VRAK_HOME", home.c_str(), 1);  // the client inherits it
+  }
   std::string list = CommandLine(seat);
   // The list travels as the one argument; quoted so that a room name with blanks stays whole.
   std::string command = plat::quote_argument(list);

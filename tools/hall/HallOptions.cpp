@@ -71,6 +71,7 @@ const char* HallUsage()
          "  --share DIR         the art copied into the hall's Share folder\n"
          "  --client PATH       the client program\n"
          "  --client-home DIR   the clients' program folder (VRAK_HOME)\n"
+         "  --client-homes DIR  each client's program folder is DIR/USER (made when missing)\n"
          "  --server HOST       the game server (default 127.0.0.1)\n"
          "  --port N            the game server's port (default: the client's own)\n"
          "  --game N            game id (default 1)\n"
@@ -146,9 +147,9 @@ Parse ParseHallOptions(int argc, char** argv, HallOptions* o, std::string* error
       o->quiet = true;
     } else if (a == "--exit-when-done") {
       o->exitWhenDone = true;
-    } else if (a == "--folder" || a == "--share" || a == "--client" || a == "--client-home" || a == "--server" ||
-               a == "--room-name" || a == "--site" || a == "--advert" || a == "--sign" || a == "--log" ||
-               a == "--scenario" || a == "--step" || a == "--host" || a == "--proxy-user") {
+    } else if (a == "--folder" || a == "--share" || a == "--client" || a == "--client-home" || a == "--client-homes" ||
+               a == "--server" || a == "--room-name" || a == "--site" || a == "--advert" || a == "--sign" ||
+               a == "--log" || a == "--scenario" || a == "--step" || a == "--host" || a == "--proxy-user") {
       if (!need("a value"))
         return Parse::Error;
       std::string text = v;
@@ -160,6 +161,8 @@ Parse ParseHallOptions(int argc, char** argv, HallOptions* o, std::string* error
         o->clientPath = text;
       else if (a == "--client-home")
         o->clientHome = text;
+      else if (a == "--client-homes")
+        o->clientHomes = text;
       else if (a == "--server")
         o->serverHost = text;
       else if (a == "--room-name")

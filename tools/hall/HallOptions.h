@@ -23,6 +23,7 @@ struct HallOptions {
   std::string shareSource;  // the art copied into the hall's Share folder
   std::string clientPath;   // the client executable
   std::string clientHome;   // VRAK_HOME of the clients; empty: theirs is inherited
+  std::string clientHomes;  // each client's VRAK_HOME is a folder of its user id below this one
 
   // What the command line of each client names.
   std::string serverHost = "127.0.0.1";

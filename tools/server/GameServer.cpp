@@ -15,6 +15,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "framework/protocol/GameCodes.h"
+#include "game/protocol/CardCodes.h"
+
 namespace srv {
 
 int64_t NowMs()
@@ -32,6 +35,8 @@ GameServer::~GameServer()
   m_tables.clear();
   if (m_log)
     fclose(m_log);
+  if (m_record)
+    fclose(m_record);
 }
 
 void GameServer::LogLine(const char* format, ...)
@@ -51,12 +56,44 @@ void GameServer::LogLine(const char* format, ...)
   fflush(m_log);
 }
 
+void GameServer::Record(const ServerConnection& c, bool bReply, int nCode, int nResult, const void* pData, int nLength)
+{
+  int nTable = -1, nChair = -1, bLookOn = 0;
+  if (const ServerUser* u = c.m_nUserID ? m_users.Find(c.m_nUserID) : nullptr) {
+    nTable = u->nTable;
+    nChair = u->nChair;
+    bLookOn = u->bLookOn;
+  }
+  bool bBody = !bReply || nCode == GR_ENTER_GAME || nCode == GR_GET_TABLE_INFO || nCode == GR_THROW_CARDS;
+  if (nLength < 0 || !pData)
+    nLength = 0;
+  fprintf(m_record, "conn %d user %d table %d chair %d look %d ", c.id(), c.m_nUserID, nTable, nChair, bLookOn);
+  if (bReply)
+    fprintf(m_record, "reply %d result %d %d", nCode, nResult, nLength);
+  else
+    fprintf(m_record, "notify %d %d", nCode, nLength);
+  if (bBody && nLength > 0) {
+    fputc(' ', m_record);
+    for (int i = 0; i < nLength; i++)
+      fprintf(m_record, "%02x", ((const BYTE*)pData)[i]);
+  }
+  fputc('\n', m_record);
+  fflush(m_record);
+}
+
 bool GameServer::Start(std::string* error)
 {
   if (!m_options.logFile.empty()) {
     m_log = fopen(m_options.logFile.c_str(), "a");
     if (!m_log) {
       *error = "cannot open the log file " + m_options.logFile + ": " + strerror(errno);
+      return false;
+    }
+  }
+  if (!m_options.recordFile.empty()) {
+    m_record = fopen(m_options.recordFile.c_str(), "a");
+    if (!m_record) {
+      *error = "cannot open the record file " + m_options.recordFile + ": " + strerror(errno);
       return false;
     }
   }
@@ -225,6 +262,10 @@ void GameServer::Accept()
     int nFd = fd.get();
     auto c = std::make_unique<ServerConnection>(std::move(fd), ++m_nConnectionIds, m_options.key, NowMs());
     c->SetRequestRate(m_options.requestRate);
+    if (m_record) {
+      c->SetSentHook([this](const ServerConnection& from, bool bReply, int nCode, int nResult, const void* pData,
+                            int nLength) { Record(from, bReply, nCode, nResult, pData, nLength); });
+    }
     m_stats.nConnections++;
     m_connections[nFd] = std::move(c);
   }

@@ -147,6 +147,10 @@ private:
   int ClaimDay() const;
   void ResetClaims(ServerUser* u);
   void LogLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The recording: one line per reply or notification, with the receiver's seat at that time.
+  // Replies carry their body only where they can carry cards, so that nothing of the safe box
+  // exchange (its challenge) is written.
+  void Record(const ServerConnection& c, bool bReply, int nCode, int nResult, const void* pData, int nLength);
 
   ServerOptions m_options;
   UserStore m_users;
@@ -170,6 +174,7 @@ private:
   int m_nRobotTablesDone = 0;
   uint64_t m_seed = 0;
   FILE* m_log = nullptr;
+  FILE* m_record = nullptr;
   ServerStats m_stats;
 };
 

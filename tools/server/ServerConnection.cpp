@@ -205,12 +205,20 @@ bool ServerConnection::SendReply(const Request& request, int nResult, const void
   // Nobody waits for a reply to a message sent without the reply-expected flag.
   if (!request.bReplyExpected)
     return true;
-  return queue_message(OSK_FRAME_REPLY, request.nMessageId, nResult, pData, nLength);
+  if (!queue_message(OSK_FRAME_REPLY, request.nMessageId, nResult, pData, nLength))
+    return false;
+  if (m_sentHook)
+    m_sentHook(*this, true, request.nCode, nResult, pData, nLength);
+  return true;
 }
 
 bool ServerConnection::SendNotify(int nCode, const void* pData, int nLength)
 {
-  return queue_message(OSK_FRAME_MESSAGE, ++m_nMessageIds, nCode, pData, nLength);
+  if (!queue_message(OSK_FRAME_MESSAGE, ++m_nMessageIds, nCode, pData, nLength))
+    return false;
+  if (m_sentHook)
+    m_sentHook(*this, false, nCode, 0, pData, nLength);
+  return true;
 }
 
 bool ServerConnection::Flush()

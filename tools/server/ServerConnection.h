@@ -76,6 +76,11 @@ public:
   // false when the connection is being dropped (its output overflowed).
   bool SendReply(const Request& request, int nResult, const void* pData = nullptr, int nLength = 0);
   bool SendNotify(int nCode, const void* pData, int nLength);
+  // Told of every reply (the request's code and the result) and notification (its code) once
+  // it is queued: the server's recording of what each client was sent.
+  using SentHook =
+      std::function<void(const ServerConnection&, bool bReply, int nCode, int nResult, const void* pData, int nLength)>;
+  void SetSentHook(SentHook hook) { m_sentHook = std::move(hook); }
 
   int fd() const { return m_fd.get(); }
   int id() const { return m_nId; }
@@ -124,6 +129,7 @@ private:
   std::unique_ptr<TokenBucket> m_pChat;  // made by the first chat line
   int32_t m_nSequence = 0;
   int m_nMessageIds = 0;
+  SentHook m_sentHook;
 };
 
 }  // namespace srv

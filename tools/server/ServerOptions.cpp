@@ -46,6 +46,7 @@ void ReadIni(const std::string& path, ServerOptions* o)
   o->pauseBetweenGamesMs = IniInt(path, "Server", "PauseBetweenGames", o->pauseBetweenGamesMs);
   o->seed = (uint64_t)(unsigned)IniInt(path, "Server", "Seed", (int)o->seed);
   o->logFile = IniText(path, "Server", "LogFile", o->logFile);
+  o->recordFile = IniText(path, "Server", "RecordFile", o->recordFile);
   o->rulesFile = IniText(path, "Server", "RulesFile", o->rulesFile);
   std::string key = IniText(path, "Server", "Key", "");
   if (!key.empty())
@@ -101,6 +102,8 @@ const char* ServerUsage()
          "                     (default 200; 0: no limit, for benchmarks)\n"
          "  --seed N           seed for reproducible deals\n"
          "  --log FILE         log file\n"
+         "  --record FILE      one line per reply and notification sent: connection, user, table,\n"
+         "                     chair, looker-on, code and body (card-carrying replies only)\n"
          "  --ini FILE         settings ([Server], [Room], [Welfare], [User<id>])\n"
          "  --rules FILE       the rules settings (vraksvr.ini)\n"
          "  --room N           room id (default 1)\n"
@@ -215,6 +218,10 @@ bool ParseServerOptions(int argc, char** argv, ServerOptions* o, std::string* er
       if (!need("a file"))
         return false;
       o->logFile = v;
+    } else if (a == "--record") {
+      if (!need("a file"))
+        return false;
+      o->recordFile = v;
     } else if (a == "--ini") {
       if (!need("a file"))
         return false;

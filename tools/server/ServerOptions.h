@@ -23,6 +23,7 @@ struct ServerOptions {
   int pauseBetweenGamesMs = 3000;   // robots start the next game after this
   uint64_t seed = 0;                // 0: deals from the clock
   std::string logFile;              // empty: no log file
+  std::string recordFile;           // every reply and notification sent, per connection; empty: none
   std::string iniFile;
   std::string rulesFile;  // vraksvr.ini; empty: beside the program
   bool quiet = false;     // no per-game lines on stdout

@@ -807,12 +807,12 @@ TEST_F(FrameFixture, TheIdleTimerAsksThePlayerToLeaveAndForgetsItsId)
   EXPECT_EQ(texts[0], "由于您长时间没有开始，系统请您离开游戏！");
 }
 
-TEST_F(FrameFixture, TheHallWatchQuitsOnceTheHallsWindowHasGone)
+TEST_F(FrameFixture, TheHallWatchClosesTheWindowAndQuitsOnceTheHallsWindowHasGone)
 {
   m_hall.DestroyWindow();
   MSG msg;
   bool quit = false;
-  for (int waited = 0; waited < 1500 && !quit; waited += 10) {
+  for (int waited = 0; waited < 15000 && !quit; waited += 10) {
     while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT)
         quit = true;
@@ -822,6 +822,9 @@ TEST_F(FrameFixture, TheHallWatchQuitsOnceTheHallsWindowHasGone)
     ::Sleep(10);
   }
   EXPECT_TRUE(quit);
+  // The window went first, so its panes and controls freed what they hold.
+  EXPECT_FALSE(::IsWindow(m_frameWnd));
+  EXPECT_EQ(app().m_pMainWnd, nullptr);
 }
 
 TEST_F(FrameFixture, TheHallsQuitBlockClearsTheTableAndClosesTheWindowUnlessTheGameWasAborted)
@@ -992,6 +995,19 @@ TEST_F(FrameFixture, TheNoticeIsDownloadedOnceAtATimeAndOnlyWhenItIsANotice)
   frame->StartNotifyDownload();
   frame->DestroyWindow();
   ::Sleep(300);
+}
+
+TEST_F(FrameFixture, WithoutASiteAddressNoNoticeIsFetched)
+{
+  testutil::TestFolders folders;
+  testutil::LocalHttpServer server;
+  ServeNotice(server, "<notify>x</notify>");
+  app().m_enterInfo.szSiteRoot[0] = 0;
+  frame->StartNotifyDownload();
+  EXPECT_EQ(frame->GetNoticeTaskCount(), 0) << "no download started";
+  pump_for(200);
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_TRUE(chat->lines.empty());
 }
 
 TEST_F(FrameFixture, ANoticeReadyForAFrameThatIsGoneLeavesNothingBehind)

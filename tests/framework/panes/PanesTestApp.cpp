@@ -101,6 +101,10 @@ MainWindow::MainWindow(int width, int height) : m_pFrame(new PanesFrame)
 
 MainWindow::~MainWindow()
 {
+  // A notice download the panes started (with the game's entry) ends before the test does:
+  // under load it can outlast the test and run into the next one's folders or the exit.
+  for (int waited = 0; waited < 20000 && ::IsWindow(m_hWnd) && !m_pFrame->NoticeThreadsEnded(); waited += 2)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   app().m_pMainWnd = nullptr;
   // The frame deletes itself with its window.
   if (::IsWindow(m_hWnd))

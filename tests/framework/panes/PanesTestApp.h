@@ -116,6 +116,14 @@ public:
   CGamePlayerView* GetPlayerView() override { return pPlayers; }
   CGameChatView* pChat = nullptr;
   CGamePlayerView* pPlayers = nullptr;
+  // Whether every notice download thread has let go of its task (the frame holds the rest).
+  bool NoticeThreadsEnded() const
+  {
+    for (const NoticeTask* pTask : m_noticeTasks)
+      if (pTask->nRefs.load() > 1)
+        return false;
+    return true;
+  }
 };
 
 class MainWindow {

@@ -2,6 +2,8 @@
 // relation colours (custom-draw pixels), the context menu and its commands; and the face picker.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "PanesTestApp.h"
 #include "framework/CGameChatView.h"
 #include "framework/CGameFaceWnd.h"
@@ -134,6 +136,15 @@ TEST_F(PlayerList, ColumnsFollowTheRoomAndCellsFollowTheNotifications)
   EXPECT_EQ(app().FindUserRecord(1001)->nLevel, 3);
   m_pane.OnGameEnd(end.data(), 400);  // shorter than its layout
   EXPECT_STREQ(m_pane.GetCell(1, "积分"), "42");
+  // Sums past the integer range are held at its ends.
+  put(160 + 8, INT_MAX);
+  put(192 + 8, INT_MIN);
+  m_pane.OnGameEnd(end.data(), (int)end.size());
+  EXPECT_EQ(app().FindUserRecord(1001)->nScore, INT_MAX);
+  EXPECT_EQ(app().FindUserRecord(1001)->nSilver, INT_MIN);
+  put(160 + 8, 40);
+  put(192 + 8, 900);
+  m_pane.OnGameEnd(end.data(), (int)end.size());
 
   std::vector<uint8_t> silver(28, 0);
   auto sput = [&](size_t at, int32_t v) { memcpy(&silver[at], &v, 4); };

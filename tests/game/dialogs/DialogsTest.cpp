@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -193,6 +194,26 @@ TEST_F(Popups, TheResultWindowShowsTheEndRecordsNumbersCentredOverThePane)
   // The countdown at the bottom right.
   EXPECT_GT(count_pixels(px, RECT{480 - 120, 300 - 40, 480 - 100, 300 - 20}, is_dark), 5);
   write_window_png(dlg.m_hWnd, "result-window");
+}
+
+TEST_F(Popups, ResultNumbersBeyondTheIntegerRangeAreHeldOrDrawnWhole)
+{
+  CResultDlg dlg;
+  dlg.Prepare();
+  ASSERT_TRUE(dlg.m_hWnd);
+  GameEndInfo info = end_record(0x50000, 2);
+  info.nSilverResults[0] = INT_MAX;
+  info.nFees[0] = 30;
+  info.nSilverResults[1] = INT_MIN;
+  info.nFees[1] = -30;
+  // The game column (total less bonus) goes past the range too; it is drawn whole.
+  info.nBombBonus[0] = INT_MIN;
+  info.nBombBonus[1] = INT_MAX;
+  ASSERT_TRUE(dlg.ShowEndInfo(&owner, &info, sizeof info));
+  pump();
+  EXPECT_EQ(dlg.GetTotal(0), INT_MAX);
+  EXPECT_EQ(dlg.GetTotal(1), INT_MIN);
+  dlg.DestroyWindow();
 }
 
 // Whether a row's number columns show exactly these texts: the skin's background with the texts
@@ -611,9 +632,14 @@ TEST_F(Popups, TheReasonBoxTakesThirtyDoubleByteCharactersAndEnterAsALineBreak)
     for (int i = 0; i < 12; i++)
       more += "\xC7\xEB";
     dt::text(more);
+    // The box takes the keys while its thread pumps: wait (generously, the machine may be
+    // loaded) until the 60 bytes that fit are in, then a little for any that should not be.
+    HWND hEdit = ::GetDlgItem(h, IDC_EXIT_REASON);
+    for (int i = 0; i < 1000 && ::GetWindowTextLengthA(hEdit) < 60; i++)
+      wait_ms(20);
     wait_ms(100);
     char buf[256] = {};
-    ::GetWindowTextA(::GetDlgItem(h, IDC_EXIT_REASON), buf, sizeof buf);
+    ::GetWindowTextA(hEdit, buf, sizeof buf);
     reason = buf;
     ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
   });

@@ -22,6 +22,7 @@
 #include "GamePeersTest.h"
 #include "HallPeers.h"
 #include "framework/protocol/GameCodes.h"
+#include "framework/protocol/HallBlocks.h"
 #include "framework/protocol/RequestBodies.h"
 #include "game/protocol/CardCodes.h"
 #include "game/protocol/CardRecords.h"
@@ -59,7 +60,7 @@ protected:
   bool WaitLog(const std::string& what, bool client, int ms = 20000) { return Wait(client, what, 1, ms); }
 };
 
-TEST_F(VrakEndToEnd, TheHallStartsVrakWhichEntersStartsAndHoldsTheDealtHand)
+TEST_F(VrakEndToEnd, TheHallStartsVrakWhichEntersStartsHoldsTheDealtHandAndEndsCleanlyWhenTheHallGoes)
 {
   ASSERT_TRUE(server.Start({"--log", m_root + "/server.log", "--robots", "on", "--robot-delay", "100000"}))
       << server.error();
@@ -84,6 +85,15 @@ TEST_F(VrakEndToEnd, TheHallStartsVrakWhichEntersStartsAndHoldsTheDealtHand)
   EXPECT_EQ(dealt.size(), 27u);
   EXPECT_EQ(held, dealt);
   EXPECT_NE(ClientLog().find("deal: 27 cards"), npos);
+
+  // The hall's window goes: the client ends by itself with exit code 0, which a sanitizer build
+  // turns into another code when the client leaves memory behind (its panes and popups not
+  // destroyed, say).
+  HWND hHall = ::FindWindowA(HALL_FRAME_CLASS, nullptr);
+  ASSERT_NE(hHall, nullptr);
+  ASSERT_TRUE(::PostMessageA(hHall, WM_CLOSE, 0, 0));
+  ASSERT_NE(hall.WaitFor("1 of 1 clients ended, ", 30000), npos);
+  EXPECT_NE(hall.output().find("client 1 (user 1001) ended: exit code 0,"), npos) << hall.output();
 }
 
 // Every line of the log that holds the text, from the text on.
@@ -139,7 +149,8 @@ TEST_F(VrakEndToEnd, UnderTrusteeshipTheClientPlaysAWholeGameAndStartsTheNext)
   }
   EXPECT_EQ(clientLog.find("table state: fetched again"), npos);
 
-  // After each throw the thrower's plate shows the count the server sent ("name(n)", no count at 0).
+  // After each throw the thrower's plate shows its name and the count the server sent ("name(n)",
+  // no count at 0).
   std::vector<std::string> plates = LinesWith(clientLog, "cards thrown: chair ");
   EXPECT_GE(plates.size(), 27u);
   for (const std::string& line : plates) {
@@ -150,6 +161,15 @@ TEST_F(VrakEndToEnd, UnderTrusteeshipTheClientPlaysAWholeGameAndStartsTheNext)
     size_t open = line.rfind('(');
     int shown = open != npos && line.back() == '"' && line[line.size() - 2] == ')' ? atoi(line.c_str() + open + 1) : 0;
     EXPECT_EQ(shown, server_count) << line;
+    // The plate carries the player's name before the count: the own "玩家1001", a robot's own.
+    size_t quote = line.find("shows \"");
+    ASSERT_NE(quote, npos) << line;
+    size_t end = shown != 0 ? open : line.size() - 1;
+    std::string name = line.substr(quote + 7, end - quote - 7);
+    EXPECT_FALSE(name.empty()) << line;
+    if (line.find("chair 2,") != npos) {
+      EXPECT_NE(name.find("1001"), npos) << line;
+    }
   }
 
   // The result window shows the server's settlement of the first game.
@@ -199,6 +219,9 @@ TEST_F(VrakEndToEnd, StartedByHandVrakOffersToStartTheHall)
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       ADD_FAILURE() << "vrak did not end after the box";
+    } else {
+      // Exit code 0, which a sanitizer build changes when the client leaves memory behind.
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
     for (int i = 0; i < 40 && !fs::exists(marker); i++)
       testutil::pause_ms(50);

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "game/GameTestApp.h"
@@ -622,6 +624,140 @@ TEST_F(Board, TheOwnHandsFacesAreDrawnAtTheirRectangles)
   CRect row = m_cards.GetThrownCardsRect(1);
   EXPECT_EQ(row.Width(), 82 + 36);
   EXPECT_EQ(row.CenterPoint().x, 683);
+}
+
+// The pictures of the skin, turned as the side hands show them.
+const CxImage& picture(bool big, int face, int turn)
+{
+  static std::map<std::tuple<bool, int, int>, CxImage> pictures;
+  CxImage& p = pictures[{big, face, turn}];
+  if (!p.IsValid()) {
+    char path[160];
+    const char* size = big ? "98x132" : "82x110";
+    if (face >= 0)
+      snprintf(path, sizeof path, "%s/skins/skin1/Card/%s/Card%02d.png", VRAK_SOURCE_DIR, size, face);
+    else
+      snprintf(path, sizeof path, "%s/skins/skin1/Card/%s/CardBack.png", VRAK_SOURCE_DIR, size);
+    EXPECT_TRUE(p.Load(path, CXIMAGE_FORMAT_PNG)) << path;
+    if (turn == 1)
+      p.RotateRight();
+    else if (turn == 2)
+      p.Rotate180();
+    else if (turn == 3)
+      p.RotateLeft();
+  }
+  return p;
+}
+
+// The board drawn the plain way: every card whole, hands, rows and deck in the board's order.
+void draw_every_card_whole(CCardBoard& cards, CDC* dc, int W, int H)
+{
+  HDC hdc = dc->GetSafeHdc();
+  for (int s = 0; s < 4; s++) {
+    CRect r = cards.GetHandRect(s);
+    for (int k = 0; k < 27; k++) {
+      const CardSlot* slot = cards.GetSlot(s, s == 1 ? 26 - k : k);
+      if (!slot->bOccupied)
+        continue;
+      bool up = (s == 1 ? cards.IsFaceUp(1) : slot->bFaceUp) && CCardBoard::FaceIndex(slot->nCard) >= 0;
+      int face = up ? CCardBoard::FaceIndex(slot->nCard) : -1;
+      int turn = s == 0 ? 1 : s == 2 ? 3 : s == 1 && !up ? 2 : 0;
+      picture(s == 3, face, turn).Draw(hdc, r.left + slot->x, r.top + slot->y);
+    }
+  }
+  for (int s = 0; s < 4; s++) {
+    CRect r = cards.GetThrownRect(s);
+    for (int k = 0; k < 27; k++) {
+      const CardSlot* slot = cards.GetThrownSlot(s, s == 2 ? 26 - k : k);
+      if (slot->bOccupied && CCardBoard::FaceIndex(slot->nCard) >= 0)
+        picture(false, CCardBoard::FaceIndex(slot->nCard), 0).Draw(hdc, r.left + slot->x, r.top + slot->y);
+    }
+  }
+  int left = W / 2 - 86, top = H / 2 - CTableElement::GetSideShift() - 81;
+  for (int i = DECK_SLOTS - 1; i >= 0; i--) {
+    const CardSlot* slot = cards.GetDeckSlot(i);
+    if (!slot->bOccupied)
+      continue;
+    int face = slot->bFaceUp ? CCardBoard::FaceIndex(slot->nCard) : -1;
+    picture(false, face, 0).Draw(hdc, left + slot->x, top + slot->y);
+  }
+}
+
+TEST_F(Board, HandsRowsAndTheDeckLookTheSameAsEveryCardDrawnWhole)
+{
+  struct Case {
+    const char* what;
+    int count[4];    // cards in each hand
+    bool faceUp[4];  // the side and top hands shown
+    bool packed;     // the side and top hands packed
+    int raised[4];   // own slots selected, -1 for none
+    int thrown[4];   // cards in each row
+    bool deck;
+  };
+  const Case cases[] = {
+      {"full hands, the own one with raised cards", {27, 27, 27, 27}, {}, true, {5, 6, 10, 26}, {}, false},
+      {"every hand face up and spread", {27, 27, 27, 27}, {true, true, true, true}, false, {0, 13, -1, -1}, {}, false},
+      {"short hands, rows on the table",
+       {9, 14, 3, 20},
+       {true, false, true, true},
+       true,
+       {1, 2, 3, 19},
+       {5, 1, 8, 3},
+       false},
+      {"a lone card each, the deck out",
+       {1, 1, 1, 1},
+       {false, true, false, true},
+       false,
+       {0, -1, -1, -1},
+       {2, 2, 2, 2},
+       true},
+  };
+  const int W = 1366, H = 768;
+  for (const Case& c : cases) {
+    CCardBoard cards;
+    cards.InitHandLayout();
+    cards.InitThrownLayout();
+    cards.InitDeckLayout();
+    for (int s = 0; s < 4; s++) {
+      std::vector<int> ids;
+      for (int i = 0; i < c.count[s]; i++)
+        ids.push_back((i * 7 + s * 29) % 108);
+      std::vector<int> list = padded(ids);
+      ASSERT_TRUE(cards.SetHand(s, c.count[s], list.data())) << c.what;
+      if (s != 3) {
+        cards.SetHandSpacing(s, c.packed);
+        cards.SetFaceDown(s, !c.faceUp[s]);
+      }
+      std::vector<int> row;
+      for (int i = 0; i < c.thrown[s]; i++)
+        row.push_back((i * 5 + s * 13 + 50) % 108);
+      std::vector<int> rowList = padded(row);
+      ASSERT_TRUE(cards.SetThrown(s, c.thrown[s], rowList.data())) << c.what;
+    }
+    for (int slot : c.raised)
+      if (slot >= 0 && cards.GetSlot(3, slot)->bOccupied)
+        cards.SetSelected(3, slot, TRUE);
+    if (c.deck)
+      cards.ShowDeck();
+    Canvas board(W, H), whole(W, H);
+    for (int s = 0; s < 4; s++)
+      cards.DrawHand(board.dc(), s);
+    for (int s = 0; s < 4; s++)
+      cards.DrawThrown(board.dc(), s);
+    cards.DrawDeck(board.dc());
+    draw_every_card_whole(cards, whole.dc(), W, H);
+    int differing = 0;
+    for (int y = 0; y < H && differing < 5; y++)
+      for (int x = 0; x < W && differing < 5; x++)
+        if (board.at(x, y) != whole.at(x, y)) {
+          differing++;
+          ADD_FAILURE() << c.what << ": " << x << "," << y;
+        }
+    if (&c == &cases[0])
+      board.png("card-board-hands");
+    if (&c == &cases[2])
+      board.png("card-board-rows");
+  }
 }
 }  // namespace
 

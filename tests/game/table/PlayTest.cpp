@@ -352,6 +352,36 @@ TEST_F(Play, EnteringARunningGameShowsItWithItsFinishingPlacesAndNoStart)
   app().GetInfoBox().Reset();
 }
 
+// The real client fills the seat records from the enter reply and then sends WM_GAME_ENTERED: each
+// plate takes the name of its chair's record and shows it with the count of cards.
+TEST_F(Play, EnteringAnIdleTableShowsEachChairsNameOnItsPlate)
+{
+  const char* names[4] = {"甲一", "乙二", "丙三", "丁四"};
+  for (int c = 0; c < 4; c++) {
+    snprintf(app().Seats()[c].szName, sizeof app().Seats()[c].szName, "%s", names[c]);
+    app().Seats()[c].nChair = c;
+  }
+  table()->SendMessage(WM_GAME_ENTERED, 0, 0);
+  table()->KillTimer(TIMER_START_TIMEOUT);
+  CSeatBoard* seats = table()->GetSeatBoard();
+  for (int s = 0; s < 4; s++) {
+    int c = CTableElement::SeatToChair(s);
+    EXPECT_STREQ(seats->GetSeat(s)->szName, names[c]) << "seat " << s;
+    EXPECT_TRUE(seats->IsSeated(s)) << "seat " << s;
+  }
+  table()->GetCardBoard()->InitHandLayout();
+  std::vector<int> hand(27, -1);
+  hand[0] = 5;
+  hand[1] = 6;
+  ASSERT_TRUE(table()->GetCardBoard()->SetHand(3, 2, hand.data()));
+  table()->UpdateWindow();
+  seats->RedrawSeat(3);
+  EXPECT_EQ(std::string(seats->GetSeat(3)->szText), std::string(names[CTableElement::SeatToChair(3)]) + "(2)");
+  for (int c = 0; c < 4; c++)
+    app().Seats()[c].szName[0] = 0;
+  table()->ClearTable();
+}
+
 TEST_F(Play, AThrowOfAFaceUpHandThatDisagreesWithTheServersCountFetchesTheTable)
 {
   answer(GR_GET_TABLE_INFO, {{GR_RESULT_OK, bytes(running_table({1, 2, 3}))}});

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "TableFixture.h"
@@ -169,6 +172,26 @@ TEST_F(Table, AGameOverShowsTheResultWhoseCountdownClearsTheTableForTheNextGame)
   EXPECT_TRUE(start->IsWindowVisible()) << "the player can start the next game";
 }
 
+TEST_F(Table, ASeatedNameThatFillsItsFieldIsReadWithinItAndCutOnACharacter)
+{
+  // 16 double-byte characters fill the 32 bytes with no end; the second name follows at once.
+  UserRecord record = {};
+  record.nUserID = 4321;
+  record.nChair = 2;
+  record.nTableNo = 5;
+  std::string name;
+  for (int i = 0; i < 16; i++)
+    name += "\xC7\xEB";  // 请
+  std::memcpy(record.szName, name.data(), sizeof record.szName);
+  std::memcpy(record.szName2, "xyz", 4);
+  table()->OnPlayerEnterTable(&record);
+  const SeatRecord* seat = table()->GetSeatBoard()->GetSeat(CTableElement::ChairToSeat(2));
+  ASSERT_NE(seat, nullptr);
+  // The plate holds 31 bytes: 15 whole characters, no lone lead byte, nothing of the second name.
+  EXPECT_EQ(std::string(seat->szName), name.substr(0, 30));
+  table()->OnPlayerLeaveTable(&record);
+}
+
 TEST_F(Table, ADealFillsTheHandsAndTheTableIsPainted)
 {
   deal();
@@ -241,6 +264,41 @@ TEST_F(Table, NotificationsOutsideTheirRangesChangeNothing)
   cards->SetDealTimer(0);
   handler().ReplayQueued();
   EXPECT_EQ(cards->CountThrown(0), 0);
+}
+
+TEST_F(Table, AForcedExitNamesTheDeductionEvenAtTheMostNegativeChange)
+{
+  struct Case {
+    int nSilver, nScore;
+    const char* expected;
+  } cases[] = {
+      {-250, -30, "(扣除250两,30分)"},
+      {INT_MIN, INT_MIN, "(扣除2147483648两,2147483648分)"},
+  };
+  for (const Case& c : cases) {
+    int32_t body[7] = {0, 2, 1, 0, 0, c.nScore, c.nSilver};  // chair 2, forced
+    handler().DispatchNotify(GN_GAME_ABORTED, body, int(sizeof body));
+    drain();
+    std::vector<std::string> texts;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM lParam) -> BOOL {
+          char text[512] = {};
+          if (HWND item = ::GetDlgItem(hwnd, IDC_MSG_TEXT); item && ::IsWindowVisible(hwnd)) {
+            ::GetWindowTextA(item, text, sizeof text);
+            reinterpret_cast<std::vector<std::string>*>(lParam)->push_back(text);
+            ::DestroyWindow(hwnd);
+          }
+          return TRUE;
+        },
+        LPARAM(&texts));
+    // The box that went away asked the frame to close; the frame stays for the other cases.
+    MSG msg;
+    while (::PeekMessageA(&msg, s_frame->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
+    }
+    ASSERT_EQ(texts.size(), 1u) << c.expected;
+    EXPECT_NE(texts[0].find(c.expected), std::string::npos) << texts[0];
+  }
 }
 
 TEST_F(Table, SettingsDefaultToZeroAreWrittenAtExitAndALookerOnGetsNoPlayersPane)

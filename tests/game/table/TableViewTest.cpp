@@ -151,6 +151,40 @@ TEST_F(TableView, DealtTheHandsFacesAndBacksLieInTheirRectanglesAndTheTableShows
     EXPECT_EQ(shown.at(p.x, p.y), background(p.x, p.y)) << p.x << "," << p.y;
 }
 
+TEST_F(TableView, PartialRepaintsOfHandsRowsAndTheClockLeaveWhatAFullPaintShows)
+{
+  deal();
+  CCardBoard* cards = table()->GetCardBoard();
+  CSeatBoard* seats = table()->GetSeatBoard();
+  paint();
+  // Parts repainted one after another through the boards' kept bitmaps: each copies out only
+  // its own part, whatever an earlier part left in the bitmap.
+  cards->SetSelected(3, 4, TRUE);
+  cards->RedrawSeat(3);
+  std::vector<BYTE> t = thrown(2, 1, 26, {40});
+  handler().DispatchNotify(GN_CARDS_THROWN, t.data(), int(t.size()));
+  cards->DrawThrownNow(0);
+  cards->RedrawSeat(1);
+  seats->EraseClock(seats->GetClockSeat());
+  seats->SetClock(2, 17, TRUE);
+  seats->RedrawClock();
+  cards->SetSelected(3, 4, FALSE);
+  cards->SetSelected(3, 20, TRUE);
+  cards->RedrawSeat(3);
+  dt::Pixels parts;
+  ASSERT_TRUE(dt::window_pixels(table()->GetSafeHwnd(), &parts));
+  dt::Pixels full = paint();
+  dt::write_png(parts, png("vrak-table-parts.png"));
+  ASSERT_EQ(parts.width, full.width);
+  int differing = 0;
+  for (int y = 0; y < full.height && differing < 5; y++)
+    for (int x = 0; x < full.width && differing < 5; x++)
+      if (parts.at(x, y) != full.at(x, y)) {
+        differing++;
+        ADD_FAILURE() << x << "," << y;
+      }
+}
+
 TEST_F(TableView, MidGameTheThrownRowTheTrusteeshipPictureTheBubbleAndThePassTipAreDrawnInTheirCells)
 {
   deal();

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 #include "../user/CrossCursor.h"
@@ -329,7 +330,13 @@ int shaped_windows(const std::string& display)
   auto card = [](int px, int py) { return px >= 40 && px < 80 && py >= 20 && py < 60; };
   auto oval = [&](int px, int py) { return PtInRegion(ellipse, px, py) != FALSE; };
   int keyed_bad = -1, round_bad = -1;
-  for (int attempt = 0; attempt < 60 && (keyed_bad != 0 || round_bad != 0); ++attempt) {
+  // Bounds in real time wide enough for a machine loaded by tests side by side.
+  auto host_ms = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  };
+  for (int64_t end = host_ms() + 20000; (keyed_bad != 0 || round_bad != 0) && host_ms() < end;) {
     pump();
     usleep(50 * 1000);
     ::Window xk = x_window_named(x, DefaultRootWindow(x), "keyed");
@@ -344,7 +351,7 @@ int shaped_windows(const std::string& display)
   // Clicks on the key colour and outside the ellipse go through to the window below.
   click_at(x, 20 + 5, 20 + 5);
   click_at(x, 200 + 3, 20 + 3);
-  for (int i = 0; i < 40 && g_below_clicks < 2; ++i) {
+  for (int64_t end = host_ms() + 20000; g_below_clicks < 2 && host_ms() < end;) {
     usleep(50 * 1000);
     pump();
   }

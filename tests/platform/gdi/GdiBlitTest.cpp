@@ -1,10 +1,12 @@
 // Blits: raster operations, monochrome conversions, masked drawing, stretching, alpha, gradients.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "Canvas.h"
+#include "win/kernel.h"
 
 using testutil::Canvas;
 
@@ -101,6 +103,31 @@ TEST(GdiBlit, ColourToMonoMarksTheSourceBackgroundAndMonoToColourUsesTheDestinat
   BitBlt(dst.dc, 0, 0, 3, 1, mono_dc, 0, 0, SRCCOPY);
   EXPECT_EQ(dst.at(0, 0), RGB(40, 50, 60));
   EXPECT_EQ(dst.at(1, 0), RGB(10, 20, 30));
+  SelectObject(mono_dc, old);
+  DeleteObject(mono);
+  DeleteDC(mono_dc);
+}
+
+TEST(GdiBlit, ColourToMonoRunsOfEveryOffsetAndWidthSetTheirBitsAndLeaveTheOthers)
+{
+  Canvas src(40, 1);
+  const COLORREF key = RGB(1, 2, 3);
+  for (int x = 0; x < 40; ++x)
+    SetPixel(src.dc, x, 0, (x * 7) % 3 == 0 ? key : RGB(200, 0, 0));
+  SetBkColor(src.dc, key);
+  HDC mono_dc = CreateCompatibleDC(nullptr);
+  HBITMAP mono = CreateBitmap(40, 1, 1, 1, nullptr);
+  HGDIOBJ old = SelectObject(mono_dc, mono);
+  for (int offset = 0; offset < 10; ++offset)
+    for (int width = 1; width <= 24; ++width) {
+      PatBlt(mono_dc, 0, 0, 40, 1, BLACKNESS);
+      BitBlt(mono_dc, offset, 0, width, 1, src.dc, offset, 0, SRCCOPY);
+      for (int x = 0; x < 40; ++x) {
+        bool inside = x >= offset && x < offset + width;
+        COLORREF want = inside && (x * 7) % 3 == 0 ? RGB(255, 255, 255) : RGB(0, 0, 0);
+        ASSERT_EQ(GetPixel(mono_dc, x, 0), want) << "offset " << offset << " width " << width << " at " << x;
+      }
+    }
   SelectObject(mono_dc, old);
   DeleteObject(mono);
   DeleteDC(mono_dc);
@@ -253,6 +280,130 @@ TEST(GdiBlit, AlphaBlendMixesPremultipliedAndConstantAlpha)
   SelectObject(src, old);
   DeleteObject(dib);
   DeleteDC(src);
+}
+
+namespace {
+
+uint32_t& word(Canvas& c, int x, int y)
+{
+  plat::BitmapPixels px;
+  plat::bitmap_pixels(c.bitmap, &px);
+  return reinterpret_cast<uint32_t*>(px.bits + y * px.pitch)[x];
+}
+
+// Windows' formula one channel at a time: with per-pixel alpha each term is rounded and the sum
+// clamped, with constant alpha alone the whole is rounded once.
+uint32_t reference_blend(uint32_t sp, uint32_t dp, BLENDFUNCTION bf)
+{
+  auto div255 = [](uint32_t x) { return (x * 2 + 255) / 510; };
+  const uint32_t sca = bf.SourceConstantAlpha;
+  const bool per_pixel = bf.AlphaFormat & AC_SRC_ALPHA;
+  uint32_t a = per_pixel ? div255((sp >> 24) * sca) : sca, out = 0;
+  for (int c = 0; c < 32; c += 8) {
+    uint32_t s = (sp >> c) & 0xFF, d = (dp >> c) & 0xFF;
+    uint32_t v = per_pixel ? div255(s * sca) + div255(d * (255 - a)) : div255(s * sca + d * (255 - sca));
+    out |= std::min<uint32_t>(v, 255) << c;
+  }
+  return out;
+}
+
+// Source words on the edges of the fast paths: alpha 0, 1, 128, 254, 255, premultiplied or not
+// (colour above alpha, a transparent word with colour), and the destination's own alpha.
+void fill_edge_words(Canvas& src, Canvas& dst)
+{
+  const uint32_t alphas[] = {0, 255, 1, 254, 128, 255, 0};
+  for (int y = 0; y < src.height; ++y)
+    for (int x = 0; x < src.width; ++x) {
+      uint32_t a = alphas[(x + 2 * y) % 7];
+      uint32_t c = (x * 37 + y * 11) % 256;
+      if ((x + y) % 3 == 0)
+        c = std::min(c, a);  // premultiplied
+      word(src, x, y) = (a << 24) | (c << 16) | (((c * 3) % 256) << 8) | (255 - c);
+    }
+  for (int y = 0; y < dst.height; ++y)
+    for (int x = 0; x < dst.width; ++x)
+      word(dst, x, y) = (uint32_t((x * 53 + y * 29) % 256) << 24) | (uint32_t(x * 17 % 256) << 16) |
+                        (uint32_t(y * 41 % 256) << 8) | 0xFF;
+}
+
+}  // namespace
+
+TEST(GdiBlit, AlphaBlendGivesTheReferenceFormulaOnEdgeValuesClippedAtTheDcEdges)
+{
+  struct Case {
+    const char* what;
+    int xd, yd, w, h, xs, ys;
+    BYTE sca, format;
+    RECT clip;  // a clip rectangle, or empty for none
+  };
+  const BYTE per = AC_SRC_ALPHA;
+  const Case cases[] = {
+      {"per pixel, constant 255", 1, 1, 12, 6, 2, 1, 255, per, {}},
+      {"per pixel, constant 254", 1, 1, 12, 6, 2, 1, 254, per, {}},
+      {"per pixel, constant 128", 0, 0, 14, 8, 0, 0, 128, per, {}},
+      {"per pixel, constant 1", 0, 0, 14, 8, 0, 0, 1, per, {}},
+      {"per pixel, constant 0", 0, 0, 14, 8, 0, 0, 0, per, {}},
+      {"constant 255 alone", 2, 1, 10, 6, 1, 0, 255, 0, {}},
+      {"constant 254 alone", 2, 1, 10, 6, 1, 0, 254, 0, {}},
+      {"constant 1 alone", 2, 1, 10, 6, 1, 0, 1, 0, {}},
+      {"constant 0 alone", 2, 1, 10, 6, 1, 0, 0, 0, {}},
+      {"cut at the left and top edges", -5, -3, 14, 8, 0, 0, 255, per, {}},
+      {"cut at the right and bottom edges", 6, 3, 14, 8, 0, 0, 255, per, {}},
+      {"cut at every edge, constant 200", -2, -1, 16, 8, 0, 0, 200, per, {}},
+      {"cut at every edge, constant alone", -2, -1, 16, 8, 0, 0, 90, 0, {}},
+      {"inside a clip rectangle", 0, 0, 14, 8, 1, 0, 255, per, {3, 2, 9, 5}},
+      {"inside a clip rectangle, constant 77", 0, 0, 14, 8, 1, 0, 77, per, {3, 2, 9, 5}},
+  };
+  for (const Case& c : cases) {
+    Canvas src(16, 8), dst(12, 6);
+    fill_edge_words(src, dst);
+    std::vector<uint32_t> before;
+    for (int y = 0; y < dst.height; ++y)
+      for (int x = 0; x < dst.width; ++x)
+        before.push_back(word(dst, x, y));
+    if (c.clip.right > c.clip.left)
+      IntersectClipRect(dst.dc, c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, c.sca, c.format};
+    ASSERT_TRUE(AlphaBlend(dst.dc, c.xd, c.yd, c.w, c.h, src.dc, c.xs, c.ys, c.w, c.h, bf)) << c.what;
+    int differing = 0;
+    for (int y = 0; y < dst.height; ++y)
+      for (int x = 0; x < dst.width; ++x) {
+        uint32_t want = before[size_t(y * dst.width + x)];
+        bool clipped = c.clip.right > c.clip.left &&
+                       (x < c.clip.left || x >= c.clip.right || y < c.clip.top || y >= c.clip.bottom);
+        if (x >= c.xd && x < c.xd + c.w && y >= c.yd && y < c.yd + c.h && !clipped)
+          want = reference_blend(word(src, c.xs + x - c.xd, c.ys + y - c.yd), want, bf);
+        if (word(dst, x, y) != want && differing++ < 3)
+          ADD_FAILURE() << c.what << " at " << x << "," << y << ": " << std::hex << word(dst, x, y) << " for " << want;
+      }
+  }
+}
+
+TEST(GdiBlit, AlphaBlendOntoAnOverlappingPartOfItsOwnBitmapFailsAndAnotherPartBlends)
+{
+  Canvas c(16, 4), other(16, 4);
+  fill_edge_words(c, other);
+  std::vector<uint32_t> before;
+  for (int x = 0; x < 16; ++x)
+    before.push_back(word(c, x, 0));
+  BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  SetLastError(0);
+  EXPECT_FALSE(AlphaBlend(c.dc, 2, 0, 8, 1, c.dc, 0, 0, 8, 1, bf));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  for (int x = 0; x < 16; ++x)
+    EXPECT_EQ(word(c, x, 0), before[size_t(x)]) << x;
+  // A second DC on another bitmap overlapping in coordinates only is no overlap.
+  EXPECT_TRUE(AlphaBlend(other.dc, 2, 0, 8, 1, c.dc, 0, 0, 8, 1, bf));
+  // Beside each other in one bitmap they blend.
+  std::vector<uint32_t> under;
+  for (int y = 2; y < 4; ++y)
+    for (int x = 8; x < 16; ++x)
+      under.push_back(word(c, x, y));
+  ASSERT_TRUE(AlphaBlend(c.dc, 8, 2, 8, 2, c.dc, 0, 0, 8, 2, bf));
+  for (int y = 2; y < 4; ++y)
+    for (int x = 8; x < 16; ++x)
+      EXPECT_EQ(word(c, x, y), reference_blend(word(c, x - 8, y - 2), under[size_t((y - 2) * 8 + x - 8)], bf))
+          << x << "," << y;
 }
 
 TEST(GdiBlit, GradientFillInterpolatesRectanglesAcrossAndDown)

@@ -71,6 +71,13 @@ TEST(Reader, ARecordPrefixTakesWhatArrivedAndZeroesTheRest)
   EXPECT_EQ(p.a, 5);
   EXPECT_EQ(p.b, 9);
   EXPECT_TRUE(r.ok());
+
+  // A body of no bytes may come without storage (a notification without data).
+  plat::Reader none(nullptr, 0);
+  Pair q{1, 1};
+  EXPECT_EQ(none.record_prefix(q), 0u);
+  EXPECT_EQ(q.a, 0);
+  EXPECT_EQ(q.b, 0);
 }
 
 TEST(Reader, TextsStopAtTheirZeroTheirFieldOrBeforeACutDoubleByteCharacter)

@@ -10,6 +10,7 @@
 #include "plat/clock.h"
 #include "plat/creation.h"
 #include "plat/tokens.h"
+#include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/user.h"
 
@@ -358,6 +359,7 @@ void CALLBACK count_timer(HWND, UINT, UINT_PTR, DWORD) { ++g_timer_calls; }
 
 TEST_F(UserMessages, ThreadTimersCallTheirProcedureAndAWaitingLoopWakesWhenTheClockMoves)
 {
+  g_timer_calls = 0;  // counted afresh on every run (--gtest_repeat)
   plat::ManualClockScope clock(0);
   std::atomic<UINT_PTR> id{0};
   std::atomic<bool> waiting{false};
@@ -752,4 +754,27 @@ TEST_F(UserOrder, AnotherThreadSetsAndKillsTimersOfAWindowThatGetsThemOnItsOwnTh
   EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
   EXPECT_TRUE(KillTimer(hwnd, 42));
   DestroyWindow(hwnd);
+}
+
+TEST_F(UserMessages, TheProcessCountsItsWindowsTimersAndGdiObjectsAsItMakesAndFreesThem)
+{
+  HANDLE self = GetCurrentProcess();
+  DestroyWindow(make("first"));  // what the first window makes for good (the desktop, stock objects)
+  DWORD user = GetGuiResources(self, GR_USEROBJECTS), gdi = GetGuiResources(self, GR_GDIOBJECTS);
+  HWND parent = make("parent");
+  HWND child = make("child", parent, WS_CHILD);
+  ASSERT_NE(child, nullptr);
+  ASSERT_NE(SetTimer(child, 7, 1000, nullptr), 0u);
+  ASSERT_NE(SetTimer(child, 7, 500, nullptr), 0u);  // the same timer again
+  EXPECT_EQ(GetGuiResources(self, GR_USEROBJECTS), user + 3);
+  DWORD withWindows = GetGuiResources(self, GR_GDIOBJECTS);  // a top-level window has its back buffer
+  HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+  EXPECT_EQ(GetGuiResources(self, GR_GDIOBJECTS), withWindows + 1);
+  DeleteObject(brush);
+  DestroyWindow(parent);  // its child and the child's timer go with it
+  EXPECT_EQ(GetGuiResources(self, GR_USEROBJECTS), user);
+  EXPECT_EQ(GetGuiResources(self, GR_GDIOBJECTS), gdi);
+  EXPECT_EQ(GetGuiResources(self, 9), 0u);
+  EXPECT_EQ(GetGuiResources(nullptr, GR_GDIOBJECTS), 0u);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }

@@ -28,6 +28,10 @@ struct BitmapPixels {
 // until the DC lets it go).
 BOOL bitmap_pixels(HBITMAP bitmap, BitmapPixels* out);
 
+// The GDI objects of the process that hold a handle (DCs, bitmaps, pens, brushes, fonts,
+// regions, palettes, the stock objects made so far): what GetGuiResources reports for GDI.
+size_t gdi_object_count();
+
 // A 32-bit top-down surface bitmap of `width` x `height`, zero-filled (black, alpha 0).
 HBITMAP create_surface_bitmap(int width, int height);
 

@@ -138,7 +138,8 @@ public:
     if (m_failed)
       return 0;
     size_t n = remaining() < sizeof(T) ? remaining() : sizeof(T);
-    std::memcpy(&out, m_data + m_pos, n);
+    if (n)  // an empty body may come without storage
+      std::memcpy(&out, m_data + m_pos, n);
     m_pos += n;
     return n;
   }

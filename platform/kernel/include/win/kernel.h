@@ -140,6 +140,8 @@ BOOL WINAPI SetThreadPriority(HANDLE hThread, int nPriority);  // accepted, no e
 int WINAPI GetThreadPriority(HANDLE hThread);
 DWORD WINAPI GetCurrentThreadId();
 DWORD WINAPI GetCurrentProcessId();
+// The pseudo handle (HANDLE)-1 that stands for the calling process.
+HANDLE WINAPI GetCurrentProcess();
 void WINAPI Sleep(DWORD dwMilliseconds);
 
 // Events are local to the process; a name is accepted and ignored.

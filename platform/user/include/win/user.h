@@ -1099,6 +1099,13 @@ inline BOOL SystemParametersInfo(UINT action, UINT param, PVOID out, UINT flags)
 }
 UINT WINAPI GetDoubleClickTime();  // 500 ms
 
+// Objects the process holds: GR_GDIOBJECTS its GDI objects, GR_USEROBJECTS its windows and
+// window timers. Only the calling process (GetCurrentProcess()) is answered; another handle
+// or flag gives 0 with ERROR_INVALID_PARAMETER.
+#define GR_GDIOBJECTS 0
+#define GR_USEROBJECTS 1
+DWORD WINAPI GetGuiResources(HANDLE hProcess, DWORD uiFlags);
+
 // ---- Icons, cursors and bitmaps from the resources ------------------------------------------
 #define IDC_ARROW MAKEINTRESOURCE(32512)
 #define IDC_IBEAM MAKEINTRESOURCE(32513)

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Runs the fuzz targets of the fuzz build long, one after the other, each over a copy of its
+# corpus that grows as the fuzzer finds inputs, and prints what each did: runs, time, coverage,
+# corpus and what it found. Found inputs (crash-*, leak-*, timeout-*, oom-*) are kept beside
+# the copy; a regression test or a corpus file is made of each by hand.
+#
+#   scripts/fuzz-long.sh [--runs N] [--time SECONDS] [--jobs N] [--keep-going] [--build DIR] [--out DIR]
+#                        [target...]
+#
+# --runs      runs per target (default 1000000; 0 = no bound)
+# --time      seconds per target at most (default 0 = no bound)
+# --jobs      targets run side by side (default 1)
+# --keep-going  a finding does not end the run (libFuzzer's fork mode, one worker)
+# --build     the fuzz build (default build/fuzz; built first with cmake --build)
+# --out       where the corpora and findings go (default <build>/long)
+# target...   names of targets (default all, e.g. fuzz_client_notify)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=1000000 seconds=0 jobs=1 build=build/fuzz out=
+targets=() mode=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs=$2; shift 2 ;;
+    --time) seconds=$2; shift 2 ;;
+    --jobs) jobs=$2; shift 2 ;;
+    --keep-going) mode=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1); shift ;;
+    --build) build=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    -*) echo "unknown option $1" >&2; exit 2 ;;
+    *) targets+=("$1"); shift ;;
+  esac
+done
+out=${out:-$build/long}
+
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVRAK_FUZZ=ON \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+fi
+cmake --build "$build" -j "${VRAK_BUILD_JOBS:-6}" >/dev/null
+if [ ${#targets[@]} -eq 0 ]; then
+  for f in "$build"/fuzz-targets/*; do targets+=("$(basename "$f")"); done
+fi
+
+run_one() {
+  local name=$1 bin="$build/bin/$1" dir="$out/$1"
+  [ -x "$bin" ] || { echo "$name: not built" >"$dir.summary"; return; }
+  mkdir -p "$dir/corpus" "$dir/found"
+  local seeds
+  seeds=$(cat "$build/fuzz-targets/$name" 2>/dev/null || true)
+  [ -n "$seeds" ] && [ -d "$seeds" ] && cp -rn "$seeds"/. "$dir/corpus"/
+  local start end status=0
+  start=$(date +%s)
+  "$bin" "${mode[@]}" -runs="$runs" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=30 -print_final_stats=1 \
+    -artifact_prefix="$dir/found/" "$dir/corpus" >"$dir/log" 2>&1 || status=$?
+  end=$(date +%s)
+  # The last status line: "#N DONE cov: C ft: F corp: K/S ..." (fork mode: "#N: cov: C ft: F corp: K ...").
+  local last done_runs cov ft corp found
+  last=$(grep -E '^#[0-9]+' "$dir/log" | tail -1 || true)
+  done_runs=$(sed -nE 's/^#([0-9]+).*/\1/p' <<<"$last")
+  cov=$(sed -nE 's/.*cov: ([0-9]+).*/\1/p' <<<"$last")
+  ft=$(sed -nE 's/.*ft: ([0-9]+).*/\1/p' <<<"$last")
+  corp=$(sed -nE 's/.*corp: ([0-9]+(\/[0-9]+[a-zA-Z]*)?).*/\1/p' <<<"$last")
+  found=$(find "$dir/found" -type f | wc -l)
+  printf '%-24s runs %-9s time %6ss  cov %-6s ft %-7s corpus %-12s found %s  exit %s\n' \
+    "$name" "${done_runs:-?}" "$((end - start))" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$found" "$status" \
+    >"$dir.summary"
+}
+
+mkdir -p "$out"
+running=0
+for t in "${targets[@]}"; do
+  run_one "$t" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait || true
+for t in "${targets[@]}"; do cat "$out/$t.summary"; done
+for t in "${targets[@]}"; do
+  if [ -d "$out/$t/found" ] && [ -n "$(ls -A "$out/$t/found")" ]; then
+    echo "findings of $t:"; ls "$out/$t/found"
+  fi
+done

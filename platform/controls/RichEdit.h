@@ -161,7 +161,7 @@ void scroll_to_bottom(RichState& s);
 void scroll_caret_into_view(RichState& s);
 void update_scroll_bar(RichState& s);
 // Whether the laid-out text needs the vertical bar (or ES_DISABLENOSCROLL keeps it).
-bool bar_needed(const RichState& s);
+bool bar_needed(RichState& s);
 void update_caret(RichState& s);
 void paint_rich(RichState& s, HDC dc);
 

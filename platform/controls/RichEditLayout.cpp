@@ -152,6 +152,96 @@ RECT view_rect(const RichState& s)
   return view;
 }
 
+namespace {
+
+// Wraps the text from position i (a line's start) at height y into lines no wider than limit,
+// until the text ends or the lines pass stop_below; answers the height reached.
+int wrap_lines(RichState& s, HDC dc, int limit, int i, int y, std::vector<Line>& out, int stop_below = INT_MAX)
+{
+  int n = text_length(s);
+  auto push = [&](int start, int end, uint16_t empty_format) {
+    Line line;
+    line.start = start;
+    line.end = end;
+    line.y = y;
+    int ascent = 0, descent = 0;
+    if (start == end || (end == start + 1 && s.units[size_t(start)].code == kParagraph)) {
+      Unit probe;
+      probe.format = start < end ? s.units[size_t(start)].format : empty_format;
+      unit_metrics(s, probe, &ascent, &descent);
+    }
+    for (int k = start; k < end; ++k)
+      if (s.units[size_t(k)].code != kParagraph)
+        unit_metrics(s, s.units[size_t(k)], &ascent, &descent);
+    line.ascent = ascent;
+    line.height = std::max(1, ascent + descent);
+    y += line.height;
+    out.push_back(line);
+  };
+  while (y <= stop_below) {
+    int start = i;
+    if (i == n) {
+      // The line after a final paragraph end, or the only line of an empty text.
+      uint16_t format = n > 0 ? s.units[size_t(n) - 1].format : s.default_format;
+      push(i, i, format);
+      break;
+    }
+    int x = 0;
+    int last_break = -1;
+    bool ended_paragraph = false;
+    while (i < n) {
+      const Unit& unit = s.units[size_t(i)];
+      if (unit.code == kParagraph) {
+        ++i;
+        ended_paragraph = true;
+        break;
+      }
+      bool break_before = false;
+      if (i > start) {
+        uint16_t prev = s.units[size_t(i) - 1].code;
+        break_before = prev == ' ' || prev == kTab || wide(prev) || wide(unit.code);
+        if (break_before)
+          last_break = i;
+      }
+      int w = unit_width(s, dc, unit, x);
+      if (i > start && x + w > limit && unit.code != ' ') {
+        if (!break_before && last_break > start)
+          i = last_break;
+        break;
+      }
+      x += w;
+      ++i;
+    }
+    push(start, i, s.default_format);
+    if (i == n && !ended_paragraph)
+      break;
+  }
+  return y;
+}
+
+// Whether the text is taller than the view at the width it has without the bar. That, not the
+// height at the current width, decides the bar: lines of mixed heights can wrap shorter beside the
+// bar than without it, and deciding on the current width would flip the bar at every layout.
+bool taller_than_view_without_bar(RichState& s)
+{
+  RECT view = view_rect(s);
+  int height = std::max(1, int(view.bottom - view.top));
+  bool shown = GetWindowLongA(s.hwnd, GWL_STYLE) & WS_VSCROLL;
+  if (!shown || s.wrap_width != 0 || s.text_height <= 0)
+    return s.text_height > height;
+  RECT client{}, window{};
+  GetClientRect(s.hwnd, &client);
+  GetWindowRect(s.hwnd, &window);
+  int bar = std::min<int>(GetSystemMetrics(SM_CXVSCROLL), (window.right - window.left) - client.right);
+  int probe_width = std::max(1, int(view.right - view.left) + std::max(0, bar));
+  std::vector<Line> probe;
+  MeasureDc dc;
+  // Only whether it passes the view matters: a view's worth of lines answers that.
+  return wrap_lines(s, dc.get(), probe_width, 0, 0, probe, height) > height;
+}
+
+}  // namespace
+
 void ensure_layout(RichState& s)
 {
   if (!s.layout_dirty && s.relayout_from == 0x7FFFFFFF)
@@ -177,65 +267,7 @@ void ensure_layout(RichState& s)
   s.layout_dirty = false;
   s.relayout_from = 0x7FFFFFFF;
   MeasureDc dc;
-  int limit = wrap_limit(s);
-  auto push = [&](int start, int end, uint16_t empty_format) {
-    Line line;
-    line.start = start;
-    line.end = end;
-    line.y = y;
-    int ascent = 0, descent = 0;
-    if (start == end || (end == start + 1 && s.units[size_t(start)].code == kParagraph)) {
-      Unit probe;
-      probe.format = start < end ? s.units[size_t(start)].format : empty_format;
-      unit_metrics(s, probe, &ascent, &descent);
-    }
-    for (int k = start; k < end; ++k)
-      if (s.units[size_t(k)].code != kParagraph)
-        unit_metrics(s, s.units[size_t(k)], &ascent, &descent);
-    line.ascent = ascent;
-    line.height = std::max(1, ascent + descent);
-    y += line.height;
-    s.lines.push_back(line);
-  };
-  while (true) {
-    int start = i;
-    if (i == n) {
-      // The line after a final paragraph end, or the only line of an empty text.
-      uint16_t format = n > 0 ? s.units[size_t(n) - 1].format : s.default_format;
-      push(i, i, format);
-      break;
-    }
-    int x = 0;
-    int last_break = -1;
-    bool ended_paragraph = false;
-    while (i < n) {
-      const Unit& unit = s.units[size_t(i)];
-      if (unit.code == kParagraph) {
-        ++i;
-        ended_paragraph = true;
-        break;
-      }
-      bool break_before = false;
-      if (i > start) {
-        uint16_t prev = s.units[size_t(i) - 1].code;
-        break_before = prev == ' ' || prev == kTab || wide(prev) || wide(unit.code);
-        if (break_before)
-          last_break = i;
-      }
-      int w = unit_width(s, dc.get(), unit, x);
-      if (i > start && x + w > limit && unit.code != ' ') {
-        if (!break_before && last_break > start)
-          i = last_break;
-        break;
-      }
-      x += w;
-      ++i;
-    }
-    push(start, i, s.default_format);
-    if (i == n && !ended_paragraph)
-      break;
-  }
-  s.text_height = y;
+  s.text_height = wrap_lines(s, dc.get(), wrap_limit(s), i, y, s.lines);
   int max_scroll = std::max(0, s.text_height - int(view_rect(s).bottom - view_rect(s).top));
   s.scroll_y = std::clamp(s.scroll_y, 0, max_scroll);
   // The bar takes its width from the text: when the text starts or stops needing it, the bar
@@ -324,11 +356,9 @@ int unit_at(RichState& s, POINT client)
   return -1;
 }
 
-bool bar_needed(const RichState& s)
+bool bar_needed(RichState& s)
 {
-  RECT view = view_rect(s);
-  return s.text_height > std::max(1, int(view.bottom - view.top)) ||
-         (GetWindowLongA(s.hwnd, GWL_STYLE) & ES_DISABLENOSCROLL);
+  return (GetWindowLongA(s.hwnd, GWL_STYLE) & ES_DISABLENOSCROLL) || taller_than_view_without_bar(s);
 }
 
 void update_scroll_bar(RichState& s)
@@ -338,14 +368,15 @@ void update_scroll_bar(RichState& s)
   s.updating_scroll = true;
   s.scroll_bar_dirty = false;
   ensure_layout(s);
-  ShowScrollBar(s.hwnd, SB_VERT, bar_needed(s) ? TRUE : FALSE);
+  bool needed = bar_needed(s);
+  ShowScrollBar(s.hwnd, SB_VERT, needed ? TRUE : FALSE);
   ensure_layout(s);  // the bar may have changed the width
   RECT view = view_rect(s);
   int page = std::max(1, int(view.bottom - view.top));
   SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  if (GetWindowLongA(s.hwnd, GWL_STYLE) & ES_DISABLENOSCROLL)
+  if (needed)  // a text that fits only beside the bar keeps it, disabled
     info.fMask |= SIF_DISABLENOSCROLL;
   info.nMin = 0;
   info.nMax = std::max(0, s.text_height - 1);

@@ -376,6 +376,49 @@ TEST_F(RichEdit, ScrollingToTheBottomAfterAppendsShowsTheLastLine)
   EXPECT_EQ(send(EM_GETFIRSTVISIBLELINE), 0);
 }
 
+// Lines of mixed heights can make a text shorter at the width beside the bar than at the full
+// width: small, TALL | TALL, small wraps to small | TALL TALL small | small. Deciding the bar from
+// the height at the current width flipped it at every paint, and the control never settled.
+TEST_F(RichEdit, ATextThatFitsOnlyBesideTheBarSettlesWithTheBarShown)
+{
+  SetWindowPos(m_edit, nullptr, 0, 0, 900, 400, SWP_NOMOVE | SWP_NOZORDER);
+  append({"一二三四五六七八九十", RGB(0, 0, 0), 180, 0});
+  append({"高", RGB(0, 0, 0), 600, 0});
+  append({"大", RGB(0, 0, 0), 600, 0});
+  append({"一二三四五六七八九十", RGB(0, 0, 0), 180, 0});
+  pump();
+  auto x_of = [&](LONG cp) {
+    POINT pt{};
+    send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&pt), cp);
+    return pt;
+  };
+  int small_run = x_of(10).x - x_of(0).x;
+  int tall = x_of(11).x - x_of(10).x;
+  ASSERT_GT(tall, 2 * (x_of(1).x - x_of(0).x));
+
+  // The full width holds the first run and one tall character, the width beside the bar does not.
+  int bar = GetSystemMetrics(SM_CXVSCROLL);
+  ASSERT_LT(tall + bar, small_run);
+  int client_width = small_run + tall + 2;  // the view's margins
+  SetWindowPos(m_edit, nullptr, 0, 0, client_width, 400, SWP_NOMOVE | SWP_NOZORDER);
+  pump();
+  int tall_line = x_of(11).y - x_of(0).y;  // full width: small+TALL | TALL+small
+  ASSERT_GT(tall_line, 0);
+  int full_height = 2 * tall_line;
+  SetWindowPos(m_edit, nullptr, 0, 0, client_width, full_height, SWP_NOMOVE | SWP_NOZORDER);
+  pump();
+  RECT dirty{};
+  EXPECT_FALSE(GetUpdateRect(m_edit, &dirty, FALSE)) << "the control keeps repainting";
+  EXPECT_TRUE(GetWindowLongA(m_edit, GWL_STYLE) & WS_VSCROLL);
+  // Beside the bar the text wraps to three lines and fits: nothing to scroll.
+  EXPECT_EQ(send(EM_GETLINECOUNT), 3);
+  send(WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(send(EM_GETFIRSTVISIBLELINE), 0);
+  UpdateWindow(m_edit);
+  EXPECT_FALSE(GetUpdateRect(m_edit, &dirty, FALSE));
+  EXPECT_TRUE(GetWindowLongA(m_edit, GWL_STYLE) & WS_VSCROLL);
+}
+
 TEST_F(RichEdit, LongLinesWrapAtTheWindowUnlessTheTargetWidthSaysNot)
 {
   std::string text;

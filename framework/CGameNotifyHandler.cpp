@@ -16,6 +16,7 @@
 #include "framework/protocol/NotifyBodies.h"
 #include "framework/protocol/RequestBodies.h"
 #include "net/OskLog.h"
+#include "plat/image_draw_cache.h"
 #include "plat/reader.h"
 
 namespace {
@@ -306,9 +307,11 @@ void CGameNotifyHandler::OnScores(const void* pData, int nLength)
   if (CGamePlayerView* pPlayers = PlayersOf(this))
     pPlayers->OnScores(pData, nLength);
   // Once a game: what the process holds, so that a long run shows whether anything piles up.
-  OskLogWrite("resources: %lu user objects, %lu GDI objects",
+  // Pictures' draw caches grow until every picture was drawn once, so they are told apart.
+  OskLogWrite("resources: %lu user objects, %lu GDI objects, %lu of them pictures' draw caches",
               (unsigned long)GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS),
-              (unsigned long)GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
+              (unsigned long)GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
+              (unsigned long)plat::image_draw_cache_count());
 }
 
 void CGameNotifyHandler::ShowUserEndBox(const char* pszFormat, const void* pData, int nLength)

@@ -4,9 +4,11 @@
 // draws blit from it, stretched draws scale the visible part by nearest pixels into a
 // temporary section first. Pictures with alpha or a transparent colour or index are blended
 // with AlphaBlend (the transparent pixels carry alpha 0); the others are copied with BitBlt.
+#include <atomic>
 #include <cstring>
 
 #include "ImageAccess.h"
+#include "plat/image_draw_cache.h"
 #include "win/gdi.h"
 
 namespace plat {
@@ -126,11 +128,20 @@ BOOL blit(HDC hdc, LONG x, LONG y, LONG w, LONG h, HBITMAP section, LONG sx, LON
 
 using plat::ImageAccess;
 
+namespace {
+
+std::atomic<size_t> g_nDrawCaches{0};
+
+}  // namespace
+
+size_t plat::image_draw_cache_count() { return g_nDrawCaches.load(std::memory_order_relaxed); }
+
 void CxImage::ReleaseDrawCache() const
 {
   if (m_hDrawCache) {
     DeleteObject(m_hDrawCache);
     m_hDrawCache = NULL;
+    g_nDrawCaches.fetch_sub(1, std::memory_order_relaxed);
   }
 }
 
@@ -175,6 +186,7 @@ BOOL CxImage::Draw(HDC hdc, LONG x, LONG y, LONG cx, LONG cy, const RECT* pClip)
     }
     plat::render(*this, static_cast<BYTE*>(bits), true);
     m_hDrawCache = section;
+    g_nDrawCaches.fetch_add(1, std::memory_order_relaxed);
   }
   const bool blend = HasAlpha() || IsTransparent();
 

@@ -534,7 +534,10 @@ struct ClientFigures {
   long nRssKb = -1;
   int nThreads = -1;
   int nTopWindows = 0;
-  std::vector<int> resources;  // the last "resources:" line of its log
+  std::vector<int> resources;  // the last "resources:" line of its log: user and GDI objects
+  // The pictures' draw caches, left out of the GDI objects: one a picture, made when it is first
+  // drawn, so they grow until every card face was shown once.
+  int nDrawCaches = 0;
 };
 
 ClientFigures FiguresOf(pid_t pid, const std::string& log)
@@ -555,9 +558,12 @@ ClientFigures FiguresOf(pid_t pid, const std::string& log)
       f.nTopWindows++;
   }
   size_t at = log.rfind("resources: ");
-  int nUser = 0, nGdi = 0;
-  if (at != npos && sscanf(log.c_str() + at, "resources: %d user objects, %d GDI objects", &nUser, &nGdi) == 2)
-    f.resources = {nUser, nGdi};
+  int nUser = 0, nGdi = 0, nCaches = 0;
+  if (at != npos && sscanf(log.c_str() + at, "resources: %d user objects, %d GDI objects, %d of them", &nUser, &nGdi,
+                           &nCaches) == 3) {
+    f.resources = {nUser, nGdi - nCaches};
+    f.nDrawCaches = nCaches;
+  }
   return f;
 }
 
@@ -590,6 +596,7 @@ TEST_F(TableEndToEnd, DISABLED_SoakFourClientsPlayManyGamesAndHoldNoMoreAtTheEnd
       printf("  %d: %ld kB, %d threads, %d windows, resources", user, f.nRssKb, f.nThreads, f.nTopWindows);
       for (int n : f.resources)
         printf(" %d", n);
+      printf(" + %d cached pictures", f.nDrawCaches);
       if (game == 2)
         second[user] = f;
       last[user] = f;

@@ -8,6 +8,8 @@
 
 #include "Encoders.h"
 #include "image/CxImage.h"
+#include "plat/gdi_surface.h"
+#include "plat/image_draw_cache.h"
 #include "win/gdi.h"
 
 using testutil::Bytes;
@@ -180,6 +182,30 @@ TEST(CxImageDraw, TurnedPictureDrawsTurned)
   ASSERT_TRUE(img.Draw(c.dc(), 0, 0));
   EXPECT_EQ(c.at(0, 0), kRed);
   EXPECT_EQ(c.at(0, 1), kBlue);
+}
+
+// A picture holds one GDI object for drawing from its first draw until it goes or changes, and the
+// count of those tells a long run's growth from a leak.
+TEST(CxImageDraw, APictureHoldsOneDrawCacheFromItsFirstDrawUntilItGoesOrChanges)
+{
+  Canvas c(8, 8, kGreen);
+  size_t caches = plat::image_draw_cache_count(), objects = plat::gdi_object_count();
+  {
+    CxImage img = picture({{kRed, kBlue}});
+    EXPECT_EQ(plat::image_draw_cache_count(), caches) << "nothing before the first draw";
+    ASSERT_TRUE(img.Draw(c.dc(), 0, 0));
+    ASSERT_TRUE(img.Draw(c.dc(), 2, 2));
+    ASSERT_TRUE(img.Draw(c.dc(), 0, 0, 4, 2));  // stretched: a passing section besides
+    EXPECT_EQ(plat::image_draw_cache_count(), caches + 1);
+    EXPECT_EQ(plat::gdi_object_count(), objects + 1);
+    CxImage copy = img;
+    ASSERT_TRUE(copy.Draw(c.dc(), 0, 0));
+    EXPECT_EQ(plat::image_draw_cache_count(), caches + 2);
+    img.SetTransColor(kRed);  // new pixels for drawing: the cache goes until the next draw
+    EXPECT_EQ(plat::image_draw_cache_count(), caches + 1);
+  }
+  EXPECT_EQ(plat::image_draw_cache_count(), caches);
+  EXPECT_EQ(plat::gdi_object_count(), objects);
 }
 
 TEST(CxImageBitmap, CreatedFromABitmapKeepsItsPixelsAndRowOrder)

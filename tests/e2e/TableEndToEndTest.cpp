@@ -599,6 +599,16 @@ TEST_F(TableEndToEnd, DISABLED_SoakFourClientsPlayManyGamesAndHoldNoMoreAtTheEnd
       printf(" + %d cached pictures", f.nDrawCaches);
       if (game == 2)
         second[user] = f;
+      // The resources line is written once a game, at its scores, where an animation's one-shot
+      // timer may still run: the user objects are the least of two games' lines.
+      auto least_users = [](ClientFigures& into, const ClientFigures& other) {
+        if (!into.resources.empty() && !other.resources.empty())
+          into.resources[0] = std::min(into.resources[0], other.resources[0]);
+      };
+      if (game == 3)
+        least_users(second[user], f);
+      if (game == nGames)
+        least_users(f, last[user]);
       last[user] = f;
     }
     printf("\n");

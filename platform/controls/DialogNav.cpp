@@ -11,7 +11,13 @@ namespace plat::controls {
 
 namespace {
 
-bool usable(HWND hwnd) { return IsWindowVisible(hwnd) && IsWindowEnabled(hwnd); }
+// By the control's own styles, not its dialog's: a dialog still hidden in WM_INITDIALOG (as every
+// modal one is) has its first tab stop all the same, which gets the focus.
+bool usable(HWND hwnd)
+{
+  LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+  return (style & WS_VISIBLE) && !(style & WS_DISABLED);
+}
 
 // The dialog's controls in dialog order; control parents are replaced by their controls.
 void collect(HWND parent, std::vector<HWND>* out, int depth)

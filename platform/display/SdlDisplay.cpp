@@ -356,6 +356,9 @@ private:
             SDL_DestroyWindow(it->second.sdl);
           m_shown.erase(it);
         }
+        if (m_active == command.window)
+          m_active = nullptr;
+        focus_active();
         break;
       }
       case Command::Kind::Cursor: {
@@ -417,7 +420,7 @@ private:
       SDL_SetWindowPosition(shown.sdl, state.rect.left, state.rect.top);
     SDL_SetWindowAlwaysOnTop(shown.sdl, state.topmost ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowOpacity(shown.sdl, float(state.alpha) / 255.0f);
-    bool was_visible = shown.state.visible;
+    bool was_visible = shown.state.visible, was_active = shown.state.active;
     shown.state = state;
     refresh_shape(shown);
     if (state.visible && !was_visible) {
@@ -426,6 +429,22 @@ private:
     } else if (!state.visible && was_visible) {
       SDL_HideWindow(shown.sdl);
     }
+    if (state.active)
+      m_active = window;
+    else if (m_active == window)
+      m_active = nullptr;
+    if (state.visible != was_visible || state.active != was_active)
+      focus_active();
+  }
+
+  // The keyboard goes to the active window. Without a window manager SDL gives it to each
+  // window it shows, and to none once that window hides again (a wait text of another thread,
+  // say), so every show, hide and activation hands it back to the active window.
+  void focus_active()
+  {
+    auto it = m_active ? m_shown.find(m_active) : m_shown.end();
+    if (it != m_shown.end() && it->second.sdl && it->second.state.visible)
+      SDL_SetWindowInputFocus(it->second.sdl);
   }
 
   void draw(Shown& shown)
@@ -603,6 +622,7 @@ private:
   POINT m_last_point{};
   // Only the display thread touches these.
   std::unordered_map<HWND, Shown> m_shown;
+  HWND m_active = nullptr;
   SDL_Cursor* m_cursors[SDL_NUM_SYSTEM_CURSORS] = {};
   std::unordered_map<uintptr_t, SDL_Cursor*> m_image_cursors;
 };

@@ -252,6 +252,7 @@ void update_display_window(HWND hwnd)
     state.has_key = layered && (window->layered_flags & LWA_COLORKEY);
     state.key = window->key;
     state.title = window->text;
+    state.active = active_window_locked() == hwnd;
     if (window->region) {
       state.has_shape = true;
       DWORD size = GetRegionData(window->region, 0, nullptr);

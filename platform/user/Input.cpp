@@ -454,6 +454,8 @@ thread_local bool t_cooking = false;
 
 void install_input_sink() { display::set_input_sink(&sink()); }
 
+HWND active_window_locked() { return state().active; }
+
 void cook_input(const std::shared_ptr<Queue>& queue, const std::function<bool(const MSG&)>& wanted)
 {
   if (t_cooking)
@@ -823,6 +825,10 @@ HWND WINAPI SetActiveWindow(HWND hWnd)
     state().active = hWnd;
     state().foreground = hWnd;
   }
+  // The desktop gives the keyboard to the window the program made active.
+  for (HWND changed : {old, hWnd})
+    if (changed)
+      update_display_window(changed);
   if (old && IsWindow(old)) {
     SendMessageA(old, WM_NCACTIVATE, FALSE, 0);
     SendMessageA(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old) ? 1 : 0), reinterpret_cast<LPARAM>(hWnd));

@@ -90,6 +90,8 @@ void activate_next(HWND leaving);
 // a null handle (Icons.cpp).
 void show_cursor(HCURSOR cursor);
 void forget_input_of_window(HWND hwnd);
+// The process's active top-level window, whichever thread owns it.
+HWND active_window_locked();
 bool display_delivers_text();
 // TranslateMessage's character for a key down, or 0.
 int character_for_key(UINT vk, bool delivers_text);

@@ -655,6 +655,8 @@ void GameServer::OnSafeBox(ServerConnection& c, const Request& r)
   ch.nUserID = u->id();
   ch.nChallenge = u->nChallenge = (int)(gen() % 90000000u) + 10000000;
   c.SendReply(r, GR_RESULT_OK, &ch, sizeof(ch));
+  // The challenge alone answers nothing: the answer needs the protect password, never logged.
+  LogLine("user %d safe box challenge %d", u->id(), ch.nChallenge);
 }
 
 void GameServer::OnSafeBoxMove(ServerConnection& c, const Request& r)

@@ -738,6 +738,41 @@ TEST_F(ControlsUi, TabMovesTheFocusInTemplateOrder)
   EXPECT_EQ(g_script.focus_seen, expected);
 }
 
+// A dialog made hidden and shown afterwards (the class library's modal dialogs run so): the first
+// tab stop has the focus from WM_INITDIALOG on, so what the user types lands in it and Enter is the
+// default button's.
+TEST_F(ControlsUi, AHiddenDialogGivesItsFirstTabStopTheFocusForTheKeysTypedOnceShown)
+{
+  auto bytes = sample_dialog();
+  HWND d = CreateDialogIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()), parent,
+                                      forwarding_dialog, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(IsWindowVisible(d));
+  HWND edit = GetDlgItem(d, 1036);
+  EXPECT_EQ(GetNextDlgTabItem(d, nullptr, FALSE), edit);
+  EXPECT_EQ(GetFocus(), edit);
+  ShowWindow(d, SW_SHOW);
+  pump();
+  dt::text("4711");
+  dt::key_press(VK_RETURN);
+  for (int i = 0; i < 20 && !g_log.has(IDOK, BN_CLICKED); i++) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+      if (!IsDialogMessageA(d, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+  }
+  EXPECT_EQ(text_of(edit), "4711");
+  EXPECT_TRUE(g_log.has(IDOK, BN_CLICKED));
+  // A control hidden or disabled by its own style is no tab stop.
+  ShowWindow(edit, SW_HIDE);
+  EXPECT_EQ(GetNextDlgTabItem(d, nullptr, FALSE), GetDlgItem(d, IDOK));
+  EnableWindow(GetDlgItem(d, IDOK), FALSE);
+  EXPECT_EQ(GetNextDlgTabItem(d, nullptr, FALSE), GetDlgItem(d, IDCANCEL));
+  DestroyWindow(d);
+}
+
 TEST_F(ControlsUi, AModalDialogDisablesItsOwnerAndKeepsTheThreadRunning)
 {
   HWND other = CreateWindowExA(0, "ControlsTestParent", "other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,

@@ -32,6 +32,7 @@
 // X's own headers last: their macros (None, Bool, True ...) must not reach ours.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 
@@ -365,6 +366,92 @@ int shaped_windows(const std::string& display)
 }
 
 TEST(SdlDisplay, RegionsAndColourKeysShapeTheirWindows) { expect_in_child(shaped_windows); }
+
+// ---- Keys --------------------------------------------------------------------------------------
+
+std::string g_keys_typed;  // WM_CHAR characters, and "<R>" for a Return key down
+
+LRESULT CALLBACK keys_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+  if (msg == WM_CHAR && wp >= '0' && wp <= '9')
+    g_keys_typed += char(wp);
+  else if (msg == WM_KEYDOWN && wp == VK_RETURN)
+    g_keys_typed += "<R>";
+  return solid_proc(hwnd, msg, wp, lp);
+}
+
+bool x_viewable(::Display* x, const char* name)
+{
+  ::Window w = x_window_named(x, DefaultRootWindow(x), name);
+  XWindowAttributes a;
+  return w && XGetWindowAttributes(x, w, &a) && a.map_state == IsViewable;
+}
+
+// Keys typed on the X server reach the active window's focus, also after another window was
+// shown without activation and hidden again (a wait text, say): without a window manager the
+// X server's keyboard went with that window and then to nobody.
+int keys_to_the_active_window(const std::string& display)
+{
+  use_sdl(display);
+  auto host_ms = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  };
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = keys_proc;
+  wc.lpszClassName = "SdlKeys";
+  WNDCLASSA solid{};
+  solid.lpfnWndProc = solid_proc;
+  solid.lpszClassName = "SdlSolid";
+  if (!RegisterClassA(&wc) || !RegisterClassA(&solid))
+    return 2;
+  HWND typed = CreateWindowExA(0, "SdlKeys", "typed", WS_POPUP, 100, 100, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND passing = solid_window("passing", RGB(200, 200, 60), 500, 100, 200, 80);
+  if (!typed || !passing)
+    return 3;
+  SetWindowLongPtrA(typed, GWLP_USERDATA, LONG_PTR(RGB(240, 240, 240)));
+  ShowWindow(typed, SW_SHOW);
+  SetFocus(typed);
+  ::Display* x = XOpenDisplay(display.c_str());
+  if (!x)
+    return 4;
+  auto wait_for = [&](const char* name, bool viewable) {
+    for (int64_t end = host_ms() + 10000; host_ms() < end; usleep(20 * 1000)) {
+      pump();
+      if (x_viewable(x, name) == viewable)
+        return true;
+    }
+    return false;
+  };
+  if (!wait_for("typed", true))
+    return 5;
+  ShowWindow(passing, SW_SHOWNA);
+  if (!wait_for("passing", true))
+    return 6;
+  ShowWindow(passing, SW_HIDE);
+  if (!wait_for("passing", false))
+    return 7;
+  usleep(200 * 1000);
+  pump();
+  XTestFakeMotionEvent(x, -1, 250, 200, CurrentTime);
+  for (KeySym key : {XK_1, XK_2, XK_Return}) {
+    KeyCode code = XKeysymToKeycode(x, key);
+    XTestFakeKeyEvent(x, code, True, CurrentTime);
+    XTestFakeKeyEvent(x, code, False, CurrentTime);
+  }
+  XSync(x, False);
+  for (int64_t end = host_ms() + 10000; g_keys_typed != "12<R>" && host_ms() < end; usleep(20 * 1000))
+    pump();
+  XCloseDisplay(x);
+  if (g_keys_typed != "12<R>") {
+    fprintf(stderr, "typed \"%s\", not \"12<R>\"\n", g_keys_typed.c_str());
+    return 8;
+  }
+  return 0;
+}
+
+TEST(SdlDisplay, KeysReachTheActiveWindowAfterAnotherWindowCameAndWent) { expect_in_child(keys_to_the_active_window); }
 
 // ---- Cursors -----------------------------------------------------------------------------------
 

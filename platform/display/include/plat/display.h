@@ -29,6 +29,7 @@ struct WindowState {
   bool has_shape = false;   // a window region
   std::vector<RECT> shape;  // its rectangles, in window coordinates
   std::string title;        // GBK
+  bool active = false;      // the process's active window: the keyboard comes to it
 };
 
 struct InputEvent {

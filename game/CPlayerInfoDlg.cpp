@@ -38,6 +38,8 @@ BOOL CPlayerInfoDlg::OnInitDialog()
 {
   CDialog::OnInitDialog();
   skinppSetDialogEraseBkgnd(m_hWnd, TRUE);
+  // The object outlives its window: a dialog made again starts with a list of its own.
+  m_portraits.DeleteImageList();
   m_portraits.Create(32, 32, ILC_COLOR24 | ILC_MASK, 1, 1);
   m_refresh.SubclassDlgItem(IDC_INFO_REFRESH, this);
   m_close.SubclassDlgItem(IDC_INFO_CLOSE, this);

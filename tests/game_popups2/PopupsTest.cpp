@@ -262,6 +262,18 @@ TEST_F(PlayerInfo, NoGamesGiveFullWinsAndNoBreaksAndASecondRecordReplacesThePort
   EXPECT_EQ(m_info.GetPortraitList().GetImageCount(), 1);
 }
 
+TEST_F(PlayerInfo, TheSameDialogMadeAgainAfterItsWindowWentShowsTheNextRecord)
+{
+  m_info.SetRecord(record());
+  ASSERT_TRUE(m_info.DestroyWindow());
+  ASSERT_TRUE(m_info.Create(IDD_PLAYER_INFO, NULL));
+  UserRecord r = record();
+  std::snprintf(r.szName, sizeof r.szName, "王五");
+  m_info.SetRecord(r);
+  EXPECT_EQ(text_of(m_info, IDC_INFO_NAME), "王五");
+  EXPECT_EQ(m_info.GetPortraitList().GetImageCount(), 1);
+}
+
 TEST_F(PlayerInfo, TextsThatFillTheirFieldsAreShownWithinThemAndCutOnACharacterBoundary)
 {
   UserRecord r = record();

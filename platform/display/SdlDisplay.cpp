@@ -300,6 +300,10 @@ private:
   {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // SDL's own capture at a press grabs the pointer for the window with the keyboard, which
+    // is not the pressed one at a click that activates a window: its moves, and a click that
+    // follows fast, went there. The display captures itself (follow_press).
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // Window surfaces go straight to the X server: no GL context per window.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -536,6 +540,22 @@ private:
     return nullptr;
   }
 
+  // While a button is held the pressed window keeps the pointer's moves beyond its edges (SDL
+  // drops them otherwise). SDL captures for the window with the keyboard only, so the capture
+  // waits until the pressed window has it, as it does once the press has activated it.
+  void follow_press(Uint32 window_id)
+  {
+    if (!m_held) {
+      if (m_capturing)
+        SDL_CaptureMouse(SDL_FALSE);
+      m_capturing = false;
+      return;
+    }
+    SDL_Window* pressed = SDL_GetWindowFromID(window_id);
+    if (!m_capturing && pressed && pressed == SDL_GetKeyboardFocus())
+      m_capturing = SDL_CaptureMouse(SDL_TRUE) == 0;
+  }
+
   void mouse_event(InputEvent::Kind kind, Uint32 window_id, int x, int y, int button)
   {
     HWND window = window_of(window_id);
@@ -555,6 +575,7 @@ private:
   {
     switch (event.type) {
     case SDL_MOUSEMOTION:
+      follow_press(event.motion.windowID);
       mouse_event(InputEvent::Kind::MouseMove, event.motion.windowID, event.motion.x, event.motion.y, 0);
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -562,6 +583,11 @@ private:
       int button = event.button.button == SDL_BUTTON_RIGHT ? 1 : event.button.button == SDL_BUTTON_MIDDLE ? 2 : 0;
       if (event.button.button > SDL_BUTTON_RIGHT)
         break;
+      if (event.type == SDL_MOUSEBUTTONDOWN)
+        m_held |= 1u << button;
+      else
+        m_held &= ~(1u << button);
+      follow_press(event.button.windowID);
       mouse_event(event.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp,
                   event.button.windowID, event.button.x, event.button.y, button);
       break;
@@ -613,6 +639,8 @@ private:
   }
 
   std::thread m_thread;
+  unsigned m_held = 0;        // buttons down, a bit each
+  bool m_capturing = false;   // SDL follows the mouse beyond the pressed window
   std::mutex m_mutex;
   std::condition_variable m_started;
   State m_state = State::Starting;

@@ -199,6 +199,8 @@ TEST(SdlDisplay, CardsDrawnBeforeAPauseShowDuringIt) { expect_in_child(cards_bef
 // ---- Shapes ------------------------------------------------------------------------------------
 
 std::atomic<int> g_below_clicks{0};
+std::atomic<bool> g_below_captures{false};  // "below" takes the mouse at a press, as a drag does
+std::atomic<long> g_below_last_move{-1};     // its last move's client point, x * 10000 + y
 
 LRESULT CALLBACK solid_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -225,10 +227,21 @@ LRESULT CALLBACK solid_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
   case WM_LBUTTONDOWN: {
     char title[16] = {};
     GetWindowTextA(hwnd, title, sizeof title);
-    if (std::strcmp(title, "below") == 0)
+    if (std::strcmp(title, "below") == 0) {
       ++g_below_clicks;
+      if (g_below_captures)
+        SetCapture(hwnd);
+    }
     return 0;
   }
+  case WM_MOUSEMOVE:
+    if (GetCapture() == hwnd)
+      g_below_last_move = long(GET_X_LPARAM(lp)) * 10000 + GET_Y_LPARAM(lp);
+    return 0;
+  case WM_LBUTTONUP:
+    if (GetCapture() == hwnd)
+      ReleaseCapture();
+    return 0;
   case WM_ERASEBKGND:
     return 1;
   default:
@@ -305,7 +318,17 @@ void click_at(::Display* x, int px, int py)
   XSync(x, False);
 }
 
-int shaped_windows(const std::string& display)
+int64_t host_ms()
+{
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Three windows: "below", a colour-keyed one with a card over it, and "round" with an
+// elliptic region, shown last so that SDL gives it the keyboard. Waits for their shapes on
+// the X server; 0 when they are there.
+int show_shaped_windows(const std::string& display, ::Display** x_out)
 {
   use_sdl(display);
   WNDCLASSA wc{};
@@ -328,15 +351,11 @@ int shaped_windows(const std::string& display)
   ::Display* x = XOpenDisplay(display.c_str());
   if (!x)
     return 4;
+  *x_out = x;
   auto card = [](int px, int py) { return px >= 40 && px < 80 && py >= 20 && py < 60; };
   auto oval = [&](int px, int py) { return PtInRegion(ellipse, px, py) != FALSE; };
   int keyed_bad = -1, round_bad = -1;
   // Bounds in real time wide enough for a machine loaded by tests side by side.
-  auto host_ms = [] {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-  };
   for (int64_t end = host_ms() + 20000; (keyed_bad != 0 || round_bad != 0) && host_ms() < end;) {
     pump();
     usleep(50 * 1000);
@@ -345,27 +364,89 @@ int shaped_windows(const std::string& display)
     keyed_bad = xk ? shape_mismatches(x, xk, 120, 80, card) : -1;
     round_bad = xr ? shape_mismatches(x, xr, 100, 80, oval) : -1;
   }
+  DeleteObject(ellipse);
   if (keyed_bad != 0 || round_bad != 0) {
     fprintf(stderr, "shapes differ: keyed %d, round %d pixels\n", keyed_bad, round_bad);
     return 5;
   }
-  // Clicks on the key colour and outside the ellipse go through to the window below.
-  click_at(x, 20 + 5, 20 + 5);
-  click_at(x, 200 + 3, 20 + 3);
-  for (int64_t end = host_ms() + 20000; g_below_clicks < 2 && host_ms() < end;) {
+  return 0;
+}
+
+bool wait_until(const std::function<bool()>& done)
+{
+  for (int64_t end = host_ms() + 20000; !done() && host_ms() < end;) {
     usleep(50 * 1000);
     pump();
   }
+  return done();
+}
+
+int shaped_windows(const std::string& display)
+{
+  ::Display* x = nullptr;
+  if (int failed = show_shaped_windows(display, &x))
+    return failed;
+  // Clicks on the key colour and outside the ellipse go through to the window below, and the
+  // pointer never enters "round": a grab of the pointer by the window with the keyboard (SDL's
+  // own capture of the mouse) took it there, and on a loaded machine the next click with it.
+  ::Window xr = x_window_named(x, DefaultRootWindow(x), "round");
+  XSelectInput(x, xr, EnterWindowMask);
+  XSync(x, False);
+  click_at(x, 20 + 5, 20 + 5);
+  click_at(x, 200 + 3, 20 + 3);
+  wait_until([] { return g_below_clicks >= 2; });
+  XSync(x, False);
+  int entered = 0;
+  for (XEvent event; XCheckTypedWindowEvent(x, xr, EnterNotify, &event);)
+    ++entered;
   XCloseDisplay(x);
-  DeleteObject(ellipse);
-  if (g_below_clicks != 2) {
-    fprintf(stderr, "%d of 2 clicks reached the window below\n", g_below_clicks.load());
+  if (g_below_clicks != 2 || entered) {
+    fprintf(stderr, "%d of 2 clicks reached the window below; the pointer entered round %d times\n",
+            g_below_clicks.load(), entered);
     return 6;
   }
   return 0;
 }
 
 TEST(SdlDisplay, RegionsAndColourKeysShapeTheirWindows) { expect_in_child(shaped_windows); }
+
+// A window that took the mouse at a press follows the pointer's moves beyond its edges until
+// the release, as a drag of a scroll bar's thumb or a window's caption does.
+int drag_beyond_the_window(const std::string& display)
+{
+  ::Display* x = nullptr;
+  if (int failed = show_shaped_windows(display, &x))
+    return failed;
+  click_at(x, 20 + 5, 20 + 5);  // activates "below"
+  if (!wait_until([] { return g_below_clicks >= 1; }))
+    return 6;
+  usleep(200 * 1000);
+  pump();
+  g_below_captures = true;
+  XTestFakeMotionEvent(x, -1, 10, 10, CurrentTime);
+  XTestFakeButtonEvent(x, 1, True, CurrentTime);
+  XSync(x, False);
+  if (!wait_until([] { return g_below_clicks >= 2; }))
+    return 7;
+  const POINT path[] = {{450, 250}, {500, 300}, {520, 310}};
+  for (const POINT& p : path) {
+    XTestFakeMotionEvent(x, -1, p.x, p.y, CurrentTime);
+    XSync(x, False);
+    usleep(50 * 1000);
+  }
+  bool followed = wait_until([] { return g_below_last_move == 520L * 10000 + 310; });
+  XTestFakeButtonEvent(x, 1, False, CurrentTime);
+  XSync(x, False);
+  XCloseDisplay(x);
+  if (!followed) {
+    long last = g_below_last_move;
+    fprintf(stderr, "the last move the window had was at %ld,%ld\n", last / 10000, last % 10000);
+    return 8;
+  }
+  return 0;
+}
+
+TEST(SdlDisplay, AWindowThatTookTheMouseFollowsItBeyondItsEdges) { expect_in_child(drag_beyond_the_window); }
 
 // ---- Keys --------------------------------------------------------------------------------------
 

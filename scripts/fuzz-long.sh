@@ -4,12 +4,14 @@
 # corpus and what it found. Found inputs (crash-*, leak-*, timeout-*, oom-*) are kept beside
 # the copy; a regression test or a corpus file is made of each by hand.
 #
-#   scripts/fuzz-long.sh [--runs N] [--time SECONDS] [--jobs N] [--keep-going] [--build DIR] [--out DIR]
-#                        [target...]
+#   scripts/fuzz-long.sh [--runs N] [--time SECONDS] [--jobs N] [--workers N] [--keep-going]
+#                        [--build DIR] [--out DIR] [target...]
 #
 # --runs      runs per target (default 1000000; 0 = no bound)
 # --time      seconds per target at most (default 0 = no bound)
 # --jobs      targets run side by side (default 1)
+# --workers   processes per target sharing its corpus, the runs split among them (default 1);
+#             the slow whole-client targets reach a million runs in hours this way
 # --keep-going  a finding does not end the run (libFuzzer's fork mode, one worker)
 # --build     the fuzz build (default build/fuzz; built first with cmake --build)
 # --out       where the corpora and findings go (default <build>/long)
@@ -17,17 +19,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-runs=1000000 seconds=0 jobs=1 build=build/fuzz out=
+runs=1000000 seconds=0 jobs=1 workers=1 build=build/fuzz out=
 targets=() mode=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --time) seconds=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
+    --workers) workers=$2; shift 2 ;;
     --keep-going) mode=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1); shift ;;
     --build) build=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -52,13 +55,27 @@ run_one() {
   [ -n "$seeds" ] && [ -d "$seeds" ] && cp -rn "$seeds"/. "$dir/corpus"/
   local start end status=0
   start=$(date +%s)
-  "$bin" "${mode[@]}" -runs="$runs" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=30 -print_final_stats=1 \
-    -artifact_prefix="$dir/found/" "$dir/corpus" >"$dir/log" 2>&1 || status=$?
-  end=$(date +%s)
-  # The last status line: "#N DONE cov: C ft: F corp: K/S ..." (fork mode: "#N: cov: C ft: F corp: K ...").
   local last done_runs cov ft corp found
-  last=$(grep -E '^#[0-9]+' "$dir/log" | tail -1 || true)
-  done_runs=$(sed -nE 's/^#([0-9]+).*/\1/p' <<<"$last")
+  if [ "$workers" -gt 1 ]; then
+    # Each worker writes fuzz-K.log where it runs and ends with "Done N runs in S second(s)".
+    local abs_dir abs_bin
+    abs_dir=$(cd "$dir" && pwd)
+    abs_bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
+    rm -rf "$dir/work" && mkdir -p "$dir/work"
+    (cd "$dir/work" && "$abs_bin" -jobs="$workers" -workers="$workers" -runs="$(( (runs + workers - 1) / workers ))" \
+       -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=30 -print_final_stats=1 \
+       -artifact_prefix="$abs_dir/found/" "$abs_dir/corpus" >"$abs_dir/log" 2>&1) || status=$?
+    end=$(date +%s)
+    done_runs=$(cat "$dir"/work/fuzz-*.log | sed -nE 's/^Done ([0-9]+) runs.*/\1/p' | awk '{s += $1} END {print s + 0}')
+    last=$(grep -hE '^#[0-9]+' "$dir"/work/fuzz-*.log | tail -1 || true)
+  else
+    "$bin" "${mode[@]}" -runs="$runs" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=30 -print_final_stats=1 \
+      -artifact_prefix="$dir/found/" "$dir/corpus" >"$dir/log" 2>&1 || status=$?
+    end=$(date +%s)
+    # The last status line: "#N DONE cov: C ft: F corp: K/S ..." (fork mode: "#N: cov: C ft: F corp: K ...").
+    last=$(grep -E '^#[0-9]+' "$dir/log" | tail -1 || true)
+    done_runs=$(sed -nE 's/^#([0-9]+).*/\1/p' <<<"$last")
+  fi
   cov=$(sed -nE 's/.*cov: ([0-9]+).*/\1/p' <<<"$last")
   ft=$(sed -nE 's/.*ft: ([0-9]+).*/\1/p' <<<"$last")
   corp=$(sed -nE 's/.*corp: ([0-9]+(\/[0-9]+[a-zA-Z]*)?).*/\1/p' <<<"$last")

@@ -783,6 +783,18 @@ TEST_F(FrameFixture, ALostConnectionClearsTheTableAndShowsTheBoxForAPlayerOrNot)
     EXPECT_EQ(texts[0], c.text);
     EXPECT_TRUE(app().handler.codes.empty()) << "the library's own codes stay with the frame";
     pump_for(30);
+    // Every line of the text shows: the box's text holds what it measures.
+    HWND item = ::GetDlgItem(first_box(), IDC_MSG_TEXT);
+    ASSERT_TRUE(item);
+    RECT room{}, needed{};
+    ::GetClientRect(item, &room);
+    needed.right = room.right;
+    HDC dc = ::GetDC(item);
+    HGDIOBJ old = ::SelectObject(dc, (HGDIOBJ)::SendMessageA(item, WM_GETFONT, 0, 0));
+    ::DrawText(dc, c.text, -1, &needed, DT_CALCRECT | DT_NOPREFIX | DT_LEFT);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(item, dc);
+    EXPECT_GE(room.bottom, needed.bottom);
     save_png(first_box(), (std::filesystem::temp_directory_path() /
                            (std::string("vrak-lost-box-") + (c.playing ? "playing" : "idle") + ".png"))
                               .string());

@@ -399,31 +399,33 @@ BEGIN_MESSAGE_MAP(CountdownLayout::MainWindow, CWnd)
   ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
-TEST_F(CountdownLayout, ASecondLineGrowsTheBoxUnlessAnExtraSizeIsGiven)
+TEST_F(CountdownLayout, AThirdLineGrowsTheBoxUnlessAnExtraSizeIsGiven)
 {
-  ShownBox one, two, wide;
+  ShownBox one, two, three, wide;
   one.show("一行");
   two.show("第一行\r\n第二行");
-  wide.show("第一行\r\n第二行", 20);
-  int line = two.window.Height() - one.window.Height();
+  three.show("第一行\r\n第二行\r\n第三行");
+  wide.show("第一行\r\n第二行\r\n第三行", 20);
+  EXPECT_EQ(two.window.Height(), one.window.Height()) << "the text holds two lines";
+  int line = three.window.Height() - one.window.Height();
   EXPECT_GT(line, 8);
   EXPECT_LT(line, 20);
-  EXPECT_EQ(two.item(IDOK).top - one.item(IDOK).top, line) << "the buttons move down with it";
-  EXPECT_EQ(two.item(IDC_MSG_TEXT).Height() - one.item(IDC_MSG_TEXT).Height(), line);
+  EXPECT_EQ(three.item(IDOK).top - one.item(IDOK).top, line) << "the buttons move down with it";
+  EXPECT_EQ(three.item(IDC_MSG_TEXT).Height() - one.item(IDC_MSG_TEXT).Height(), line);
   EXPECT_EQ(wide.window.Height(), one.window.Height()) << "a given extra width suppresses the measuring";
   EXPECT_EQ(wide.window.Width(), one.window.Width() + 20);
   EXPECT_EQ(wide.item(IDCANCEL).left - one.item(IDCANCEL).left, 20);
 
-  two.box->ShowWindow(SW_SHOW);
+  three.box->ShowWindow(SW_SHOW);
   pump_for(50);
   dt::Pixels shown;
-  ASSERT_TRUE(dt::window_pixels(two.box->m_hWnd, &shown));
+  ASSERT_TRUE(dt::window_pixels(three.box->m_hWnd, &shown));
   dt::write_png(shown, png_path("countdown-box"));
   EXPECT_EQ(shown.at(shown.width / 2, shown.height - 8), ::GetSysColor(COLOR_BTNFACE)) << "the box is painted";
-  for (ShownBox* b : {&one, &two, &wide})
+  for (ShownBox* b : {&one, &two, &three, &wide})
     b->box->SendMessage(WM_COMMAND, IDCANCEL);
   pump_for(20);
-  EXPECT_EQ(m_main.closes, 3) << "every modeless box asks the main window to close";
+  EXPECT_EQ(m_main.closes, 4) << "every modeless box asks the main window to close";
 }
 
 TEST_F(CountdownLayout, OneButtonIsCentredAndTheOtherHidden)

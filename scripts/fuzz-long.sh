@@ -53,25 +53,27 @@ run_one() {
   local seeds
   seeds=$(cat "$build/fuzz-targets/$name" 2>/dev/null || true)
   [ -n "$seeds" ] && [ -d "$seeds" ] && cp -rn "$seeds"/. "$dir/corpus"/
-  local start end status=0
+  local abs_dir abs_bin
+  abs_dir=$(cd "$dir" && pwd)
+  abs_bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
+  # Workers share the corpus and each takes its part of the runs.
+  local split=("${mode[@]}") per_worker=$runs
+  if [ "$workers" -gt 1 ]; then
+    split=(-jobs="$workers" -workers="$workers")
+    per_worker=$(( (runs + workers - 1) / workers ))
+  fi
+  rm -rf "$dir/work" && mkdir -p "$dir/work"
+  local start end status=0 last done_runs cov ft corp found
   start=$(date +%s)
-  local last done_runs cov ft corp found
+  (cd "$dir/work" && "$abs_bin" "${split[@]}" -runs="$per_worker" -max_total_time="$seconds" -rss_limit_mb=4096 \
+     -timeout=30 -print_final_stats=1 -artifact_prefix="$abs_dir/found/" "$abs_dir/corpus" >"$abs_dir/log" 2>&1) ||
+    status=$?
+  end=$(date +%s)
   if [ "$workers" -gt 1 ]; then
     # Each worker writes fuzz-K.log where it runs and ends with "Done N runs in S second(s)".
-    local abs_dir abs_bin
-    abs_dir=$(cd "$dir" && pwd)
-    abs_bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
-    rm -rf "$dir/work" && mkdir -p "$dir/work"
-    (cd "$dir/work" && "$abs_bin" -jobs="$workers" -workers="$workers" -runs="$(( (runs + workers - 1) / workers ))" \
-       -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=30 -print_final_stats=1 \
-       -artifact_prefix="$abs_dir/found/" "$abs_dir/corpus" >"$abs_dir/log" 2>&1) || status=$?
-    end=$(date +%s)
     done_runs=$(cat "$dir"/work/fuzz-*.log | sed -nE 's/^Done ([0-9]+) runs.*/\1/p' | awk '{s += $1} END {print s + 0}')
     last=$(grep -hE '^#[0-9]+' "$dir"/work/fuzz-*.log | tail -1 || true)
   else
-    "$bin" "${mode[@]}" -runs="$runs" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=30 -print_final_stats=1 \
-      -artifact_prefix="$dir/found/" "$dir/corpus" >"$dir/log" 2>&1 || status=$?
-    end=$(date +%s)
     # The last status line: "#N DONE cov: C ft: F corp: K/S ..." (fork mode: "#N: cov: C ft: F corp: K ...").
     last=$(grep -E '^#[0-9]+' "$dir/log" | tail -1 || true)
     done_runs=$(sed -nE 's/^#([0-9]+).*/\1/p' <<<"$last")

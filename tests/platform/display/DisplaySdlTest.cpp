@@ -474,11 +474,6 @@ bool x_viewable(::Display* x, const char* name)
 int keys_to_the_active_window(const std::string& display)
 {
   use_sdl(display);
-  auto host_ms = [] {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-  };
   WNDCLASSA wc{};
   wc.lpfnWndProc = keys_proc;
   wc.lpszClassName = "SdlKeys";

@@ -332,6 +332,7 @@ private:
   void StartTrusteeTimer();
   void StartStartTimeout();
   void StopStartTimeout();
+  INT_PTR DoModalWithoutStartTimeout(CDialog& dlg);
   void ShowStartButton();
   void SetTrusteeOn();
   void RedrawTrusteePicture();

@@ -688,6 +688,19 @@ BOOL CTableView::CheckWelfare()
   return 0;
 }
 
+// The start time-out is for a player who does nothing: while a dialog we opened at the start
+// is up the start button cannot be pressed, so it is held and given its whole time afresh after.
+INT_PTR CTableView::DoModalWithoutStartTimeout(CDialog& dlg)
+{
+  BOOL bTiming = IsStartTimeoutRunning();
+  StopStartTimeout();
+  INT_PTR nResult = dlg.DoModal();
+  CWnd* pStart = GetDlgItem(IDC_START);
+  if (bTiming && !m_bSessionEnded && pStart && pStart->IsWindowVisible())
+    StartStartTimeout();
+  return nResult;
+}
+
 void CTableView::OnLowSilver(int a, int b)
 {
   CCardApp* pApp = App();
@@ -706,13 +719,13 @@ void CTableView::OnLowSilver(int a, int b)
       take.SetGameId(pApp->GetGameId());
       take.SetPresetAmount(b - a);
       take.SetGameName(pApp->GetRoomName());
-      take.DoModal();
+      DoModalWithoutStartTimeout(take);
       return;
     }
   }
   if (m_bWelfareDue) {
     CDailySilverDlg daily(this, m_nDailyLimit, m_nActivityID, m_nWelfareLine, m_nSendLine);
-    daily.DoModal();
+    DoModalWithoutStartTimeout(daily);
     return;
   }
   ShowCountdownBoxModeless("您的银子不足，明天系统将赠送大量银子。\r\n不想等待？立刻充值，马上游戏！", "确定", "取消",

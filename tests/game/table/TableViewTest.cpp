@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -945,8 +946,13 @@ TEST_F(TableView, TooLittleSilverOpensTheSafeBoxsTakeDialogOrTheDailySilver)
 
   CString name;
   int preset = 0;
+  // The start button's time-out waits while the take is open and has its whole time after.
+  table()->ResetForNextGame();
+  ASSERT_TRUE(table()->IsStartTimeoutRunning());
+  bool heldDuringTake = false;
   Played take = PlayDialog([&] { table()->OnLowSilver(300, 1000); }, IDC_SAFEBOX_NAME, {IDCANCEL},
                            [&](HWND h) {
+                             heldDuringTake = !table()->IsStartTimeoutRunning();
                              char text[128] = {};
                              ::GetWindowTextA(::GetDlgItem(h, IDC_SAFEBOX_NAME), text, sizeof text);
                              name = text;
@@ -958,6 +964,20 @@ TEST_F(TableView, TooLittleSilverOpensTheSafeBoxsTakeDialogOrTheDailySilver)
   EXPECT_EQ(name, app().GetRoomName());
   EXPECT_EQ(preset, 700) << "the amount missing";
   EXPECT_EQ(connection.opened, 2);
+  EXPECT_TRUE(heldDuringTake) << "the start time-out ran on under the take dialog";
+  ASSERT_TRUE(table()->IsStartTimeoutRunning()) << "no start time-out after the take";
+  // On from here by hand (the player thread above sleeps on the host clock).
+  auto clock = std::make_unique<plat::ManualClockScope>(plat::clock_ticks(), plat::clock_unix_ms());
+  auto closeAfter = [&](int ms) {
+    plat::advance_clock(ms);
+    MSG msg;
+    while (::PeekMessageA(&msg, table()->GetSafeHwnd(), WM_TIMER, WM_TIMER, PM_REMOVE))
+      ::DispatchMessageA(&msg);
+    return ::PeekMessageA(&msg, s_frame->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_REMOVE) != 0;
+  };
+  EXPECT_FALSE(closeAfter(29000));
+  EXPECT_TRUE(closeAfter(1500)) << "thirty seconds without start after the take";
+  clock.reset();
 
   // Too much missing for the safe box, with the welfare due: the daily silver.
   put("WelfareLine", 9000);

@@ -22,6 +22,7 @@
 
 #include "../user/CrossCursor.h"
 #include "../user/PrivateRuntimeDir.h"
+#include "XUser.h"
 #include "XvfbScreen.h"
 #include "plat/display_test.h"
 #include "plat/resources.h"
@@ -32,7 +33,6 @@
 // X's own headers last: their macros (None, Bool, True ...) must not reach ours.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 
@@ -461,13 +461,6 @@ LRESULT CALLBACK keys_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
   return solid_proc(hwnd, msg, wp, lp);
 }
 
-bool x_viewable(::Display* x, const char* name)
-{
-  ::Window w = x_window_named(x, DefaultRootWindow(x), name);
-  XWindowAttributes a;
-  return w && XGetWindowAttributes(x, w, &a) && a.map_state == IsViewable;
-}
-
 // Keys typed on the X server reach the active window's focus, also after another window was
 // shown without activation and hidden again (a wait text, say): without a window manager the
 // X server's keyboard went with that window and then to nobody.
@@ -489,13 +482,13 @@ int keys_to_the_active_window(const std::string& display)
   SetWindowLongPtrA(typed, GWLP_USERDATA, LONG_PTR(RGB(240, 240, 240)));
   ShowWindow(typed, SW_SHOW);
   SetFocus(typed);
-  ::Display* x = XOpenDisplay(display.c_str());
-  if (!x)
+  testutil::XUser user;
+  if (!user.open(display))
     return 4;
   auto wait_for = [&](const char* name, bool viewable) {
     for (int64_t end = host_ms() + 10000; host_ms() < end; usleep(20 * 1000)) {
       pump();
-      if (x_viewable(x, name) == viewable)
+      if ((user.window_titled(name) != 0) == viewable)
         return true;
     }
     return false;
@@ -510,19 +503,15 @@ int keys_to_the_active_window(const std::string& display)
     return 7;
   usleep(200 * 1000);
   pump();
-  XTestFakeMotionEvent(x, -1, 250, 200, CurrentTime);
-  for (KeySym key : {XK_1, XK_2, XK_Return}) {
-    KeyCode code = XKeysymToKeycode(x, key);
-    XTestFakeKeyEvent(x, code, True, CurrentTime);
-    XTestFakeKeyEvent(x, code, False, CurrentTime);
-  }
-  XSync(x, False);
+  user.move_pointer(250, 200);
+  if (!user.type("12\n"))
+    return 8;
   for (int64_t end = host_ms() + 10000; g_keys_typed != "12<R>" && host_ms() < end; usleep(20 * 1000))
     pump();
-  XCloseDisplay(x);
+  user.close();
   if (g_keys_typed != "12<R>") {
     fprintf(stderr, "typed \"%s\", not \"12<R>\"\n", g_keys_typed.c_str());
-    return 8;
+    return 9;
   }
   return 0;
 }
